@@ -1,0 +1,225 @@
+#include "LXICalendar.hpp"
+
+#include "LXICalendarPlatform.hpp"
+
+#include <cstring>
+
+namespace {
+
+template <class T> LXList<T> newList() {
+    return std::make_shared<std::vector<std::shared_ptr<T>>>();
+}
+
+// Reads one text into a document's lists. Logical lines are views into the input unless a fold
+// joins them; a property is made only for a line that lands in an open component.
+class Parser {
+public:
+    Parser(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+           std::vector<std::shared_ptr<LXICalendarComponent>>& stack)
+        : objects_(objects), stack_(stack) {}
+
+    void parse(std::string_view text) {
+        std::string joined;
+        std::string_view pending;
+        bool havePending = false, usingJoined = false;
+        std::size_t at = 0;
+        for (;;) {
+            const auto* newline =
+                static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+            const std::size_t end =
+                newline ? static_cast<std::size_t>(newline - text.data()) : text.size();
+            std::string_view line = text.substr(at, end - at);
+            if (newline && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+                // A continuation: joined to the logical line before it, less its first character.
+                if (havePending) {
+                    if (!usingJoined) {
+                        joined.assign(pending);
+                        usingJoined = true;
+                    }
+                    joined.append(line.substr(1));
+                }
+            } else {
+                if (havePending) logicalLine(usingJoined ? std::string_view(joined) : pending);
+                pending = line;
+                havePending = true;
+                usingJoined = false;
+            }
+            if (!newline) break;
+            at = end + 1;
+        }
+        if (havePending) logicalLine(usingJoined ? std::string_view(joined) : pending);
+    }
+
+private:
+    void logicalLine(std::string_view line) {
+        const auto halves = LXPlatform::splitAtColon(LXPlatform::trimNewlines(line));
+        LXICalendarComponent* parent = stack_.empty() ? nullptr : stack_.back().get();
+        if (!halves.hasColon) {
+            // No colon: a property with neither name nor value inside a block, nothing outside.
+            if (parent) parent->addProperty(std::make_shared<LXICalendarProperty>());
+            return;
+        }
+        const std::string_view name = nameOf(halves.head);
+        if (name == "BEGIN") return begin(halves.value);
+        if (name == "END") {
+            if (!stack_.empty()) stack_.pop_back();
+            return;
+        }
+        if (!parent) return;
+        property(*parent, name, halves);
+    }
+
+    static std::string_view nameOf(std::string_view head) {
+        std::string_view name;
+        bool first = true;
+        LXPlatform::forEachHeadPiece(head, [&](std::string_view piece) {
+            if (first) name = piece;
+            first = false;
+        });
+        return name;
+    }
+
+    void begin(std::string_view type) {
+        std::shared_ptr<LXICalendarComponent> component;
+        if (stack_.empty()) {
+            auto object = std::make_shared<LXICalendarObject>();
+            objects_.push_back(object);
+            // The first VERSION and PRODID lines of this block fill the defaults in place.
+            version_ = object->propertyAtIndex(0);
+            prodid_ = object->propertyAtIndex(1);
+            component = std::move(object);
+        } else {
+            component = std::make_shared<LXICalendarComponent>();
+            stack_.back()->addComponent(component);
+        }
+        component->setType(std::string(type));
+        stack_.push_back(std::move(component));
+    }
+
+    void property(LXICalendarComponent& parent, std::string_view name,
+                  const LXPlatform::LineHalves& halves) {
+        std::shared_ptr<LXICalendarProperty> property;
+        if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
+            auto& placeholder = name == "VERSION" ? version_ : prodid_;
+            property = std::move(placeholder);
+            placeholder = nullptr;
+        }
+        const bool fillsDefault = property != nullptr;
+        if (!fillsDefault) {
+            property = std::make_shared<LXICalendarProperty>();
+            property->setName(std::string(name));
+        }
+        bool first = true;
+        LXPlatform::forEachHeadPiece(halves.head, [&](std::string_view piece) {
+            if (first) {
+                first = false;
+                return;
+            }
+            auto parameter = std::make_shared<LXICalendarParameter>();
+            const auto equals = piece.find('=');
+            if (equals != std::string_view::npos) {
+                parameter->setName(std::string(piece.substr(0, equals)));
+                parameter->setValue(std::string(piece.substr(equals + 1)));
+            }
+            property->addParameter(parameter);
+        });
+        property->setValue(std::string(halves.value));
+        if (!fillsDefault) parent.addProperty(property);
+    }
+
+    std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
+    std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
+    std::shared_ptr<LXICalendarProperty> version_, prodid_;
+};
+
+} // namespace
+
+LXICalendar::LXICalendar() : objects_(newList<LXICalendarObject>()) {}
+
+std::shared_ptr<LXICalendar> LXICalendar::initWithString(const LXText& text) {
+    auto document = std::make_shared<LXICalendar>();
+    document->parseWithString(text);
+    return document;
+}
+
+std::shared_ptr<LXICalendar> LXICalendar::initWithPath(const LXText& path) {
+    auto document = std::make_shared<LXICalendar>();
+    document->parseWithPath(path);
+    return document;
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
+    objects_ = newList<LXICalendarObject>();
+    clearParserObjects();
+    if (!text) return false;
+    Parser(*objects_, *parserStack_).parse(LXPlatform::dropByteOrderMark(*text));
+    return true;
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
+    const auto bytes = LXPlatform::readWholeFile(path);
+    if (!bytes) return false;
+    objects_ = newList<LXICalendarObject>();
+    clearParserObjects();
+    const std::string_view text = LXPlatform::dropByteOrderMark(*bytes);
+    if (!LXPlatform::isValidUTF8(text)) return false;
+    Parser(*objects_, *parserStack_).parse(text);
+    return true;
+}
+
+void LXICalendar::addObject(const std::shared_ptr<LXICalendarObject>& object) {
+    LXPlatform::append(objects_, object);
+}
+
+std::shared_ptr<LXICalendarObject> LXICalendar::objectAtIndex(std::uint64_t index) const {
+    return LXPlatform::elementAt(objects_, index);
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendar::peekParserObject() const {
+    if (!parserStack_ || parserStack_->empty()) return nullptr;
+    return parserStack_->back();
+}
+
+void LXICalendar::pushParserObject(const std::shared_ptr<LXICalendarComponent>& component) {
+    LXPlatform::append(parserStack_, component);
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendar::popParserObject() {
+    if (!parserStack_ || parserStack_->empty()) return nullptr;
+    auto component = std::move(parserStack_->back());
+    parserStack_->pop_back();
+    return component;
+}
+
+void LXICalendar::clearParserObjects() {
+    parserStack_ = newList<LXICalendarComponent>();
+}
+
+std::string LXICalendar::description() const {
+    std::string out;
+    if (!objects_) return out;
+    for (const auto& object : *objects_)
+        if (object) object->appendDescription(out);
+    return out;
+}
+
+bool LXICalendar::writeToFile(const LXText& path) const {
+    if (!path) return false;
+    const std::string text = description();
+    if (!LXPlatform::isValidUTF8(text)) return false;
+    return LXPlatform::writeFileAtomically(*path, text);
+}
+
+LXICalendarError LXICalendar::createErrorAt(std::uint64_t lineNumber, const LXText& lineString) {
+    LXICalendarError error;
+    error.domain = "Morvik";
+    error.code = -1;
+    error.userInfo["LineNumber"] = std::to_string(lineNumber);
+    if (lineString) error.userInfo["ContentLine"] = *lineString;
+    return error;
+}
+
+std::string LXICalendar::UUID() {
+    return LXPlatform::newUUID();
+}

@@ -1,0 +1,437 @@
+#include "LXICalendarComponent.hpp"
+
+#include "LXICalendarDate.hpp"
+#include "LXICalendarPlatform.hpp"
+
+#include <unordered_set>
+
+namespace {
+
+template <class T> LXList<T> newList() {
+    return std::make_shared<std::vector<std::shared_ptr<T>>>();
+}
+
+LXText dateText(const std::optional<LXDate>& date) {
+    return date ? LXText(descriptionICalendar(*date)) : std::nullopt;
+}
+
+const LXText kindEvent{"VEVENT"}, kindTodo{"VTODO"}, kindJournal{"VJOURNAL"},
+    kindFreebusy{"VFREEBUSY"}, kindTimezone{"VTIMEZONE"}, kindAlarm{"VALARM"};
+
+} // namespace
+
+LXICalendarComponent::LXICalendarComponent()
+    : components_(newList<LXICalendarComponent>()), properties_(newList<LXICalendarProperty>()) {}
+
+LXICalendarComponent::~LXICalendarComponent() {
+    // Take apart, level by level, every subcomponent list that only this tree still holds, so
+    // that no destructor below runs with a deep list of its own: any depth is freed without
+    // recursion.
+    std::vector<LXList<LXICalendarComponent>> pending;
+    if (components_ && components_.use_count() == 1) pending.push_back(std::move(components_));
+    while (!pending.empty()) {
+        auto list = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : *list) {
+            if (child && child.use_count() == 1 && child->components_ &&
+                child->components_.use_count() == 1)
+                pending.push_back(std::move(child->components_));
+            child.reset();
+        }
+    }
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::componentWithType(const LXText& type) {
+    return initWithType(type);
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::initWithType(const LXText& type) {
+    auto component = std::make_shared<LXICalendarComponent>();
+    component->setType(type);
+    return component;
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::event() {
+    auto component = componentWithType(kindEvent);
+    component->setUID(LXPlatform::newUUID());
+    component->setDateTimeStamp(std::chrono::system_clock::now());
+    component->setSequenceNumber(0);
+    return component;
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::todo() {
+    auto component = componentWithType(kindTodo);
+    component->setUID(LXPlatform::newUUID());
+    component->setDateTimeStamp(std::chrono::system_clock::now());
+    component->setSequenceNumber(0);
+    component->setCreated(std::chrono::system_clock::now());
+    return component;
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::journal() {
+    auto component = componentWithType(kindJournal);
+    component->setUID(LXPlatform::newUUID());
+    component->setDateTimeStamp(std::chrono::system_clock::now());
+    component->setSequenceNumber(0);
+    return component;
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::freebusy() {
+    auto component = componentWithType(kindFreebusy);
+    component->setUID(LXPlatform::newUUID());
+    component->setDateTimeStamp(std::chrono::system_clock::now());
+    return component;
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::timezone() {
+    return componentWithType(kindTimezone);
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarComponent::alarm() {
+    return componentWithType(kindAlarm);
+}
+
+// ----- subcomponents -----
+
+void LXICalendarComponent::addComponent(const std::shared_ptr<LXICalendarComponent>& component) {
+    LXPlatform::append(components_, component);
+}
+
+void LXICalendarComponent::insertComponent(const std::shared_ptr<LXICalendarComponent>& component,
+                                           std::uint64_t index) {
+    LXPlatform::requireObject(component);
+    if (!components_) return;
+    if (index > components_->size())
+        throw std::out_of_range("Morvik: index beyond the end of the list");
+    components_->insert(components_->begin() + static_cast<std::ptrdiff_t>(index), component);
+}
+
+std::shared_ptr<LXICalendarComponent>
+LXICalendarComponent::componentAtIndex(std::uint64_t index) const {
+    return LXPlatform::elementAt(components_, index);
+}
+
+std::uint64_t LXICalendarComponent::indexOfComponent(
+    const std::shared_ptr<LXICalendarComponent>& component) const {
+    if (!components_ || !component) return LXNotFound;
+    for (std::size_t index = 0; index < components_->size(); ++index)
+        if ((*components_)[index] == component) return index;
+    return LXNotFound;
+}
+
+void LXICalendarComponent::removeComponent(const std::shared_ptr<LXICalendarComponent>& component) {
+    LXPlatform::removeEvery(components_, component.get());
+}
+
+void LXICalendarComponent::removeComponentAtIndex(std::uint64_t index) {
+    if (!components_) return;
+    LXPlatform::requireIndex(*components_, index);
+    components_->erase(components_->begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// ----- properties -----
+
+void LXICalendarComponent::addProperty(const std::shared_ptr<LXICalendarProperty>& property) {
+    LXPlatform::append(properties_, property);
+}
+
+std::shared_ptr<LXICalendarProperty>
+LXICalendarComponent::propertyAtIndex(std::uint64_t index) const {
+    return LXPlatform::elementAt(properties_, index);
+}
+
+std::shared_ptr<LXICalendarProperty>
+LXICalendarComponent::propertyForName(const LXText& name) const {
+    return LXPlatform::firstNamed(properties_, name);
+}
+
+LXText LXICalendarComponent::propertyValueForName(const LXText& name) const {
+    const auto property = propertyForName(name);
+    return property ? property->value() : std::nullopt;
+}
+
+std::vector<std::string> LXICalendarComponent::allPropertyKeys() const {
+    return LXPlatform::namesOf(properties_);
+}
+
+void LXICalendarComponent::removePropertyForName(const LXText& name) {
+    const auto property = propertyForName(name);
+    LXPlatform::removeEvery(properties_, property.get());
+}
+
+void LXICalendarComponent::setPropertyValue(const LXText& value, const LXText& name) {
+    setPropertyValue(value, name, {}, {});
+}
+
+void LXICalendarComponent::setPropertyValue(const LXText& value, const LXText& name,
+                                            const std::vector<LXText>& parameterValues,
+                                            const std::vector<LXText>& parameterNames) {
+    auto property = propertyForName(name);
+    if (!property) {
+        property = std::make_shared<LXICalendarProperty>();
+        property->setName(name);
+        addProperty(property);
+    }
+    property->setValue(value);
+    if (parameterValues.size() != parameterNames.size() || parameterNames.empty()) return;
+    for (std::size_t i = 0; i < parameterNames.size(); ++i)
+        property->setParameterValue(parameterValues[i], parameterNames[i]);
+}
+
+void LXICalendarComponent::setPropertyObject(const LXText& object, const LXText& name) {
+    setPropertyValue(object, name);
+}
+
+void LXICalendarComponent::setPropertyObject(const LXText& object, const LXText& name,
+                                             const std::vector<LXText>& parameterValues,
+                                             const std::vector<LXText>& parameterNames) {
+    setPropertyValue(object, name, parameterValues, parameterNames);
+}
+
+void LXICalendarComponent::setPropertyDate(const std::optional<LXDate>& date, const LXText& name) {
+    setPropertyValue(dateText(date), name);
+}
+
+void LXICalendarComponent::setPropertyDate(const std::optional<LXDate>& date, const LXText& name,
+                                           const std::vector<LXText>& parameterValues,
+                                           const std::vector<LXText>& parameterNames) {
+    setPropertyValue(dateText(date), name, parameterValues, parameterNames);
+}
+
+void LXICalendarComponent::setPropertyInteger(std::int64_t number, const LXText& name) {
+    setPropertyValue(LXPlatform::integerText(number), name);
+}
+
+void LXICalendarComponent::setPropertyInteger(std::int64_t number, const LXText& name,
+                                              const std::vector<LXText>& parameterValues,
+                                              const std::vector<LXText>& parameterNames) {
+    setPropertyValue(LXPlatform::integerText(number), name, parameterValues, parameterNames);
+}
+
+void LXICalendarComponent::setPropertyFloat(float number, const LXText& name) {
+    setPropertyValue(LXPlatform::floatText(number), name);
+}
+
+void LXICalendarComponent::setPropertyFloat(float number, const LXText& name,
+                                            const std::vector<LXText>& parameterValues,
+                                            const std::vector<LXText>& parameterNames) {
+    setPropertyValue(LXPlatform::floatText(number), name, parameterValues, parameterNames);
+}
+
+std::optional<LXDate> LXICalendarComponent::propertyDateForName(const LXText& name) const {
+    const auto property = propertyForName(name);
+    return property ? property->dateValue() : std::nullopt;
+}
+
+std::int64_t LXICalendarComponent::propertyIntegerForName(const LXText& name) const {
+    const auto property = propertyForName(name);
+    return property ? property->integerValue() : 0;
+}
+
+float LXICalendarComponent::propertyFloatForName(const LXText& name) const {
+    const auto property = propertyForName(name);
+    return property ? property->floatValue() : 0.0f;
+}
+
+// ----- kinds and well-known properties -----
+
+bool LXICalendarComponent::isEvent() const {
+    return isType(kindEvent);
+}
+bool LXICalendarComponent::isTodo() const {
+    return isType(kindTodo);
+}
+bool LXICalendarComponent::isJournal() const {
+    return isType(kindJournal);
+}
+bool LXICalendarComponent::isFreebusy() const {
+    return isType(kindFreebusy);
+}
+bool LXICalendarComponent::isTimezone() const {
+    return isType(kindTimezone);
+}
+bool LXICalendarComponent::isAlarm() const {
+    return isType(kindAlarm);
+}
+
+namespace {
+const LXText nameDescription{"DESCRIPTION"}, namePriority{"PRIORITY"}, nameSummary{"SUMMARY"},
+    nameCompleted{"COMPLETED"}, nameEnd{"DTEND"}, nameDue{"DUE"}, nameStart{"DTSTART"},
+    nameRecurrenceID{"RECURRENCE-ID"}, nameUID{"UID"}, nameCreated{"CREATED"}, nameStamp{"DTSTAMP"},
+    nameLastModified{"LAST-MODIFIED"}, nameSequence{"SEQUENCE"}, namePartstat{"PARTSTAT"};
+} // namespace
+
+LXText LXICalendarComponent::notes() const {
+    return propertyValueForName(nameDescription);
+}
+void LXICalendarComponent::setNotes(const LXText& notes) {
+    setPropertyValue(notes, nameDescription);
+}
+std::uint64_t LXICalendarComponent::priority() const {
+    return static_cast<std::uint64_t>(propertyIntegerForName(namePriority));
+}
+void LXICalendarComponent::setPriority(std::uint64_t priority) {
+    setPropertyInteger(static_cast<std::int64_t>(priority), namePriority);
+}
+LXText LXICalendarComponent::summary() const {
+    return propertyValueForName(nameSummary);
+}
+void LXICalendarComponent::setSummary(const LXText& summary) {
+    setPropertyValue(summary, nameSummary);
+}
+std::optional<LXDate> LXICalendarComponent::completed() const {
+    return propertyDateForName(nameCompleted);
+}
+void LXICalendarComponent::setCompleted(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameCompleted);
+}
+std::optional<LXDate> LXICalendarComponent::dateTimeEnd() const {
+    return propertyDateForName(nameEnd);
+}
+void LXICalendarComponent::setDateTimeEnd(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameEnd);
+}
+std::optional<LXDate> LXICalendarComponent::due() const {
+    return propertyDateForName(nameDue);
+}
+void LXICalendarComponent::setDue(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameDue);
+}
+std::optional<LXDate> LXICalendarComponent::dateTimeStart() const {
+    return propertyDateForName(nameStart);
+}
+void LXICalendarComponent::setDateTimeStart(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameStart);
+}
+std::optional<LXDate> LXICalendarComponent::recurrenceID() const {
+    return propertyDateForName(nameRecurrenceID);
+}
+void LXICalendarComponent::setRecurrenceID(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameRecurrenceID);
+}
+LXText LXICalendarComponent::UID() const {
+    return propertyValueForName(nameUID);
+}
+void LXICalendarComponent::setUID(const LXText& uid) {
+    setPropertyValue(uid, nameUID);
+}
+std::optional<LXDate> LXICalendarComponent::created() const {
+    return propertyDateForName(nameCreated);
+}
+void LXICalendarComponent::setCreated(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameCreated);
+}
+std::optional<LXDate> LXICalendarComponent::dateTimeStamp() const {
+    return propertyDateForName(nameStamp);
+}
+void LXICalendarComponent::setDateTimeStamp(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameStamp);
+}
+std::optional<LXDate> LXICalendarComponent::lastModified() const {
+    return propertyDateForName(nameLastModified);
+}
+void LXICalendarComponent::setLastModified(const std::optional<LXDate>& date) {
+    setPropertyDate(date, nameLastModified);
+}
+std::uint64_t LXICalendarComponent::sequenceNumber() const {
+    return static_cast<std::uint64_t>(propertyIntegerForName(nameSequence));
+}
+void LXICalendarComponent::setSequenceNumber(std::uint64_t sequence) {
+    setPropertyInteger(static_cast<std::int64_t>(sequence), nameSequence);
+}
+void LXICalendarComponent::incrementSequenceNumber() {
+    setSequenceNumber(sequenceNumber() + 1);
+}
+
+LXICalendarParticipationStatus LXICalendarComponent::participationStatus() const {
+    const auto property = propertyForName(namePartstat);
+    return property ? property->participationStatus() : LXICalendarParticipationStatusUnknown;
+}
+
+void LXICalendarComponent::setParticipationStatus(LXICalendarParticipationStatus status) {
+    auto property = propertyForName(namePartstat);
+    if (!property) {
+        property = std::make_shared<LXICalendarProperty>();
+        property->setName(namePartstat);
+        addProperty(property);
+    }
+    property->setParticipationStatus(status);
+}
+
+// ----- the block writer -----
+
+namespace {
+
+// The components being written, outermost first, with a fast membership test for deep paths.
+class WritePath {
+public:
+    bool contains(const LXICalendarComponent* component) const {
+        if (!members_.empty()) return members_.count(component) != 0;
+        for (const auto& frame : frames_)
+            if (frame.component == component) return true;
+        return false;
+    }
+    void push(const LXICalendarComponent* component) {
+        frames_.push_back({component, 0});
+        if (!members_.empty())
+            members_.insert(component);
+        else if (frames_.size() > shallow)
+            for (const auto& frame : frames_)
+                members_.insert(frame.component);
+    }
+    void pop() {
+        if (!members_.empty()) members_.erase(frames_.back().component);
+        frames_.pop_back();
+        if (frames_.size() <= shallow / 2) members_.clear();
+    }
+    bool empty() const { return frames_.empty(); }
+    const LXICalendarComponent* top() const { return frames_.back().component; }
+    std::size_t& nextChild() { return frames_.back().next; }
+
+private:
+    static constexpr std::size_t shallow = 32;
+    struct Frame {
+        const LXICalendarComponent* component;
+        std::size_t next;
+    };
+    std::vector<Frame> frames_;
+    std::unordered_set<const LXICalendarComponent*> members_;
+};
+
+void appendTypeLine(std::string& out, std::string_view keyword, const LXText& type) {
+    out.append(keyword);
+    if (type) LXPlatform::appendReplacingLineBreaks(out, *type, "");
+    out.append("\r\n");
+}
+
+} // namespace
+
+std::string LXICalendarComponent::description() const {
+    std::string out;
+    appendDescription(out);
+    return out;
+}
+
+void LXICalendarComponent::appendDescription(std::string& out) const {
+    WritePath path;
+    auto open = [&](const LXICalendarComponent* component) {
+        appendTypeLine(out, "BEGIN:", component->type_);
+        if (const auto& properties = component->properties_)
+            for (const auto& property : *properties)
+                if (property) property->appendDescription(out);
+        path.push(component);
+    };
+    open(this);
+    while (!path.empty()) {
+        const auto* component = path.top();
+        const auto& children = component->components_;
+        std::size_t& next = path.nextChild();
+        if (children && next < children->size()) {
+            const auto* child = (*children)[next++].get();
+            if (child && !path.contains(child)) open(child);
+            continue;
+        }
+        appendTypeLine(out, "END:", component->type_);
+        path.pop();
+    }
+}

@@ -1,0 +1,180 @@
+#include "LXICalendarProperty.hpp"
+
+#include "LXICalendarDate.hpp"
+#include "LXICalendarPlatform.hpp"
+
+LXICalendarProperty::LXICalendarProperty()
+    : parameters_(std::make_shared<std::vector<std::shared_ptr<LXICalendarParameter>>>()) {}
+
+void LXICalendarProperty::addParameter(const std::shared_ptr<LXICalendarParameter>& parameter) {
+    LXPlatform::append(parameters_, parameter);
+}
+
+std::shared_ptr<LXICalendarParameter>
+LXICalendarProperty::parameterAtIndex(std::uint64_t index) const {
+    return LXPlatform::elementAt(parameters_, index);
+}
+
+std::shared_ptr<LXICalendarParameter>
+LXICalendarProperty::parameterForName(const LXText& name) const {
+    return LXPlatform::firstNamed(parameters_, name);
+}
+
+LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->value() : std::nullopt;
+}
+
+std::vector<std::string> LXICalendarProperty::allParameterKeys() const {
+    return LXPlatform::namesOf(parameters_);
+}
+
+void LXICalendarProperty::removeParameterForName(const LXText& name) {
+    const auto parameter = parameterForName(name);
+    LXPlatform::removeEvery(parameters_, parameter.get());
+}
+
+void LXICalendarProperty::setParameterValue(const LXText& value, const LXText& name) {
+    auto parameter = parameterForName(name);
+    if (!parameter) {
+        parameter = std::make_shared<LXICalendarParameter>();
+        parameter->setName(name);
+        addParameter(parameter);
+    }
+    parameter->setValue(value);
+}
+
+void LXICalendarProperty::setParameterValue(const LXText& value, const LXText& name,
+                                            const std::vector<LXText>&,
+                                            const std::vector<LXText>&) {
+    setParameterValue(value, name);
+}
+
+void LXICalendarProperty::setParameterObject(const LXText& object, const LXText& name) {
+    setParameterValue(object, name);
+}
+
+void LXICalendarProperty::setParameterObject(const LXText& object, const LXText& name,
+                                             const std::vector<LXText>& parameterValues,
+                                             const std::vector<LXText>& parameterNames) {
+    setParameterValue(object, name, parameterValues, parameterNames);
+}
+
+namespace {
+LXText dateText(const std::optional<LXDate>& date) {
+    return date ? LXText(descriptionICalendar(*date)) : std::nullopt;
+}
+} // namespace
+
+void LXICalendarProperty::setParameterDate(const std::optional<LXDate>& date, const LXText& name) {
+    setParameterValue(dateText(date), name);
+}
+
+void LXICalendarProperty::setParameterDate(const std::optional<LXDate>& date, const LXText& name,
+                                           const std::vector<LXText>& parameterValues,
+                                           const std::vector<LXText>& parameterNames) {
+    setParameterValue(dateText(date), name, parameterValues, parameterNames);
+}
+
+void LXICalendarProperty::setParameterInteger(std::int64_t number, const LXText& name) {
+    setParameterValue(LXPlatform::integerText(number), name, {}, {});
+}
+
+void LXICalendarProperty::setParameterInteger(std::int64_t number, const LXText& name,
+                                              const std::vector<LXText>& parameterValues,
+                                              const std::vector<LXText>& parameterNames) {
+    setParameterValue(LXPlatform::integerText(number), name, parameterValues, parameterNames);
+}
+
+void LXICalendarProperty::setParameterFloat(float number, const LXText& name) {
+    setParameterValue(LXPlatform::floatText(number), name, {}, {});
+}
+
+void LXICalendarProperty::setParameterFloat(float number, const LXText& name,
+                                            const std::vector<LXText>& parameterValues,
+                                            const std::vector<LXText>& parameterNames) {
+    setParameterValue(LXPlatform::floatText(number), name, parameterValues, parameterNames);
+}
+
+std::optional<LXDate> LXICalendarProperty::parameterDateForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->dateValue() : std::nullopt;
+}
+
+std::int64_t LXICalendarProperty::parameterIntegerForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->integerValue() : 0;
+}
+
+float LXICalendarProperty::parameterFloatForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->floatValue() : 0.0f;
+}
+
+const std::vector<std::string>& LXICalendarProperty::participationStatusStrings() {
+    // Made once, on first use; a function-local static is initialised thread-safely.
+    static const std::vector<std::string> statusStrings{"",          "NEEDS-ACTION", "ACCEPTED",
+                                                        "DECLINED",  "TENTATIVE",    "DELEGATED",
+                                                        "COMPLETED", "IN-PROCESS"};
+    return statusStrings;
+}
+
+void LXICalendarProperty::setParticipationStatus(LXICalendarParticipationStatus status) {
+    const auto& table = participationStatusStrings();
+    const auto index = static_cast<std::int32_t>(status);
+    if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return;
+    setValue(table[static_cast<std::size_t>(index)]);
+}
+
+LXICalendarParticipationStatus LXICalendarProperty::participationStatus() const {
+    if (!value()) return LXICalendarParticipationStatusUnknown;
+    const auto& table = participationStatusStrings();
+    for (std::size_t index = 0; index < table.size(); ++index)
+        if (table[index] == *value()) return static_cast<LXICalendarParticipationStatus>(index);
+    return LXICalendarParticipationStatusUnknown;
+}
+
+std::string LXICalendarProperty::description() const {
+    std::string out;
+    appendDescription(out);
+    return out;
+}
+
+void LXICalendarProperty::appendHead(std::string& out) const {
+    if (name()) LXPlatform::appendReplacingLineBreaks(out, *name(), "");
+    if (parameters_) {
+        for (const auto& parameter : *parameters_) {
+            out.push_back(';');
+            if (!parameter) continue;
+            if (parameter->name())
+                LXPlatform::appendReplacingLineBreaks(out, *parameter->name(), "");
+            out.push_back('=');
+            if (parameter->value())
+                LXPlatform::appendReplacingLineBreaks(out, *parameter->value(), "^n");
+        }
+    }
+    out.push_back(':');
+}
+
+void LXICalendarProperty::foldAndEndLine(std::string& out, std::size_t lineStart) {
+    if (out.size() - lineStart > 75) {
+        const std::string line = out.substr(lineStart);
+        out.resize(lineStart);
+        LXPlatform::appendFolded(out, line);
+    }
+    out.append("\r\n");
+}
+
+void LXICalendarProperty::appendDescription(std::string& out) const {
+    const std::size_t lineStart = out.size();
+    appendHead(out);
+    if (value()) LXPlatform::appendReplacingLineBreaks(out, *value(), "\\n");
+    foldAndEndLine(out, lineStart);
+}
+
+LXText LXICalendarProperty::foldPropertyLine(const LXText& text) {
+    if (!text) return std::nullopt;
+    std::string folded;
+    LXPlatform::appendFolded(folded, *text);
+    return folded;
+}
