@@ -6,8 +6,13 @@
 
 namespace {
 
-template <class T> LXList<T> newList() {
-    return std::make_shared<std::vector<std::shared_ptr<T>>>();
+// A name or a type as read, less any CR that a lone CR left in it: the writers leave line
+// breaks out of names and types, and a name must read back as what was written (a name that
+// held "BEGIN" and a CR would otherwise come back as a BEGIN line).
+std::string nameText(std::string_view text) {
+    std::string name(text);
+    if (name.find('\r') != std::string::npos) std::erase(name, '\r');
+    return name;
 }
 
 // Reads one text into a document's lists. Logical lines are views into the input unless a fold
@@ -93,7 +98,7 @@ private:
             component = std::make_shared<LXICalendarComponent>();
             stack_.back()->addComponent(component);
         }
-        component->setType(std::string(type));
+        component->setType(nameText(type));
         stack_.push_back(std::move(component));
     }
 
@@ -108,7 +113,7 @@ private:
         const bool fillsDefault = property != nullptr;
         if (!fillsDefault) {
             property = std::make_shared<LXICalendarProperty>();
-            property->setName(std::string(name));
+            property->setName(nameText(name));
         }
         bool first = true;
         LXPlatform::forEachHeadPiece(halves.head, [&](std::string_view piece) {
@@ -119,7 +124,7 @@ private:
             auto parameter = std::make_shared<LXICalendarParameter>();
             const auto equals = piece.find('=');
             if (equals != std::string_view::npos) {
-                parameter->setName(std::string(piece.substr(0, equals)));
+                parameter->setName(nameText(piece.substr(0, equals)));
                 parameter->setValue(std::string(piece.substr(equals + 1)));
             }
             property->addParameter(parameter);
@@ -135,7 +140,7 @@ private:
 
 } // namespace
 
-LXICalendar::LXICalendar() : objects_(newList<LXICalendarObject>()) {}
+LXICalendar::LXICalendar() : objects_(LXPlatform::newList<LXICalendarObject>()) {}
 
 std::shared_ptr<LXICalendar> LXICalendar::initWithString(const LXText& text) {
     auto document = std::make_shared<LXICalendar>();
@@ -150,7 +155,7 @@ std::shared_ptr<LXICalendar> LXICalendar::initWithPath(const LXText& path) {
 }
 
 bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
-    objects_ = newList<LXICalendarObject>();
+    objects_ = LXPlatform::newList<LXICalendarObject>();
     clearParserObjects();
     if (!text) return false;
     Parser(*objects_, *parserStack_).parse(LXPlatform::dropByteOrderMark(*text));
@@ -160,7 +165,7 @@ bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
     const auto bytes = LXPlatform::readWholeFile(path);
     if (!bytes) return false;
-    objects_ = newList<LXICalendarObject>();
+    objects_ = LXPlatform::newList<LXICalendarObject>();
     clearParserObjects();
     const std::string_view text = LXPlatform::dropByteOrderMark(*bytes);
     if (!LXPlatform::isValidUTF8(text)) return false;
@@ -193,7 +198,7 @@ std::shared_ptr<LXICalendarComponent> LXICalendar::popParserObject() {
 }
 
 void LXICalendar::clearParserObjects() {
-    parserStack_ = newList<LXICalendarComponent>();
+    parserStack_ = LXPlatform::newList<LXICalendarComponent>();
 }
 
 std::string LXICalendar::description() const {

@@ -7,10 +7,6 @@
 
 namespace {
 
-template <class T> LXList<T> newList() {
-    return std::make_shared<std::vector<std::shared_ptr<T>>>();
-}
-
 LXText dateText(const std::optional<LXDate>& date) {
     return date ? LXText(descriptionICalendar(*date)) : std::nullopt;
 }
@@ -21,7 +17,8 @@ const LXText kindEvent{"VEVENT"}, kindTodo{"VTODO"}, kindJournal{"VJOURNAL"},
 } // namespace
 
 LXICalendarComponent::LXICalendarComponent()
-    : components_(newList<LXICalendarComponent>()), properties_(newList<LXICalendarProperty>()) {}
+    : components_(LXPlatform::newList<LXICalendarComponent>()),
+      properties_(LXPlatform::newList<LXICalendarProperty>()) {}
 
 LXICalendarComponent::~LXICalendarComponent() {
     // Take apart, level by level, every subcomponent list that only this tree still holds, so

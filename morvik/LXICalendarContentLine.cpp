@@ -21,7 +21,7 @@ void LXICalendarContentLine::setString(const LXText& text) {
     if (!text) return;
     const auto halves = LXPlatform::splitAtColon(LXPlatform::trimNewlines(*text));
     if (!halves.hasColon) return;
-    auto parameters = std::make_shared<std::vector<std::shared_ptr<LXICalendarParameter>>>();
+    auto parameters = LXPlatform::newList<LXICalendarParameter>();
     bool first = true;
     LXPlatform::forEachHeadPiece(halves.head, [&](std::string_view piece) {
         if (first) {

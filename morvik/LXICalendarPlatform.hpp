@@ -58,6 +58,10 @@ std::string newUUID();
 
 // ----- lists (the range and missing-object errors) -----
 
+template <class T> LXList<T> newList() {
+    return std::make_shared<std::vector<std::shared_ptr<T>>>();
+}
+
 template <class T> void requireObject(const std::shared_ptr<T>& object) {
     if (!object) throw std::invalid_argument("Morvik: the object to add is absent");
 }

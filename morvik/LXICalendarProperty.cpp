@@ -4,7 +4,7 @@
 #include "LXICalendarPlatform.hpp"
 
 LXICalendarProperty::LXICalendarProperty()
-    : parameters_(std::make_shared<std::vector<std::shared_ptr<LXICalendarParameter>>>()) {}
+    : parameters_(LXPlatform::newList<LXICalendarParameter>()) {}
 
 void LXICalendarProperty::addParameter(const std::shared_ptr<LXICalendarParameter>& parameter) {
     LXPlatform::append(parameters_, parameter);
