@@ -90,14 +90,16 @@ std::shared_ptr<LXICalendarComponent> LXICalendarComponent::alarm() {
 
 // ----- subcomponents -----
 
+// With an absent list there is no list to refuse anything: additions do nothing at all, also
+// for an absent object or an index past the end.
 void LXICalendarComponent::addComponent(const std::shared_ptr<LXICalendarComponent>& component) {
-    LXPlatform::append(components_, component);
+    if (components_) LXPlatform::append(components_, component);
 }
 
 void LXICalendarComponent::insertComponent(const std::shared_ptr<LXICalendarComponent>& component,
                                            std::uint64_t index) {
-    LXPlatform::requireObject(component);
     if (!components_) return;
+    LXPlatform::requireObject(component);
     if (index > components_->size())
         throw std::out_of_range("Morvik: index beyond the end of the list");
     components_->insert(components_->begin() + static_cast<std::ptrdiff_t>(index), component);
@@ -129,7 +131,7 @@ void LXICalendarComponent::removeComponentAtIndex(std::uint64_t index) {
 // ----- properties -----
 
 void LXICalendarComponent::addProperty(const std::shared_ptr<LXICalendarProperty>& property) {
-    LXPlatform::append(properties_, property);
+    if (properties_) LXPlatform::append(properties_, property);
 }
 
 std::shared_ptr<LXICalendarProperty>
