@@ -17,10 +17,14 @@ namespace LXPlatform {
 std::vector<std::string_view> split(const LXText& text, std::string_view separator);
 // The text without newline characters (U+000A..U+000D, U+0085, U+2028, U+2029) at either end.
 std::string_view trimNewlines(std::string_view text);
+// The byte length of the newline character that begins (ends) the text; 0 when there is none.
+std::size_t newlineLengthAtStart(std::string_view text);
+std::size_t newlineLengthAtEnd(std::string_view text);
 // Replaces every occurrence, left to right, not overlapping.
 void replaceAll(std::string& text, std::string_view from, std::string_view to);
-// The number of UTF-16 code units of UTF-8 text (a 4-byte sequence counts 2). Bytes that are
-// not a valid sequence count one unit each.
+// The number of UTF-16 code units of UTF-8 text (a 4-byte sequence counts 2). In text that is
+// not valid UTF-8, a byte that starts no sequence counts one unit, and a lead byte counts one
+// unit together with the continuation bytes that follow it, even when they are too few.
 std::uint64_t utf16Length(std::string_view text);
 // True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool isValidUTF8(std::string_view bytes);
@@ -116,18 +120,27 @@ struct LineHalves {
     bool hasColon = false;
 };
 
-// Splits at the first ":" that is not between double quotes; when quotes leave no such colon,
-// at the first ":" of all.
-inline LineHalves splitAtColon(std::string_view line) {
-    bool quoted = false;
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ':' && !quoted)
-            return {line.substr(0, at), line.substr(at + 1), true};
+// The index of the first `separator` in the text that does not stand between a pair of double
+// quotes, or npos. A double quote that no other one follows is an ordinary character, so an
+// unbalanced quote does not swallow the rest of the text. Linear: each quoted run is skipped
+// in one search.
+inline std::size_t findOutsideQuotes(std::string_view text, char separator, std::size_t from = 0) {
+    for (std::size_t at = from; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == separator) return at;
+        if (c != '"') continue;
+        const auto closing = text.find('"', at + 1);
+        if (closing == std::string_view::npos) return text.find(separator, at + 1);
+        at = closing;
     }
-    const auto colon = line.find(':');
+    return std::string_view::npos;
+}
+
+// Splits at the first ":" that is not between double quotes; when quotes leave no such colon,
+// at the first ":" of all, so that the value is kept.
+inline LineHalves splitAtColon(std::string_view line) {
+    auto colon = findOutsideQuotes(line, ':');
+    if (colon == std::string_view::npos) colon = line.find(':');
     if (colon == std::string_view::npos) return {};
     return {line.substr(0, colon), line.substr(colon + 1), true};
 }
@@ -135,16 +148,11 @@ inline LineHalves splitAtColon(std::string_view line) {
 // Calls piece(text) for each ";"-separated piece of the head, in order, empty pieces kept; a
 // ";" between double quotes does not separate.
 template <class Piece> void forEachHeadPiece(std::string_view head, Piece&& piece) {
-    bool quoted = false;
     std::size_t start = 0;
-    for (std::size_t at = 0; at < head.size(); ++at) {
-        const char c = head[at];
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == ';' && !quoted) {
-            piece(head.substr(start, at - start));
-            start = at + 1;
-        }
+    for (auto at = findOutsideQuotes(head, ';'); at != std::string_view::npos;
+         at = findOutsideQuotes(head, ';', start)) {
+        piece(head.substr(start, at - start));
+        start = at + 1;
     }
     piece(head.substr(start));
 }

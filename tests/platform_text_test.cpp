@@ -1,0 +1,304 @@
+// Text services: splitting, newline trimming, literal replacement, UTF-16 length, UTF-8
+// validation and folding at 75 UTF-16 code units.
+#include <gtest/gtest.h>
+#include <morvik/LXICalendarPlatform.hpp>
+#include <morvik/LXICalendarProperty.hpp>
+
+namespace {
+
+const std::string fourByte = "\xF0\x9F\x98\x80"; // U+1F600, two UTF-16 code units
+const std::string threeByte = "\xE2\x82\xAC";    // U+20AC, one code unit
+const std::string twoByte = "\xC3\xA9";          // U+00E9, one code unit
+
+// The prefix followed by the piece so many times.
+std::string repeat(const std::string& piece, std::size_t times, const std::string& prefix = "") {
+    std::string text = prefix;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// The physical lines of a folded text: the pieces between the CR LF + space joints.
+std::vector<std::string> foldedPieces(const std::string& folded) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (auto at = folded.find("\r\n "); at != std::string::npos;
+         at = folded.find("\r\n ", start)) {
+        pieces.push_back(folded.substr(start, at - start));
+        start = at + 3;
+    }
+    pieces.push_back(folded.substr(start));
+    return pieces;
+}
+
+std::string unfolded(const std::string& folded) {
+    std::string text;
+    for (const auto& piece : foldedPieces(folded))
+        text += piece;
+    return text;
+}
+
+std::string fold(const std::string& text) {
+    return LXICalendarProperty::foldPropertyLine(text).value();
+}
+
+} // namespace
+
+// ----- split -----
+
+TEST(PlatformSplit, KeepsEveryPieceIncludingEmptyOnes) {
+    struct Case {
+        LXText text;
+        std::string separator;
+        std::vector<std::string_view> pieces;
+    };
+    const Case cases[] = {
+        {"a=b=c", "=", {"a", "b", "c"}},
+        {"=a=", "=", {"", "a", ""}},
+        {"==", "=", {"", "", ""}},
+        {"abc", "=", {"abc"}},
+        {"", "=", {""}},
+        {std::nullopt, "=", {}},
+        {"a::b:::c", "::", {"a", "b", ":c"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LXPlatform::split(c.text, c.separator), c.pieces)
+            << c.text.value_or("<absent>") << " at " << c.separator;
+}
+
+// ----- trimNewlines -----
+
+TEST(PlatformTrimNewlines, RemovesExactlyTheNewlineCharactersAtBothEnds) {
+    // LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR go; nothing else does.
+    const std::string newlines[] = {"\n",       "\v",           "\f",          "\r",
+                                    "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    for (const auto& n : newlines) {
+        EXPECT_EQ(LXPlatform::trimNewlines(n + "a" + n), "a");
+        EXPECT_EQ(LXPlatform::trimNewlines(n + n), "");
+    }
+    EXPECT_EQ(LXPlatform::trimNewlines("\r\n\xE2\x80\xA8 a\r\nb \xC2\x85\v\f"), " a\r\nb ");
+
+    // Space, tab, no-break space, C0 neighbours of the newlines and near misses of the
+    // multi-byte newlines in UTF-8 (U+2026, U+2027, U+202A, U+00A0) all stay.
+    const std::string kept[] = {" ",        "\t",           "\x0E",         "\x1C",
+                                "\xC2\xA0", "\xE2\x80\xA6", "\xE2\x80\xA7", "\xE2\x80\xAA"};
+    for (const auto& k : kept)
+        EXPECT_EQ(LXPlatform::trimNewlines(k + "a" + k), k + "a" + k);
+}
+
+// ----- replaceAll -----
+
+TEST(PlatformReplaceAll, LiteralNonOverlappingLeftToRight) {
+    struct Case {
+        std::string text, from, to, expected;
+    };
+    const Case cases[] = {
+        {"aaa", "aa", "b", "ba"}, {"a;b;c", ";", "\\;", "a\\;b\\;c"},
+        {"a", "a", "aa", "aa"}, // the replacement is not searched again
+        {"a.c", ".", "", "ac"},   {"abc", "x", "y", "abc"},
+        {"abc", "", "y", "abc"},  {"", "a", "b", ""},
+    };
+    for (auto c : cases) {
+        LXPlatform::replaceAll(c.text, c.from, c.to);
+        EXPECT_EQ(c.text, c.expected) << c.from << " -> " << c.to;
+    }
+}
+
+// ----- utf16Length -----
+
+TEST(PlatformUtf16Length, CountsCodeUnits) {
+    struct Case {
+        std::string text;
+        std::uint64_t units;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {twoByte + threeByte, 2},
+        {fourByte, 2},
+        {"a" + fourByte + twoByte + fourByte, 6},
+        // Bytes that start no character count one unit each; a lead byte cut short by the end
+        // of the text counts one unit together with the continuation bytes it has.
+        {"\xFF", 1},
+        {"\x80\x80", 2},
+        {"a\xF0\x9F\x98", 2},
+        {"\xE2\x82"
+         "a",
+         2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LXPlatform::utf16Length(c.text), c.units) << testing::PrintToString(c.text);
+}
+
+// ----- isValidUTF8 -----
+
+TEST(PlatformIsValidUTF8, AcceptsWellFormedTextOnly) {
+    const std::string valid[] = {
+        "",
+        "plain ASCII longer than eight bytes",
+        twoByte + threeByte + fourByte,
+        "\xF4\x8F\xBF\xBF", // U+10FFFF
+        "\xEF\xBB\xBF"
+        "abcdefgh"
+        "\xE2\x80\xA8", // multi-byte after an ASCII block
+    };
+    for (const auto& text : valid)
+        EXPECT_TRUE(LXPlatform::isValidUTF8(text)) << testing::PrintToString(text);
+
+    const std::string invalid[] = {
+        "\x80",                     // continuation byte without a lead
+        "\xC0\xAF",                 // overlong two-byte form
+        "\xC1\xBF",                 // overlong two-byte form
+        "\xE0\x80\xAF",             // overlong three-byte form
+        "\xF0\x80\x80\xAF",         // overlong four-byte form
+        "\xED\xA0\x80",             // UTF-16 surrogate
+        "\xF4\x90\x80\x80",         // beyond U+10FFFF
+        "\xF5\x80\x80\x80",         // lead byte that never occurs
+        "\xFF",                     //
+        "\xE2\x82",                 // cut short by the end
+        "\xE2\x28\xA1",             // second byte not a continuation
+        "\xE2\x82\x28",             // third byte not a continuation
+        "abcdefgh\xFF",             // after a whole ASCII block
+        "abcdefg\xFF",              // inside the first eight bytes
+        "abcdefghabcdefgh\xF0\x9F", // cut short after two blocks
+    };
+    for (const auto& text : invalid)
+        EXPECT_FALSE(LXPlatform::isValidUTF8(text)) << testing::PrintToString(text);
+}
+
+// ----- folding -----
+
+TEST(PlatformFolding, CutsAtEveryMultipleOf75CodeUnits) {
+    struct Case {
+        std::size_t length;
+        std::vector<std::size_t> pieceLengths;
+    };
+    const Case cases[] = {
+        {0, {0}},        {1, {1}},           {74, {74}},
+        {75, {75}},      {76, {75, 1}},      {80, {75, 5}},
+        {150, {75, 75}}, {151, {75, 75, 1}}, {300, {75, 75, 75, 75}},
+    };
+    for (const auto& c : cases) {
+        // Varied letters and digits (no escape characters), so that a lost or repeated unit
+        // shows.
+        static const std::string alphabet =
+            "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        std::string text;
+        for (std::size_t i = 0; i < c.length; ++i)
+            text.push_back(alphabet[i % alphabet.size()]);
+        const std::string folded = fold(text);
+        std::vector<std::size_t> lengths;
+        for (const auto& piece : foldedPieces(folded))
+            lengths.push_back(piece.size());
+        EXPECT_EQ(lengths, c.pieceLengths) << c.length;
+        EXPECT_EQ(unfolded(folded), text) << c.length;
+        EXPECT_EQ(folded.size(), c.length + 3 * (c.pieceLengths.size() - 1)) << c.length;
+    }
+}
+
+TEST(PlatformFolding, AbsentTextGivesAbsent) {
+    EXPECT_EQ(LXICalendarProperty::foldPropertyLine(std::nullopt), std::nullopt);
+}
+
+TEST(PlatformFolding, CountsNonAsciiInUtf16Units) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        // 75 three-byte characters are 225 bytes but 75 units: one line.
+        {repeat(threeByte, 75), {repeat(threeByte, 75)}},
+        {repeat(threeByte, 76), {repeat(threeByte, 75), threeByte}},
+        {repeat(twoByte, 151), {repeat(twoByte, 75), repeat(twoByte, 75), twoByte}},
+        // A four-byte character counts two units: 1 + 37 * 2 = 75 fits, one more does not.
+        {repeat(fourByte, 37, "a"), {repeat(fourByte, 37, "a")}},
+        {repeat(fourByte, 38, "a"), {repeat(fourByte, 37, "a"), fourByte}},
+        {repeat(fourByte, 75), {repeat(fourByte, 37), repeat(fourByte, 37), fourByte}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(foldedPieces(fold(c.text)), c.pieces) << c.text;
+}
+
+TEST(PlatformFolding, NeverSplitsAFourByteCharacter) {
+    // The 75th unit is the first half of the character: the cut moves back before it.
+    const std::string text = std::string(74, 'a') + fourByte + "b";
+    EXPECT_EQ(foldedPieces(fold(text)),
+              (std::vector<std::string>{std::string(74, 'a'), fourByte + "b"}));
+    // Every offset of a run of four-byte characters and ASCII: no piece holds a broken
+    // character or more than 75 units, and nothing is lost.
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+        const std::string mixed = repeat(fourByte + "y", 60, std::string(offset, 'x'));
+        const std::string folded = fold(mixed);
+        for (const auto& piece : foldedPieces(folded)) {
+            EXPECT_TRUE(LXPlatform::isValidUTF8(piece)) << offset;
+            EXPECT_LE(LXPlatform::utf16Length(piece), 75u) << offset;
+        }
+        EXPECT_EQ(unfolded(folded), mixed) << offset;
+    }
+}
+
+TEST(PlatformFolding, NeverSplitsAnEscape) {
+    // The cut would fall between the 75th and the 76th unit.
+    const std::string before(74, 'a');
+    struct Case {
+        std::string atCut; // units 75 and 76
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"\\n", {std::string(74, 'a'), "\\nz"}},
+        {"\\,", {std::string(74, 'a'), "\\,z"}},
+        {"\\\\", {std::string(74, 'a'), "\\\\z"}},
+        {"^n", {std::string(74, 'a'), "^nz"}},
+        {"^^", {std::string(74, 'a'), "^^z"}},
+        {"^'", {std::string(74, 'a'), "^'z"}},
+        {"\\" + twoByte, {std::string(74, 'a'), "\\" + twoByte + "z"}},
+        // A caret before any other character starts no escape: the cut stays in place.
+        {"^x", {std::string(74, 'a') + "^", "xz"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(foldedPieces(fold(before + c.atCut + "z")), c.pieces) << c.atCut;
+
+    // A backslash pair ends at unit 75: the following n is plain text and the cut stays.
+    EXPECT_EQ(foldedPieces(fold(std::string(73, 'a') + "\\\\n")),
+              (std::vector<std::string>{std::string(73, 'a') + "\\\\", "n"}));
+    // The same for a caret pair.
+    EXPECT_EQ(foldedPieces(fold(std::string(73, 'a') + "^^n")),
+              (std::vector<std::string>{std::string(73, 'a') + "^^", "n"}));
+}
+
+TEST(PlatformFolding, ContinuationLinesAlsoKeepEscapesWhole) {
+    // Escapes on every cut of a long run: each piece is at most 75 units and never ends with
+    // the first half of an escape.
+    const std::string text = "X:" + repeat("ab\\n", 100);
+    const std::string folded = fold(text);
+    for (const auto& piece : foldedPieces(folded)) {
+        EXPECT_LE(piece.size(), 75u);
+        EXPECT_NE(piece.back(), '\\');
+        EXPECT_NE(piece.front(), 'n');
+    }
+    EXPECT_EQ(unfolded(folded), text);
+}
+
+TEST(PlatformFolding, InvalidUtf8NeitherCrashesNorLosesBytes) {
+    const std::string texts[] = {
+        std::string(74, 'a') + "\xF0\x9F", // four-byte lead cut short at the end
+        std::string(74, 'a') + "\xF0\x9F\x98" + std::string(10, 'b'),
+        std::string(200, '\xFF'),
+        std::string(200, '\x80'),
+        repeat("\xE2\x82", 100),
+        std::string(75, 'a') + "\xC3",
+        repeat("\\\xF0", 80),
+    };
+    for (const auto& text : texts) {
+        const std::string folded = fold(text);
+        EXPECT_EQ(unfolded(folded), text) << testing::PrintToString(text);
+        for (const auto& piece : foldedPieces(folded))
+            EXPECT_LE(LXPlatform::utf16Length(piece), 75u) << testing::PrintToString(text);
+    }
+}
+
+TEST(PlatformFolding, AppendFoldedCountsFromTheStartOfTheLine) {
+    std::string out = "BEFORE\r\n";
+    LXPlatform::appendFolded(out, std::string(76, 'a'));
+    EXPECT_EQ(out, "BEFORE\r\n" + std::string(75, 'a') + "\r\n a");
+}
