@@ -1,0 +1,385 @@
+// The morvik command's behaviour, seen from outside: what it writes, where, and with what status.
+#include "run_command.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <morvik/morvik.hpp>
+#include <sstream>
+#include <stdlib.h>
+
+namespace fs = std::filesystem;
+using morvik_test::runMorvik;
+
+namespace {
+
+const std::string DataFolder = MORVIK_COMMAND_DATA;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The text with every LF turned into the CR LF the writer ends lines with.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::vector<fs::path> bundledExamples() {
+    std::vector<fs::path> examples;
+    for (const auto& entry : fs::directory_iterator(MORVIK_EXAMPLES))
+        if (entry.path().extension() == ".ics") examples.push_back(entry.path());
+    std::sort(examples.begin(), examples.end());
+    return examples;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Each test works in a folder of its own, removed afterwards.
+class Command : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "morvik-command-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // A copy of a fixture in the test's folder.
+    fs::path copyOfFixture(const std::string& name) {
+        const fs::path copy = folder_ / name;
+        fs::copy_file(fs::path(DataFolder) / name, copy);
+        return copy;
+    }
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+const std::string MeetingAsWritten = crlf(R"(BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//Example//Team//EN
+BEGIN:VEVENT
+UID:planning-1@example.com
+DTSTART:20240108T090000Z
+SUMMARY:Weekly planning
+ATTENDEE;CN="Doe; Jane";PARTSTAT=ACCEPTED:mailto:jane@example.com
+ATTENDEE;CN=Bob:mailto:bob@example.com
+DESCRIPTION:Agenda: review what the last sprint left open\, then plan the n
+ ext one\; who takes which ticket
+END:VEVENT
+END:VCALENDAR
+)");
+
+TEST_F(Command, HelpDescribesEveryCommandAndOption) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> mentions;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"},
+         {"Usage: morvik COMMAND", "cat", "fmt", "events", "new", "stats", "--version"}},
+        {{"-h"}, {"Usage: morvik COMMAND"}},
+        {{"cat", "--help"}, {"Usage: morvik cat FILE...", "'-'", "--help"}},
+        {{"fmt", "-h"}, {"Usage: morvik fmt FILE...", "atomically", "--help"}},
+        {{"events", "--help"}, {"Usage: morvik events FILE...", "START", "SUMMARY", "UID"}},
+        {{"new", "--help"},
+         {"Usage: morvik new event|todo|journal", "--summary S", "--start T", "--end T",
+          "-o, --output FILE", "--help"}},
+        {{"stats", "x.ics", "--help"}, {"Usage: morvik stats FILE...", "--help"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        const auto result = runMorvik(c.arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        for (const auto& mention : c.mentions)
+            EXPECT_NE(result.out.find(mention), std::string::npos) << mention;
+    }
+    EXPECT_EQ(runMorvik({"--version"}).out, "morvik 1.0\n");
+}
+
+TEST_F(Command, CatWritesTheDocumentsAsTheLibraryWritesThem) {
+    const std::string meeting = DataFolder + "/meeting.ics";
+    const auto one = runMorvik({"cat", meeting});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(one.out, MeetingAsWritten);
+
+    // Standard input and several files, in the order given.
+    const auto two = runMorvik({"cat", meeting, "-"}, {.input = readBytes(meeting)});
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.out, MeetingAsWritten + MeetingAsWritten);
+}
+
+TEST_F(Command, EveryCommandReadsEveryBundledExample) {
+    const auto examples = bundledExamples();
+    ASSERT_FALSE(examples.empty());
+    for (const auto& example : examples) {
+        SCOPED_TRACE(example.string());
+        const auto document = LXICalendar::initWithPath(example.string());
+
+        const auto cat = runMorvik({"cat", example.string()});
+        EXPECT_EQ(cat.status, 0);
+        EXPECT_EQ(cat.err, "");
+        EXPECT_EQ(cat.out, document->description());
+
+        // One row per event and to-do directly inside a calendar object, ordered by start.
+        std::size_t expectedRows = 0;
+        for (const auto& object : *document->objects())
+            expectedRows += object->events().size() + object->todos().size();
+        const auto events = runMorvik({"events", example.string()});
+        EXPECT_EQ(events.status, 0);
+        EXPECT_EQ(events.err, "");
+        const auto rows = linesOf(events.out);
+        EXPECT_EQ(rows.size(), expectedRows);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            EXPECT_EQ(std::count(rows[k].begin(), rows[k].end(), '\t'), 2) << rows[k];
+            const auto start = rows[k].substr(0, rows[k].find('\t'));
+            if (k > 0 && !start.empty()) {
+                const auto before = rows[k - 1].substr(0, rows[k - 1].find('\t'));
+                EXPECT_LE(before, start);
+            }
+        }
+
+        const auto stats = runMorvik({"stats", example.string()});
+        EXPECT_EQ(stats.status, 0);
+        EXPECT_EQ(stats.err, "");
+        EXPECT_NE(stats.out.find("  VCALENDAR "), std::string::npos) << stats.out;
+
+        const fs::path copy = folder_ / example.filename();
+        fs::copy_file(example, copy);
+        const auto fmt = runMorvik({"fmt", copy.string()});
+        EXPECT_EQ(fmt.status, 0);
+        EXPECT_EQ(fmt.err, "");
+        EXPECT_EQ(readBytes(copy), document->description());
+    }
+}
+
+TEST_F(Command, EventsListsEventsAndTodosByStart) {
+    // Standard input gives a second calendar whose event sorts between those of the file.
+    const std::string second = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:from-input\r\n"
+                               "DTSTART:20240109T000000Z\r\nSUMMARY:Early call\r\n"
+                               "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result = runMorvik({"events", DataFolder + "/events.ics", "-"}, {.input = second});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    // A UTC start shows in the UTC form as read (hour 24 is hour 00 of that day); a date or a
+    // local time shows as written; journals and components nested in events are not listed.
+    EXPECT_EQ(result.out, "20240107T000000Z\tMidnight release\tmidnight\n"
+                          "20240108\tOffsite\tall-day\n"
+                          "20240109T000000Z\tEarly call\tfrom-input\n"
+                          "20240109T090000\tStand-up in Oslo\tlocal\n"
+                          "20240110T120000Z\tLate review\tlate\n"
+                          "\tFile the report\ttodo-without-start\n");
+}
+
+TEST_F(Command, StatsCountsComponentsByTypeAndProperties) {
+    const auto result =
+        runMorvik({"stats", DataFolder + "/events.ics", DataFolder + "/meeting.ics"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    // Each calendar object holds VERSION and PRODID, given in the file or not.
+    EXPECT_EQ(result.out, "components  10\n"
+                          "  VALARM    1\n"
+                          "  VCALENDAR 2\n"
+                          "  VEVENT    5\n"
+                          "  VJOURNAL  1\n"
+                          "  VTODO     1\n"
+                          "properties  27\n");
+
+    // A type that differs only by a space or a control character is shown quoted, apart.
+    const auto apart = runMorvik({"stats", "-"}, {.input = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT \r\n"
+                                                           "END:VEVENT\r\nBEGIN:VEVENT\r\n"
+                                                           "END:VEVENT\r\nEND:VCALENDAR\r\n"});
+    EXPECT_EQ(apart.out, "components  3\n"
+                         "  \"VEVENT \" 1\n"
+                         "  VCALENDAR 1\n"
+                         "  VEVENT    1\n"
+                         "properties  2\n");
+}
+
+TEST_F(Command, FmtRewritesInPlaceKeepingPermissionsAndLinks) {
+    const fs::path file = copyOfFixture("meeting.ics");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path link = folder_ / "link.ics";
+    fs::create_symlink(file.filename(), link);
+
+    const auto result = runMorvik({"fmt", link.string()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(readBytes(file), MeetingAsWritten);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"link.ics", "meeting.ics"}));
+}
+
+TEST_F(Command, FmtLeavesTheFileUntouchedWhenItCannotWrite) {
+    const fs::path file = copyOfFixture("meeting.ics");
+    const std::string before = readBytes(file);
+    const auto result = runMorvik({"fmt", file.string()}, {.input = "", .noFileGrowth = true});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "morvik: cannot write " + file.string() + "\n");
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"meeting.ics"});
+}
+
+TEST_F(Command, FmtReadsEveryFileBeforeRewritingAny) {
+    const fs::path file = copyOfFixture("meeting.ics");
+    const std::string before = readBytes(file);
+    const auto result = runMorvik({"fmt", file.string(), (folder_ / "missing.ics").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(Command, NewMakesOneComponentOfTheKind) {
+    struct Case {
+        std::string kind;
+        std::string type;
+        std::string endName;
+    };
+    const std::vector<Case> cases = {
+        {"event", "VEVENT", "DTEND"}, {"todo", "VTODO", "DUE"}, {"journal", "VJOURNAL", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<std::string> arguments{"new", c.kind, "--summary", "Plan; the \"week\"",
+                                           "--start=20240108T090000Z"};
+        if (!c.endName.empty()) arguments.insert(arguments.end(), {"--end", "20240108T100000Z"});
+        const auto result = runMorvik(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+
+        const auto document = LXICalendar::initWithString(result.out);
+        ASSERT_EQ(document->objects()->size(), 1u);
+        const auto calendar = document->objectAtIndex(0);
+        EXPECT_EQ(calendar->prodid(), LXICalendarObject::DefaultProdid);
+        ASSERT_EQ(calendar->components()->size(), 1u);
+        const auto component = calendar->componentAtIndex(0);
+        EXPECT_EQ(component->type(), c.type);
+        EXPECT_EQ(component->UID()->size(), 36u);
+        EXPECT_TRUE(component->dateTimeStamp().has_value());
+        EXPECT_EQ(component->summary(), "Plan; the \"week\"");
+        EXPECT_EQ(component->propertyValueForName(std::string("DTSTART")), "20240108T090000Z");
+        if (!c.endName.empty()) {
+            EXPECT_EQ(component->propertyValueForName(c.endName), "20240108T100000Z");
+        }
+    }
+}
+
+TEST_F(Command, NewWritesToAFileOnlyWithOutput) {
+    const fs::path file = folder_ / "new.ics";
+    const auto result = runMorvik({"new", "todo", "-o", file.string()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    const auto document = LXICalendar::initWithPath(file.string());
+    ASSERT_EQ(document->objects()->size(), 1u);
+    EXPECT_EQ(document->objectAtIndex(0)->todos().size(), 1u);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"new.ics"});
+}
+
+// Every error is one line on standard error, a non-zero status and nothing on standard output.
+TEST_F(Command, ErrorsAreOneLineAndAStatus) {
+    const fs::path notUTF8 = folder_ / "latin1.ics";
+    writeBytes(notUTF8, "BEGIN:VCALENDAR\r\nSUMMARY:Caf\xE9\r\nEND:VCALENDAR\r\n");
+    const std::string meeting = DataFolder + "/meeting.ics";
+    const std::string folder = folder_.string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"cat", "x.ics"}, "", 1, "morvik: cannot read x.ics: No such file or directory"},
+        {{"events", meeting, "x.ics"},
+         "",
+         1,
+         "morvik: cannot read x.ics: No such file or directory"},
+        {{"stats", folder}, "", 1, "morvik: cannot read " + folder + ": Is a directory"},
+        {{"fmt", folder}, "", 1, "morvik: cannot read " + folder + ": Is a directory"},
+        {{"cat", "/dev/null"}, "", 1, "morvik: cannot read /dev/null: Not a regular file"},
+        {{"cat", notUTF8.string()}, "", 1, "morvik: " + notUTF8.string() + " is not valid UTF-8"},
+        {{"events", "-"}, "SUMMARY:Caf\xE9\r\n", 1, "morvik: standard input is not valid UTF-8"},
+        {{"cat", "--frob", meeting},
+         "",
+         2,
+         "morvik: unknown option '--frob' (see 'morvik cat --help')"},
+        {{"new", "event", "-x"}, "", 2, "morvik: unknown option '-x' (see 'morvik new --help')"},
+        {{"--frob"}, "", 2, "morvik: unknown option '--frob' (see 'morvik --help')"},
+        {{"frob"}, "", 2, "morvik: unknown command 'frob' (see 'morvik --help')"},
+        {{}, "", 2, "morvik: no command given (see 'morvik --help')"},
+        {{"stats"}, "", 2, "morvik: no FILE given (see 'morvik stats --help')"},
+        {{"fmt", "-"},
+         "",
+         2,
+         "morvik: standard input cannot be rewritten (see 'morvik fmt --help')"},
+        {{"new"}, "", 2, "morvik: no kind given: event, todo or journal (see 'morvik new --help')"},
+        {{"new", "alarm"},
+         "",
+         2,
+         "morvik: unknown kind 'alarm': event, todo or journal (see 'morvik new --help')"},
+        {{"new", "event", "--summary"},
+         "",
+         2,
+         "morvik: option '--summary' needs a value (see 'morvik new --help')"},
+        {{"new", "event", "--start", "20240108T090000"},
+         "",
+         2,
+         "morvik: --start takes a UTC date-time such as 19970714T173000Z, not '20240108T090000' "
+         "(see 'morvik new --help')"},
+        {{"new", "event", "--end=20240230T090000Z"},
+         "",
+         2,
+         "morvik: --end takes a UTC date-time such as 19970714T173000Z, not '20240230T090000Z' "
+         "(see 'morvik new --help')"},
+        {{"new", "journal", "--end", "20240108T090000Z"},
+         "",
+         2,
+         "morvik: a journal entry takes no --end (see 'morvik new --help')"},
+        {{"new", "event", "--summary", "Caf\xE9"},
+         "",
+         2,
+         "morvik: --summary is not valid UTF-8 (see 'morvik new --help')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto result = runMorvik(c.arguments, {.input = c.input});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST_F(Command, NewLeavesNoFileWhenItCannotWrite) {
+    const fs::path file = folder_ / "missing-folder" / "new.ics";
+    const auto result = runMorvik({"new", "event", "-o", file.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "morvik: cannot write " + file.string() + "\n");
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+// Reads a calendar, edits its event and writes it back; exits 0 only when all went as expected.
+#include <morvik/morvik.hpp>
+
+#include <iostream>
+#include <string>
+
+int main() {
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Consumer//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:1\r\nSUMMARY:Draft\r\nSEQUENCE:0\r\n"
+                             "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto document = LXICalendar::initWithString(text);
+    const auto events = document->objectAtIndex(0)->events();
+    if (events.size() != 1 || events.front()->summary() != "Draft") return 1;
+    events.front()->setSummary(std::string("Final"));
+    events.front()->incrementSequenceNumber();
+    const std::string written = document->description();
+    if (written.find("SUMMARY:Final\r\nSEQUENCE:1\r\n") == std::string::npos) return 1;
+    std::cout << "Morvik " << LXICalendarVersionString << ": " << events.front()->summary().value()
+              << "\n";
+    return 0;
+}

@@ -1,0 +1,44 @@
+// Reading the documents a subcommand is given and writing what it makes.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <morvik/morvik.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvik_cli {
+
+// The name that stands for standard input among the files read, and for standard output as
+// the file written.
+inline constexpr std::string_view StandardStreamName = "-";
+
+// One document as named on the command line.
+struct NamedDocument {
+    std::string name;
+    std::shared_ptr<LXICalendar> document;
+};
+
+// Reads the file, or standard input for "-". A file that is missing, a directory, not a regular
+// file, unreadable or not UTF-8 text is a failure that names it.
+std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput);
+// Reads every file before any is used, so that a bad one stops the command before it writes.
+std::vector<NamedDocument> readDocuments(std::span<const std::string> names,
+                                         std::istream& standardInput);
+
+// The calendar objects of the documents, in order.
+std::vector<std::shared_ptr<LXICalendarObject>> objectsOf(std::span<const NamedDocument> documents);
+
+// Writes the text to the stream; a stream that cannot take it is a failure.
+void writeText(std::ostream& out, std::string_view text);
+// Writes the document to the file atomically (through a symbolic link to the file it names); a
+// failure names the file, which is then left as it was.
+void writeDocument(const LXICalendar& document, const std::string& path);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool isValidUTF8(std::string_view bytes);
+
+} // namespace morvik_cli

@@ -1,0 +1,41 @@
+// Reading the arguments of a subcommand: its options, their values and its operands.
+#pragma once
+
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvik_cli {
+
+// One option a subcommand accepts: "--summary", an optional short form such as "-o", and
+// whether a value follows it ("--summary S" or "--summary=S").
+struct OptionSpec {
+    std::string_view longName;
+    std::string_view shortName;
+    bool takesValue;
+};
+
+struct ParsedArguments {
+    // -h or --help appeared before "--".
+    bool help = false;
+    // The value of each option given, by its long name; the last one given counts.
+    std::map<std::string, std::string, std::less<>> values;
+    // Everything that is not an option, in order. "-" alone is an operand (standard input).
+    std::vector<std::string> operands;
+
+    // The value of the option, or nullptr when it was not given.
+    const std::string* value(std::string_view longName) const;
+};
+
+// Reads the arguments of the named subcommand against its table of options. "--" ends the
+// options. An option not in the table, or one without its value, is a usage failure. When help
+// is asked for, nothing else is checked.
+ParsedArguments parseArguments(std::span<const std::string> arguments,
+                               std::span<const OptionSpec> options, std::string_view command);
+
+// Usage failure unless at least one operand was given.
+void requireOperands(const ParsedArguments& parsed, std::string_view command);
+
+} // namespace morvik_cli
