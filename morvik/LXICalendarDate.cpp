@@ -128,7 +128,10 @@ std::string descriptionISO8601(LXDate date) {
     } else {
         fields = utcFields(seconds);
     }
-    fields.year = std::clamp(fields.year, 0, 9999);
+    // A wall-clock time beyond the four-digit years (the last hours of 9999 in a zone ahead of
+    // UTC) is written as the nearest bound, like the UTC form.
+    if (fields.year > 9999) fields = {9999, 12, 31, 23, 59, 59};
+    if (fields.year < 0) fields = {0, 1, 1, 0, 0, 0};
     std::string text;
     text.reserve(19);
     appendDigits(text, fields.year, 4);

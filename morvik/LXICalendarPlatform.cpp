@@ -276,7 +276,10 @@ float leadingFloat(std::string_view text) {
             negativeExponent = text[e++] == '-';
         const std::size_t exponentEnd = digitsFrom(e);
         if (exponentEnd > e) {
-            for (std::size_t k = e; k < exponentEnd && exponent < 100000; ++k)
+            // Saturates far beyond the length of any text, so that the sign of magnitude +
+            // exponent below stays exact however many digits come before the exponent.
+            constexpr long long exponentBound = 1'000'000'000'000'000;
+            for (std::size_t k = e; k < exponentEnd && exponent < exponentBound; ++k)
                 exponent = exponent * 10 + (text[k] - '0');
             if (negativeExponent) exponent = -exponent;
             end = exponentEnd;
