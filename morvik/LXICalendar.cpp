@@ -2,6 +2,7 @@
 
 #include "LXICalendarPlatform.hpp"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -13,6 +14,64 @@ std::string nameText(std::string_view text) {
     std::string name(text);
     if (name.find('\r') != std::string::npos) std::erase(name, '\r');
     return name;
+}
+
+// A property name as it reads back once written at the start of its line: without CRs, and
+// without the spaces, tabs and newline characters that a line cannot begin with (leaving out a
+// CR may join the bytes of one).
+std::string propertyNameText(std::string_view text) {
+    std::string name = nameText(text);
+    name.erase(0, LXPlatform::lineStartBlankLength(name));
+    return name;
+}
+
+// A type as it reads back once written at the end of its BEGIN line: without CRs, and without
+// newline characters at its end, which reading trims.
+std::string typeText(std::string_view text) {
+    std::string type = nameText(text);
+    type.resize(type.size() - LXPlatform::trailingNewlinesLength(type));
+    return type;
+}
+
+// The ";"-separated pieces of a line's head (forEachHeadPiece), found in one pass: the name and
+// the first parameters in place, any further ones in a list.
+class HeadPieces {
+public:
+    explicit HeadPieces(std::string_view head) {
+        LXPlatform::forEachHeadPiece(head, [&](std::string_view piece) {
+            if (count_ < inPlace)
+                first_[count_] = piece;
+            else
+                rest_.push_back(piece);
+            ++count_;
+        });
+    }
+    std::size_t size() const { return count_; }
+    std::string_view operator[](std::size_t index) const {
+        return index < inPlace ? first_[index] : rest_[index - inPlace];
+    }
+
+private:
+    static constexpr std::size_t inPlace = 16;
+    std::array<std::string_view, inPlace> first_;
+    std::vector<std::string_view> rest_;
+    std::size_t count_ = 0;
+};
+
+// A new shared T, in the arena when there is one.
+template <class T> std::shared_ptr<T> makeShared(LXPlatform::SharedArena* arena) {
+    if (!arena) return std::make_shared<T>();
+    return std::allocate_shared<T>(LXPlatform::ArenaAllocator<T>(arena));
+}
+
+// The arena for the objects a property line makes: its property (unless it exists already) and
+// its parameters. None for a line without parameters: its property is one allocation anyway.
+LXPlatform::SharedArena* lineArena(bool newProperty, std::size_t parameterCount) {
+    if (parameterCount == 0) return nullptr;
+    const std::size_t propertySize =
+        newProperty ? LXPlatform::sharedObjectSize<LXICalendarProperty>() : 0;
+    return LXPlatform::SharedArena::make(
+        propertySize + parameterCount * LXPlatform::sharedObjectSize<LXICalendarParameter>());
 }
 
 // Reads one text into a document's lists. Logical lines are views into the input unless a fold
@@ -65,24 +124,17 @@ private:
             if (parent) parent->addProperty(std::make_shared<LXICalendarProperty>());
             return;
         }
-        const std::string_view name = nameOf(halves.head);
+        // The name is recognised as it is kept and written: a line whose name reads as END once
+        // its CR is left out closes a block, as its written form would.
+        const HeadPieces pieces(halves.head);
+        const std::string name = propertyNameText(pieces[0]);
         if (name == "BEGIN") return begin(halves.value);
         if (name == "END") {
             if (!stack_.empty()) stack_.pop_back();
             return;
         }
         if (!parent) return;
-        property(*parent, name, halves);
-    }
-
-    static std::string_view nameOf(std::string_view head) {
-        std::string_view name;
-        bool first = true;
-        LXPlatform::forEachHeadPiece(head, [&](std::string_view piece) {
-            if (first) name = piece;
-            first = false;
-        });
-        return name;
+        property(*parent, name, pieces, halves.value);
     }
 
     void begin(std::string_view type) {
@@ -98,12 +150,12 @@ private:
             component = std::make_shared<LXICalendarComponent>();
             stack_.back()->addComponent(component);
         }
-        component->setType(nameText(type));
+        component->setType(typeText(type));
         stack_.push_back(std::move(component));
     }
 
-    void property(LXICalendarComponent& parent, std::string_view name,
-                  const LXPlatform::LineHalves& halves) {
+    void property(LXICalendarComponent& parent, std::string_view name, const HeadPieces& pieces,
+                  std::string_view value) {
         std::shared_ptr<LXICalendarProperty> property;
         if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
             auto& placeholder = name == "VERSION" ? version_ : prodid_;
@@ -111,25 +163,27 @@ private:
             placeholder = nullptr;
         }
         const bool fillsDefault = property != nullptr;
+        // A line with parameters makes its property and parameters in one allocation.
+        const std::size_t parameterCount = pieces.size() - 1;
+        const LXPlatform::ArenaHold arena(lineArena(!fillsDefault, parameterCount));
         if (!fillsDefault) {
-            property = std::make_shared<LXICalendarProperty>();
-            property->setName(nameText(name));
+            property = makeShared<LXICalendarProperty>(arena.get());
+            property->setName(std::string(name));
         }
-        bool first = true;
-        LXPlatform::forEachHeadPiece(halves.head, [&](std::string_view piece) {
-            if (first) {
-                first = false;
-                return;
-            }
-            auto parameter = std::make_shared<LXICalendarParameter>();
+        // The list takes all the line's parameters at once instead of growing step by step.
+        if (const auto& parameters = property->parameters())
+            parameters->reserve(parameters->size() + parameterCount);
+        for (std::size_t index = 1; index < pieces.size(); ++index) {
+            const std::string_view piece = pieces[index];
+            auto parameter = makeShared<LXICalendarParameter>(arena.get());
             const auto equals = piece.find('=');
             if (equals != std::string_view::npos) {
                 parameter->setName(nameText(piece.substr(0, equals)));
                 parameter->setValue(std::string(piece.substr(equals + 1)));
             }
             property->addParameter(parameter);
-        });
-        property->setValue(std::string(halves.value));
+        }
+        property->setValue(std::string(value));
         if (!fillsDefault) parent.addProperty(property);
     }
 

@@ -397,10 +397,61 @@ private:
     std::unordered_set<const LXICalendarComponent*> members_;
 };
 
+// Walks the blocks of the tree from root in writing order: open(component) where a block begins,
+// close(component) where it ends. A component that stands on the path being walked is not
+// entered again, so any tree, cycles included, is walked to its end, without recursion.
+template <class Open, class Close>
+void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close) {
+    WritePath path;
+    open(root);
+    path.push(root);
+    while (!path.empty()) {
+        const auto* component = path.top();
+        const auto& children = component->components();
+        std::size_t& next = path.nextChild();
+        if (children && next < children->size()) {
+            const auto* child = (*children)[next++].get();
+            if (child && !path.contains(child)) {
+                open(child);
+                path.push(child);
+            }
+            continue;
+        }
+        close(component);
+        path.pop();
+    }
+}
+
 void appendTypeLine(std::string& out, std::string_view keyword, const LXText& type) {
     out.append(keyword);
     if (type) LXPlatform::appendReplacingLineBreaks(out, *type, "");
     out.append("\r\n");
+}
+
+// At least the bytes of the property's line as written, unless line breaks in its fields grow
+// into escapes: the fields, their separators, and room for the cuts of the fold.
+std::size_t lineSizeEstimate(const LXICalendarProperty& property) {
+    auto size = [](const LXText& text) { return text ? text->size() : 0; };
+    std::size_t line = size(property.name()) + 1 + size(property.value());
+    if (const auto& parameters = property.parameters())
+        for (const auto& parameter : *parameters)
+            line += parameter ? size(parameter->name()) + size(parameter->value()) + 2 : 1;
+    return line + 3 * (line / 73 + 1) + 2;
+}
+
+// The bytes of the block as written (see lineSizeEstimate).
+std::size_t blockSizeEstimate(const LXICalendarComponent* root) {
+    std::size_t size = 0;
+    forEachBlock(
+        root,
+        [&](const LXICalendarComponent* component) {
+            size += 2 * (component->type() ? component->type()->size() : 0) + 15;
+            if (const auto& properties = component->properties())
+                for (const auto& property : *properties)
+                    if (property) size += lineSizeEstimate(*property);
+        },
+        [](const LXICalendarComponent*) {});
+    return size;
 }
 
 } // namespace
@@ -412,25 +463,18 @@ std::string LXICalendarComponent::description() const {
 }
 
 void LXICalendarComponent::appendDescription(std::string& out) const {
-    WritePath path;
-    auto open = [&](const LXICalendarComponent* component) {
-        appendTypeLine(out, "BEGIN:", component->type_);
-        if (const auto& properties = component->properties_)
-            for (const auto& property : *properties)
-                if (property) property->appendDescription(out);
-        path.push(component);
-    };
-    open(this);
-    while (!path.empty()) {
-        const auto* component = path.top();
-        const auto& children = component->components_;
-        std::size_t& next = path.nextChild();
-        if (children && next < children->size()) {
-            const auto* child = (*children)[next++].get();
-            if (child && !path.contains(child)) open(child);
-            continue;
-        }
-        appendTypeLine(out, "END:", component->type_);
-        path.pop();
-    }
+    // The size is worked out first, so that the text goes into one buffer and is never copied to
+    // a larger one as it grows.
+    LXPlatform::reserveText(out, out.size() + blockSizeEstimate(this));
+    forEachBlock(
+        this,
+        [&](const LXICalendarComponent* component) {
+            appendTypeLine(out, "BEGIN:", component->type_);
+            if (const auto& properties = component->properties_)
+                for (const auto& property : *properties)
+                    if (property) property->appendDescription(out);
+        },
+        [&](const LXICalendarComponent* component) {
+            appendTypeLine(out, "END:", component->type_);
+        });
 }

@@ -1,6 +1,7 @@
 #include "LXICalendarPlatform.hpp"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +44,32 @@ Character characterAt(std::string_view text, std::size_t at) {
         ++found;
     if (found < expected) return {1 + found, 1};
     return {1 + found, expected == 3 ? 2u : 1u};
+}
+
+// ----- eight bytes at a time -----
+
+constexpr std::uint64_t everyByte(unsigned char byte) {
+    return 0x0101010101010101ULL * byte;
+}
+
+std::uint64_t loadEightBytes(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// Nonzero exactly when one of the eight bytes of the word is zero.
+constexpr std::uint64_t hasZeroByte(std::uint64_t word) {
+    return (word - everyByte(0x01)) & ~word & everyByte(0x80);
+}
+
+constexpr std::uint64_t hasByte(std::uint64_t word, char byte) {
+    return hasZeroByte(word ^ everyByte(static_cast<unsigned char>(byte)));
+}
+
+// The first CR or LF at or after `from`, or npos.
+std::size_t findLineBreak(std::string_view text, std::size_t from) {
+    return findEither(text, '\r', '\n', from);
 }
 
 bool isAsciiWhiteSpace(char c) {
@@ -87,12 +115,47 @@ std::vector<std::string_view> split(const LXText& text, std::string_view separat
     return pieces;
 }
 
+std::size_t findEither(std::string_view text, char first, char second, std::size_t from) {
+    std::size_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time; the lowest flagged byte of a word is the first match in it.
+        for (; at + 8 <= text.size(); at += 8) {
+            const auto word = loadEightBytes(text.data() + at);
+            if (const auto flagged = hasByte(word, first) | hasByte(word, second))
+                return at + static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+        }
+    }
+    for (; at < text.size(); ++at)
+        if (text[at] == first || text[at] == second) return at;
+    return std::string_view::npos;
+}
+
 std::string_view trimNewlines(std::string_view text) {
     while (const auto n = newlineAtStart(text))
         text.remove_prefix(n);
     while (const auto n = newlineAtEnd(text))
         text.remove_suffix(n);
     return text;
+}
+
+std::size_t lineStartBlankLength(std::string_view text) {
+    std::size_t length = 0;
+    for (;;) {
+        const std::string_view rest = text.substr(length);
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t'))
+            ++length;
+        else if (const auto n = newlineAtStart(rest))
+            length += n;
+        else
+            return length;
+    }
+}
+
+std::size_t trailingNewlinesLength(std::string_view text) {
+    const std::size_t size = text.size();
+    while (const auto n = newlineAtEnd(text))
+        text.remove_suffix(n);
+    return size - text.size();
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
@@ -171,7 +234,7 @@ std::string_view dropByteOrderMark(std::string_view bytes) {
 
 void appendReplacingLineBreaks(std::string& out, std::string_view text,
                                std::string_view replacement) {
-    std::size_t at = text.find_first_of("\r\n");
+    std::size_t at = findLineBreak(text, 0);
     if (at == std::string_view::npos) {
         out.append(text);
         return;
@@ -182,36 +245,76 @@ void appendReplacingLineBreaks(std::string& out, std::string_view text,
         out.append(replacement);
         done = at + 1;
         if (text[at] == '\r' && done < text.size() && text[done] == '\n') ++done;
-        at = text.find_first_of("\r\n", done);
+        at = findLineBreak(text, done);
     }
     out.append(text.substr(done));
 }
 
-void appendFolded(std::string& out, std::string_view line) {
-    constexpr std::uint64_t width = 75;
-    // A text of at most 75 bytes has at most 75 code units.
-    if (line.size() <= width) {
-        out.append(line);
-        return;
+namespace {
+
+constexpr std::uint64_t foldWidth = 75;
+
+// Plain bytes are ASCII characters other than backslash and caret: each counts one unit, and
+// none starts an escape.
+bool isPlainByte(char byte) {
+    return static_cast<unsigned char>(byte) < 0x80 && byte != '\\' && byte != '^';
+}
+
+// The high bit of each byte of the word that is not plain.
+std::uint64_t notPlainBytes(std::uint64_t word) {
+    return (word & everyByte(0x80)) | hasByte(word, '\\') | hasByte(word, '^');
+}
+
+// How many bytes from `at` on, at most `limit` (which must not reach past the end), are plain.
+// Eight bytes at a time; the lowest flagged byte of a word is the first that is not plain.
+std::size_t plainRunLength(std::string_view text, std::size_t at, std::size_t limit) {
+    std::size_t length = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (length < limit && at + length + 8 <= text.size()) {
+            const auto flagged = notPlainBytes(loadEightBytes(text.data() + at + length));
+            if (flagged)
+                return std::min(limit,
+                                length + static_cast<std::size_t>(std::countr_zero(flagged)) / 8);
+            length += 8;
+        }
+        if (length >= limit) return limit;
     }
-    out.reserve(out.size() + line.size() + line.size() / 25 + 3);
+    while (length < limit && isPlainByte(text[at + length]))
+        ++length;
+    return length;
+}
+
+// Calls cut(offset) for every offset at which the folded line starts a new piece, in order.
+// Pieces hold at most 75 UTF-16 code units; a cut moves back by one unit rather than split a
+// character or an escape (\x, ^n, ^^, ^'). Runs of plain bytes are taken whole.
+template <class Cut> void forEachFoldCut(std::string_view line, Cut&& cut) {
     std::size_t pieceStart = 0;
     std::uint64_t units = 0;
     std::size_t previousStart = 0;
     bool afterBackslash = false, afterCaret = false;
     for (std::size_t at = 0; at < line.size();) {
+        // A character has at least as many bytes as units: when the rest fits, no cut follows.
+        if (line.size() - at <= foldWidth - units) return;
+        // Plain characters that fit in this piece: no cut falls among them, and after them no
+        // escape is open.
+        if (const auto run = plainRunLength(line, at, foldWidth - units)) {
+            units += run;
+            at += run;
+            previousStart = at - 1;
+            afterBackslash = afterCaret = false;
+            continue;
+        }
         const auto c = characterAt(line, at);
         const char byte = line[at];
         // Does this character end an escape that began with the character before it?
         const bool endsEscape =
             afterBackslash || (afterCaret && (byte == 'n' || byte == '^' || byte == '\''));
-        if (units + c.units > width) {
-            std::size_t cut = at;
-            if (endsEscape && previousStart > pieceStart) cut = previousStart;
-            out.append(line.substr(pieceStart, cut - pieceStart));
-            out.append("\r\n ");
-            units = utf16Length(line.substr(cut, at - cut));
-            pieceStart = cut;
+        if (units + c.units > foldWidth) {
+            std::size_t cutAt = at;
+            if (endsEscape && previousStart > pieceStart) cutAt = previousStart;
+            cut(cutAt);
+            units = utf16Length(line.substr(cutAt, at - cutAt));
+            pieceStart = cutAt;
         }
         units += c.units;
         afterBackslash = !afterBackslash && byte == '\\';
@@ -219,7 +322,72 @@ void appendFolded(std::string& out, std::string_view line) {
         previousStart = at;
         at += c.bytes;
     }
+}
+
+// Room for the CR LF and space of every cut: a piece holds at least 73 units, and so at least
+// 73 bytes, since a cut moves back by at most one unit from 74 or 75.
+std::size_t foldRoom(std::size_t length) {
+    return 3 * (length / 73 + 1);
+}
+
+} // namespace
+
+void reserveText(std::string& text, std::size_t capacity) {
+    text.reserve(capacity);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A large buffer is filled front to back: in huge pages that costs a few dozen page faults
+    // instead of many thousands. Only advice: when it is not taken, nothing changes.
+    constexpr std::size_t large = std::size_t{8} << 20;
+    if (text.capacity() < large) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto start = (begin + page - 1) & ~(page - 1);
+    const auto end = (begin + text.capacity()) & ~(page - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+void appendFolded(std::string& out, std::string_view line) {
+    // A text of at most 75 bytes has at most 75 code units.
+    if (line.size() <= foldWidth) {
+        out.append(line);
+        return;
+    }
+    out.reserve(out.size() + line.size() + foldRoom(line.size()));
+    std::size_t pieceStart = 0;
+    forEachFoldCut(line, [&](std::size_t cut) {
+        out.append(line.substr(pieceStart, cut - pieceStart));
+        out.append("\r\n ");
+        pieceStart = cut;
+    });
     out.append(line.substr(pieceStart));
+}
+
+void foldTail(std::string& text, std::size_t lineStart) {
+    const std::size_t length = text.size() - lineStart;
+    if (length <= foldWidth) return;
+    // Move the line up by the room its cuts need, then copy it down piece by piece: the copy
+    // never overtakes what it has still to read, and no second buffer is needed.
+    const std::size_t room = foldRoom(length);
+    text.resize(text.size() + room);
+    char* const start = text.data() + lineStart;
+    std::memmove(start + room, start, length);
+    const std::string_view line(start + room, length);
+    char* to = start;
+    std::size_t pieceStart = 0;
+    auto copyPiece = [&](std::size_t end) {
+        std::memmove(to, line.data() + pieceStart, end - pieceStart);
+        to += end - pieceStart;
+        pieceStart = end;
+    };
+    forEachFoldCut(line, [&](std::size_t cut) {
+        copyPiece(cut);
+        std::memcpy(to, "\r\n ", 3);
+        to += 3;
+    });
+    copyPiece(length);
+    text.resize(static_cast<std::size_t>(to - text.data()));
 }
 
 std::int64_t leadingInteger(std::string_view text) {
@@ -365,6 +533,22 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The start of a temporary's name: a dot and at most the first 64 bytes of the target's name, cut
+// at a character boundary. Any name the folder accepts thus leaves room for the random part and
+// the suffix of the temporary beside it.
+std::string temporaryStem(const std::string& path) {
+    const auto slash = path.rfind('/');
+    std::string_view name(path);
+    if (slash != std::string::npos) name.remove_prefix(slash + 1);
+    std::size_t length = std::min<std::size_t>(name.size(), 64);
+    while (length < name.size() && length > 0 &&
+           isContinuationByte(static_cast<unsigned char>(name[length])))
+        --length;
+    std::string stem(".");
+    stem.append(name.substr(0, length)).push_back('.');
+    return stem;
+}
+
 std::string randomHex(std::size_t bytes) {
     thread_local std::random_device device;
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -414,12 +598,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     if (targetExists && !S_ISREG(target.st_mode)) return false;
     const std::string folder = folderOf(path);
-    const std::string base =
-        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string stem = folder + "/" + temporaryStem(path);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder + "/." + base + "." + randomHex(8) + ".tmp";
+        temporary = stem + randomHex(8) + ".tmp";
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -437,6 +620,38 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
     return true;
+}
+
+std::size_t SharedArena::words(std::size_t capacity) {
+    constexpr std::size_t word = sizeof(std::max_align_t);
+    return (sizeof(SharedArena) + capacity + word - 1) / word;
+}
+
+SharedArena* SharedArena::make(std::size_t capacity) {
+    auto* memory = std::allocator<std::max_align_t>().allocate(words(capacity));
+    return std::construct_at(reinterpret_cast<SharedArena*>(memory), capacity);
+}
+
+void* SharedArena::take(std::size_t size, std::size_t alignment) {
+    lastRequest_ = size;
+    if (alignment > alignof(std::max_align_t) || (alignment & (alignment - 1)) != 0) return nullptr;
+    const std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+    if (start > capacity_ || size > capacity_ - start) return nullptr;
+    used_ = start + size;
+    holds_.fetch_add(1, std::memory_order_relaxed);
+    return storage() + start;
+}
+
+bool SharedArena::holds(const void* pointer) const {
+    const std::less<const void*> before;
+    return !before(pointer, storage()) && before(pointer, storage() + capacity_);
+}
+
+void SharedArena::release() {
+    if (holds_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const std::size_t count = words(capacity_);
+    std::destroy_at(this);
+    std::allocator<std::max_align_t>().deallocate(reinterpret_cast<std::max_align_t*>(this), count);
 }
 
 std::string newUUID() {

@@ -5,6 +5,9 @@
 #include "LXICalendarTypes.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -15,11 +18,16 @@ namespace LXPlatform {
 // Every piece between occurrences of the separator, left to right, empty pieces kept; a text
 // without the separator gives one piece; an absent text gives none.
 std::vector<std::string_view> split(const LXText& text, std::string_view separator);
+// The index of the first byte at or after `from` that is either character; npos when none is.
+std::size_t findEither(std::string_view text, char first, char second, std::size_t from = 0);
 // The text without newline characters (U+000A..U+000D, U+0085, U+2028, U+2029) at either end.
 std::string_view trimNewlines(std::string_view text);
-// The byte length of the newline character that begins (ends) the text; 0 when there is none.
-std::size_t newlineLengthAtStart(std::string_view text);
-std::size_t newlineLengthAtEnd(std::string_view text);
+// The byte length of the spaces, tabs and newline characters that begin the text: what a written
+// line cannot begin with, since a space or a tab makes it continue the line before and reading
+// trims newline characters.
+std::size_t lineStartBlankLength(std::string_view text);
+// The byte length of the newline characters that end the text.
+std::size_t trailingNewlinesLength(std::string_view text);
 // Replaces every occurrence, left to right, not overlapping.
 void replaceAll(std::string& text, std::string_view from, std::string_view to);
 // The number of UTF-16 code units of UTF-8 text (a 4-byte sequence counts 2). In text that is
@@ -39,6 +47,11 @@ void appendReplacingLineBreaks(std::string& out, std::string_view text,
 // Appends the text folded at 75 UTF-16 code units: pieces joined by CR LF and one space. A cut
 // moves back by one unit rather than split a character or an escape (\x, ^n, ^^, ^').
 void appendFolded(std::string& out, std::string_view line);
+// Folds, in place, the text from lineStart to the end as appendFolded would.
+void foldTail(std::string& text, std::size_t lineStart);
+// Reserves room for a text about to be written, with a hint to the system to back a large
+// buffer with huge pages.
+void reserveText(std::string& text, std::size_t capacity);
 
 // ----- numbers -----
 
@@ -59,6 +72,96 @@ std::optional<std::string> readWholeFile(const LXText& path);
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // A random RFC 4122 version 4 identifier in upper-case hexadecimal.
 std::string newUUID();
+
+// ----- several shared objects in one allocation -----
+
+// Memory for the control blocks of shared objects that are made together (a property line's
+// property and parameters), taken in one allocation instead of one each. Each object gives its
+// room back when it is freed, on whichever thread; the memory is returned with the last one.
+class alignas(alignof(std::max_align_t)) SharedArena {
+public:
+    // A new arena of `capacity` bytes, held by its maker until the maker's release().
+    static SharedArena* make(std::size_t capacity);
+    // Only for make(), which places the arena in front of its storage.
+    explicit SharedArena(std::size_t capacity) : capacity_(capacity) {}
+    SharedArena(const SharedArena&) = delete;
+    SharedArena& operator=(const SharedArena&) = delete;
+
+    // Room for `size` bytes at `alignment`, held until its release(); nullptr when it does not
+    // fit. Only the maker's thread takes room, before the objects are shared.
+    void* take(std::size_t size, std::size_t alignment);
+    // The size of the last request to take, whether it fitted or not.
+    std::size_t lastRequest() const { return lastRequest_; }
+    bool holds(const void* pointer) const;
+    // Ends one hold, an object's or the maker's; the last one returns the memory.
+    void release();
+
+private:
+    std::byte* storage() { return reinterpret_cast<std::byte*>(this + 1); }
+    const std::byte* storage() const { return reinterpret_cast<const std::byte*>(this + 1); }
+    static std::size_t words(std::size_t capacity);
+
+    std::atomic<std::size_t> holds_{1};
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+    std::size_t lastRequest_ = 0;
+};
+
+// Places what it allocates in an arena while there is room, and on the heap after that.
+template <class T> class ArenaAllocator {
+public:
+    using value_type = T;
+    explicit ArenaAllocator(SharedArena* arena) : arena_(arena) {}
+    template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
+
+    T* allocate(std::size_t count) {
+        if (count <= std::size_t(-1) / sizeof(T))
+            if (void* room = arena_->take(sizeof(T) * count, alignof(T)))
+                return static_cast<T*>(room);
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* pointer, std::size_t count) {
+        if (arena_->holds(pointer))
+            arena_->release();
+        else
+            std::allocator<T>().deallocate(pointer, count);
+    }
+    SharedArena* arena() const { return arena_; }
+    template <class U> bool operator==(const ArenaAllocator<U>& other) const {
+        return arena_ == other.arena();
+    }
+
+private:
+    SharedArena* arena_;
+};
+
+// The bytes that allocate_shared asks of an ArenaAllocator for one T (its control block with the
+// object): learned once, by making one.
+template <class T> std::size_t sharedObjectSize() {
+    static const std::size_t size = [] {
+        SharedArena* probe = SharedArena::make(0);
+        std::allocate_shared<T>(ArenaAllocator<T>(probe));
+        const std::size_t requested = probe->lastRequest();
+        probe->release();
+        return requested;
+    }();
+    return size;
+}
+
+// The maker's hold on an arena, ended when the objects are made (also by an exception).
+class ArenaHold {
+public:
+    explicit ArenaHold(SharedArena* arena) : arena_(arena) {}
+    ArenaHold(const ArenaHold&) = delete;
+    ArenaHold& operator=(const ArenaHold&) = delete;
+    ~ArenaHold() {
+        if (arena_) arena_->release();
+    }
+    SharedArena* get() const { return arena_; }
+
+private:
+    SharedArena* arena_;
+};
 
 // ----- lists (the range and missing-object errors) -----
 
@@ -126,9 +229,8 @@ struct LineHalves {
 // in one search.
 inline std::size_t findOutsideQuotes(std::string_view text, char separator, std::size_t from = 0) {
     for (std::size_t at = from; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == separator) return at;
-        if (c != '"') continue;
+        at = findEither(text, separator, '"', at);
+        if (at == std::string_view::npos || text[at] == separator) return at;
         const auto closing = text.find('"', at + 1);
         if (closing == std::string_view::npos) return text.find(separator, at + 1);
         at = closing;

@@ -141,7 +141,15 @@ std::string LXICalendarProperty::description() const {
 }
 
 void LXICalendarProperty::appendHead(std::string& out) const {
-    if (name()) LXPlatform::appendReplacingLineBreaks(out, *name(), "");
+    if (name()) {
+        // The name begins the line: it is written without the spaces, tabs and newline
+        // characters in front that would make the line continue the one before or be trimmed
+        // away when read (also those that leaving out a CR puts there).
+        const std::size_t nameStart = out.size();
+        LXPlatform::appendReplacingLineBreaks(out, *name(), "");
+        out.erase(nameStart,
+                  LXPlatform::lineStartBlankLength(std::string_view(out).substr(nameStart)));
+    }
     if (parameters_) {
         for (const auto& parameter : *parameters_) {
             out.push_back(';');
@@ -157,11 +165,7 @@ void LXICalendarProperty::appendHead(std::string& out) const {
 }
 
 void LXICalendarProperty::foldAndEndLine(std::string& out, std::size_t lineStart) {
-    if (out.size() - lineStart > 75) {
-        const std::string line = out.substr(lineStart);
-        out.resize(lineStart);
-        LXPlatform::appendFolded(out, line);
-    }
+    LXPlatform::foldTail(out, lineStart);
     out.append("\r\n");
 }
 

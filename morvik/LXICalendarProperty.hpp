@@ -80,7 +80,8 @@ public:
 
     // The property line: name, ";" and each parameter, ":", value, folded at 75 UTF-16 code
     // units, ended by CR LF. Line breaks inside the value are written as \n, inside parameter
-    // values as ^n, and left out of names, so no field can start a line of its own.
+    // values as ^n, and left out of names, so no field can start a line of its own; the name is
+    // written without leading spaces, tabs and newline characters, so the line stays its own.
     std::string description() const override;
     // Appends description() to the buffer.
     virtual void appendDescription(std::string& out) const;

@@ -35,9 +35,20 @@ inline std::string field(const LXText& text, DumpMode mode, const std::string& l
     return replaceLineBreaks(*text, lineBreak);
 }
 
+inline std::string parameterFields(const LXICalendarParameter* parameter, DumpMode mode) {
+    if (!parameter) return mode == DumpMode::Exact ? "<null>" : "[][]";
+    std::string fields = "[";
+    fields += field(parameter->name(), mode, "");
+    fields += "][";
+    fields += field(parameter->value(), mode, "^n");
+    return fields += "]";
+}
+
 // One line per component, property and parameter, led by the depth, fields bracketed so that
 // no field can run into the next. Iterative, so any depth of nesting is dumped (trees with
-// cycles are not: parsed trees have none).
+// cycles are not: parsed trees have none). Empty places in the lists are dumped as the writer
+// treats them: a missing component or property is skipped, a missing parameter is written as a
+// bare ";" and so shows as a parameter with neither name nor value ("<null>" in Exact).
 inline std::string dumpComponent(const LXICalendarComponent& root, DumpMode mode) {
     std::string out;
     struct Frame {
@@ -45,7 +56,6 @@ inline std::string dumpComponent(const LXICalendarComponent& root, DumpMode mode
         std::size_t depth;
     };
     std::vector<Frame> stack{{&root, 0}};
-    std::vector<const LXICalendarComponent*> path;
     while (!stack.empty()) {
         const Frame frame = stack.back();
         stack.pop_back();
@@ -53,17 +63,17 @@ inline std::string dumpComponent(const LXICalendarComponent& root, DumpMode mode
         out += indent + "C[" + field(frame.component->type(), mode, "") + "]\n";
         if (const auto& properties = frame.component->properties()) {
             for (const auto& property : *properties) {
+                if (!property) continue;
                 out += indent + " P[" + field(property->name(), mode, "") + "][" +
                        field(property->value(), mode, "\\n") + "]\n";
                 if (const auto& parameters = property->parameters())
                     for (const auto& parameter : *parameters)
-                        out += indent + "  A[" + field(parameter->name(), mode, "") + "][" +
-                               field(parameter->value(), mode, "^n") + "]\n";
+                        out += indent + "  A" + parameterFields(parameter.get(), mode) + "\n";
             }
         }
         if (const auto& children = frame.component->components())
             for (auto it = children->rbegin(); it != children->rend(); ++it)
-                stack.push_back({it->get(), frame.depth + 1});
+                if (*it) stack.push_back({it->get(), frame.depth + 1});
     }
     return out;
 }
@@ -72,7 +82,7 @@ inline std::string dumpDocument(const LXICalendar& document, DumpMode mode) {
     std::string out;
     if (const auto& objects = document.objects())
         for (const auto& object : *objects)
-            out += dumpComponent(*object, mode);
+            if (object) out += dumpComponent(*object, mode);
     return out;
 }
 

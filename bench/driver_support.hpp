@@ -1,0 +1,72 @@
+// Shared by the comparison drivers: reading the input, timing, and the report line that
+// bench/compare reads.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace morvik_bench {
+
+// The whole file, or nothing when it cannot be read.
+inline std::optional<std::string> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of the timings, or -1 when there are none.
+inline double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The largest resident set the process has had so far, in KiB.
+inline long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+inline int repeatsFrom(int argc, char** argv) {
+    return argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+}
+
+// The first of the timings (made with nothing yet allocated in the process), and the median of
+// the others (with the memory of earlier rounds to reuse); the first again when it is alone.
+struct Timing {
+    double first = -1;
+    double others = -1;
+};
+
+inline Timing timingOf(const std::vector<double>& values) {
+    if (values.empty()) return {};
+    if (values.size() == 1) return {values[0], values[0]};
+    return {values[0], median(std::vector<double>(values.begin() + 1, values.end()))};
+}
+
+// One line of key=value pairs; a write time of -1 means the driver does not write.
+inline void report(const std::vector<double>& parseTimes, const std::vector<double>& writeTimes,
+                   std::size_t inputBytes, std::size_t outputBytes, long parsePeakKiB) {
+    const auto parse = timingOf(parseTimes), write = timingOf(writeTimes);
+    std::printf("parse_seconds=%.6f write_seconds=%.6f first_parse_seconds=%.6f "
+                "first_write_seconds=%.6f input_bytes=%zu output_bytes=%zu parse_peak_kib=%ld "
+                "peak_kib=%ld\n",
+                parse.others, write.others, parse.first, write.first, inputBytes, outputBytes,
+                parsePeakKiB, peakResidentKiB());
+}
+
+} // namespace morvik_bench

@@ -1,0 +1,136 @@
+// Google Benchmark cases for Morvik's hot paths, each reporting bytes per second. The inputs are
+// generated calendars (generate_calendar.hpp) of 1 and 16 MiB.
+#include "generate_calendar.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <morvik/morvik.hpp>
+#include <unistd.h>
+
+namespace {
+
+const LXText& calendarText(std::int64_t mebibytes) {
+    static std::map<std::int64_t, LXText> texts;
+    auto& text = texts[mebibytes];
+    if (!text) text = morvik_bench::generateCalendar(static_cast<std::size_t>(mebibytes) << 20);
+    return text;
+}
+
+const std::shared_ptr<LXICalendar>& parsedCalendar(std::int64_t mebibytes) {
+    static std::map<std::int64_t, std::shared_ptr<LXICalendar>> documents;
+    auto& document = documents[mebibytes];
+    if (!document) document = LXICalendar::initWithString(calendarText(mebibytes));
+    return document;
+}
+
+// A file in the temporary folder, removed when the benchmark ends.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& name)
+        : path_("/tmp/morvik-bench-" + std::to_string(::getpid()) + "-" + name) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void setBytes(benchmark::State& state, std::size_t bytesPerIteration) {
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytesPerIteration));
+}
+
+void ParseString(benchmark::State& state) {
+    const auto& text = calendarText(state.range(0));
+    for (auto _ : state) {
+        LXICalendar document;
+        document.parseWithString(text);
+        benchmark::DoNotOptimize(document.objects());
+        // Freeing the tree is part of reading a calendar once.
+    }
+    setBytes(state, text->size());
+}
+
+void ReadFile(benchmark::State& state) {
+    const auto& text = calendarText(state.range(0));
+    TemporaryFile file("read.ics");
+    {
+        std::ofstream out(file.path(), std::ios::binary);
+        out.write(text->data(), static_cast<std::streamsize>(text->size()));
+    }
+    for (auto _ : state) {
+        LXICalendar document;
+        if (!document.parseWithPath(file.path())) state.SkipWithError("the file was not read");
+        benchmark::DoNotOptimize(document.objects());
+    }
+    setBytes(state, text->size());
+}
+
+void Description(benchmark::State& state) {
+    const auto& document = parsedCalendar(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string written = document->description();
+        bytes = written.size();
+        benchmark::DoNotOptimize(written.data());
+    }
+    setBytes(state, bytes);
+}
+
+void WriteToFile(benchmark::State& state) {
+    const auto& document = parsedCalendar(state.range(0));
+    TemporaryFile file("write.ics");
+    for (auto _ : state)
+        if (!document->writeToFile(file.path())) state.SkipWithError("the file was not written");
+    setBytes(state, document->description().size());
+}
+
+// One long DESCRIPTION line of the generated calendar: mixed ASCII and multi-byte text with
+// escapes, cut at 75 UTF-16 code units.
+void FoldPropertyLine(benchmark::State& state) {
+    const auto& document = parsedCalendar(1);
+    LXText line;
+    for (const auto& component : *document->objectAtIndex(0)->components())
+        if (const auto notes = component->notes(); notes && (!line || notes->size() > line->size()))
+            line = "DESCRIPTION:" + *notes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LXICalendarProperty::foldPropertyLine(line));
+    setBytes(state, line->size());
+}
+
+// Named lookups over every event and to-do of a calendar: properties that come early, late and
+// not at all, and a parameter of each attendee. Bytes are the calendar's text, searched once per
+// iteration.
+void LookupsByName(benchmark::State& state) {
+    const auto& document = parsedCalendar(state.range(0));
+    const LXText uid("UID"), description("DESCRIPTION"), alarmless("X-MISSING"), cn("CN"),
+        attendee("ATTENDEE");
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (const auto& object : *document->objects())
+            for (const auto& component : *object->components()) {
+                found += component->propertyForName(uid) != nullptr;
+                found += component->propertyValueForName(description).has_value();
+                found += component->hasPropertyForName(alarmless);
+                for (const auto& property : *component->properties())
+                    if (property->isName(attendee))
+                        found += property->parameterValueForName(cn).has_value();
+            }
+        benchmark::DoNotOptimize(found);
+    }
+    setBytes(state, calendarText(state.range(0))->size());
+}
+
+BENCHMARK(ParseString)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(Description)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteToFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(FoldPropertyLine);
+BENCHMARK(LookupsByName)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+// Morvik's side of bench/compare: parses a file's text and writes the tree back as text, several
+// times, and reports the median times and the peak resident memory.
+//
+//   morvik_driver FILE [REPEATS]
+#include "driver_support.hpp"
+
+#include <morvik/morvik.hpp>
+
+using namespace morvik_bench;
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: morvik_driver FILE [REPEATS]\n");
+        return 2;
+    }
+    // Read straight into the text type that the parser takes, so that no copy is made.
+    const LXText text = readFile(argv[1]);
+    if (!text) {
+        std::fprintf(stderr, "morvik_driver: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const int repeats = repeatsFrom(argc, argv);
+    std::vector<double> parseTimes, writeTimes;
+    std::size_t outputBytes = 0;
+    long parsePeak = 0;
+    for (int round = 0; round < repeats; ++round) {
+        auto document = std::make_shared<LXICalendar>();
+        auto start = std::chrono::steady_clock::now();
+        document->parseWithString(text);
+        parseTimes.push_back(secondsSince(start));
+        if (round == 0) parsePeak = peakResidentKiB();
+
+        start = std::chrono::steady_clock::now();
+        const std::string written = document->description();
+        writeTimes.push_back(secondsSince(start));
+        outputBytes = written.size();
+    }
+    report(parseTimes, writeTimes, text->size(), outputBytes, parsePeak);
+    return 0;
+}

@@ -1,0 +1,554 @@
+// Hostile inputs: generates one input in a folder, reads it, writes it back, checks the result
+// the library defines for it, and reports the time taken and the peak memory per input byte.
+//
+//   hostile_inputs CASE FOLDER [SCALE]
+//
+// SCALE (default 1) shrinks or grows the input: 0.25 reads a quarter of the full size. Each case
+// runs in a process of its own, so that the peak resident size (getrusage) is that case's alone.
+// Exit status 0 when the defined result held, 1 when it did not, 2 for a usage error.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <morvik/morvik.hpp>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// What a case found: the size of its largest input, the time of its reads and writes, and the
+// first way in which the result broke the rule (empty when it held).
+struct Outcome {
+    std::uint64_t inputBytes = 0;
+    double readSeconds = 0;
+    double writeSeconds = 0;
+    std::string fault;
+};
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The peak resident size of this process so far, in bytes.
+std::uint64_t peakResidentBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+std::uint64_t fileSize(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// Streams an input file through a small buffer, so that generating it takes little memory.
+class InputFile {
+public:
+    explicit InputFile(const fs::path& path) : file_(std::fopen(path.c_str(), "wb")) {
+        if (!file_) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() { close(); }
+    InputFile& operator<<(std::string_view text) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+            std::perror("write");
+            std::exit(1);
+        }
+        return *this;
+    }
+    void repeat(std::string_view text, std::uint64_t times) {
+        std::string block;
+        const std::uint64_t perBlock = std::max<std::uint64_t>(1, (1 << 20) / text.size());
+        for (std::uint64_t i = 0; i < perBlock; ++i)
+            block += text;
+        for (; times >= perBlock; times -= perBlock)
+            *this << block;
+        for (; times > 0; --times)
+            *this << text;
+    }
+    void close() {
+        if (file_ && std::fclose(file_) != 0) {
+            std::perror("close");
+            std::exit(1);
+        }
+        file_ = nullptr;
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// The written text of a calendar object's default frame around its own lines.
+const std::string calendarBegin =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID://Lexavo//Morvik//EN\r\n";
+const std::string calendarEnd = "END:VCALENDAR\r\n";
+
+// The size of a property line of `units` ASCII code units once folded at 75 and ended by CR LF.
+std::uint64_t foldedLineSize(std::uint64_t units) {
+    const std::uint64_t pieces = units == 0 ? 1 : (units + 74) / 75;
+    return units + 3 * (pieces - 1) + 2;
+}
+
+// Reads the file, writes the document beside it and checks the written size.
+struct ReadAndWrite {
+    std::shared_ptr<LXICalendar> document = std::make_shared<LXICalendar>();
+    bool parsed = false;
+    bool written = false;
+    std::uint64_t writtenBytes = 0;
+};
+
+ReadAndWrite readAndWrite(const fs::path& input, const fs::path& output, Outcome& outcome) {
+    ReadAndWrite result;
+    outcome.inputBytes = std::max(outcome.inputBytes, fileSize(input));
+    auto start = Clock::now();
+    result.parsed = result.document->parseWithPath(input.string());
+    outcome.readSeconds += secondsSince(start);
+    start = Clock::now();
+    result.written = result.document->writeToFile(output.string());
+    outcome.writeSeconds += secondsSince(start);
+    result.writtenBytes = fileSize(output);
+    return result;
+}
+
+std::string expectSize(std::string_view what, std::uint64_t expected, std::uint64_t actual) {
+    if (expected == actual) return {};
+    return std::string(what) + ": " + std::to_string(actual) + " instead of " +
+           std::to_string(expected);
+}
+
+std::shared_ptr<LXICalendarComponent> onlyEvent(const LXICalendar& document) {
+    if (document.objects()->size() != 1) return nullptr;
+    const auto& object = document.objects()->front();
+    if (object->components()->size() != 1) return nullptr;
+    return object->components()->front();
+}
+
+// ----- the cases -----
+
+// One DESCRIPTION of about 1 GB folded over continuation lines of 73 characters each: one value
+// holding every piece in order, written back as one folded line.
+Outcome continuationLines(const fs::path& folder, double scale) {
+    Outcome outcome;
+    constexpr std::size_t piece = 73;
+    const auto continuations = static_cast<std::uint64_t>(1e9 * scale / (piece + 3));
+    const fs::path input = folder / "continuation-lines.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDESCRIPTION:" << std::string(piece, 'a');
+        // Piece i is made of one letter, 'a' + i % 26, so that a lost or doubled piece shows.
+        std::string cycle;
+        for (int letter = 0; letter < 26; ++letter)
+            cycle += "\r\n " + std::string(piece, static_cast<char>('a' + (letter + 1) % 26));
+        file.repeat(cycle, continuations / 26);
+        for (std::uint64_t i = continuations / 26 * 26; i < continuations; ++i)
+            file << "\r\n " << std::string(piece, static_cast<char>('a' + (i + 1) % 26));
+        file << "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "continuation-lines.out.ics", outcome);
+    const auto event = onlyEvent(*result.document);
+    if (!result.parsed || !result.written || !event || event->properties()->size() != 1) {
+        outcome.fault = "not read as one event with one property";
+        return outcome;
+    }
+    const std::string& value = event->properties()->front()->value().value();
+    if (value.size() != piece * (continuations + 1)) {
+        outcome.fault = expectSize("value bytes", piece * (continuations + 1), value.size());
+        return outcome;
+    }
+    for (std::uint64_t at = 0; at < value.size(); ++at)
+        if (value[at] != static_cast<char>('a' + (at / piece) % 26)) {
+            outcome.fault = "value wrong at byte " + std::to_string(at);
+            return outcome;
+        }
+    const std::uint64_t expected =
+        calendarBegin.size() + std::string("BEGIN:VEVENT\r\n").size() +
+        foldedLineSize(std::string("DESCRIPTION:").size() + value.size()) +
+        std::string("END:VEVENT\r\n").size() + calendarEnd.size();
+    outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
+    return outcome;
+}
+
+// Ten million empty lines inside an event: each is a property with neither name nor value,
+// written back as a line holding ":" alone.
+Outcome emptyLinesInEvent(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto lines = static_cast<std::uint64_t>(1e7 * scale);
+    const fs::path input = folder / "empty-lines-in-event.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
+        file.repeat("\r\n", lines);
+        file << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "empty-lines-in-event.out.ics", outcome);
+    const auto event = onlyEvent(*result.document);
+    if (!result.parsed || !result.written || !event) {
+        outcome.fault = "not read as one event";
+        return outcome;
+    }
+    if (event->properties()->size() != lines) {
+        outcome.fault = expectSize("properties", lines, event->properties()->size());
+        return outcome;
+    }
+    for (const auto& property : *event->properties())
+        if (property->name() || property->value() || !property->parameters()->empty()) {
+            outcome.fault = "a property with a name, a value or parameters";
+            return outcome;
+        }
+    const std::uint64_t expected = calendarBegin.size() + 14 + 3 * lines + 12 + calendarEnd.size();
+    outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
+    return outcome;
+}
+
+// Ten million empty lines between two calendar objects: no effect at all.
+Outcome emptyLinesBetweenBlocks(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto lines = static_cast<std::uint64_t>(1e7 * scale);
+    const fs::path input = folder / "empty-lines-between-blocks.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+        file.repeat("\r\n", lines);
+        file << "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "empty-lines-between-blocks.out.ics", outcome);
+    if (!result.parsed || !result.written || result.document->objects()->size() != 2) {
+        outcome.fault = "not read as two calendar objects";
+        return outcome;
+    }
+    outcome.fault = expectSize("written bytes", 2 * (calendarBegin.size() + calendarEnd.size()),
+                               result.writtenBytes);
+    return outcome;
+}
+
+// One line of ten million parameters: one property that keeps them all, in order, written back
+// as the same line folded.
+Outcome manyParameters(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto count = static_cast<std::uint64_t>(1e7 * scale);
+    const fs::path input = folder / "parameters.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nX-P";
+        file.repeat(";A=1", count);
+        file << ":v\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "parameters.out.ics", outcome);
+    const auto event = onlyEvent(*result.document);
+    if (!result.parsed || !result.written || !event || event->properties()->size() != 1) {
+        outcome.fault = "not read as one event with one property";
+        return outcome;
+    }
+    const auto& parameters = *event->properties()->front()->parameters();
+    if (parameters.size() != count) {
+        outcome.fault = expectSize("parameters", count, parameters.size());
+        return outcome;
+    }
+    for (const auto& parameter : parameters)
+        if (parameter->name() != "A" || parameter->value() != "1") {
+            outcome.fault = "a parameter other than A=1";
+            return outcome;
+        }
+    const std::uint64_t expected =
+        calendarBegin.size() + 14 + foldedLineSize(3 + 4 * count + 2) + 12 + calendarEnd.size();
+    outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
+    return outcome;
+}
+
+// A million nested blocks that are never closed: all in the tree, all still open, written back
+// with their END lines, and freed without running out of stack. The empty line after the last
+// CR LF lands in the innermost block as a property with neither name nor value.
+Outcome openNesting(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto depth = static_cast<std::uint64_t>(1e6 * scale);
+    const fs::path input = folder / "open-nesting.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\n";
+        file.repeat("BEGIN:X\r\n", depth);
+    }
+    auto result = readAndWrite(input, folder / "open-nesting.out.ics", outcome);
+    if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
+        outcome.fault = "not read as one calendar object";
+        return outcome;
+    }
+    if (result.document->parserStack()->size() != depth + 1) {
+        outcome.fault =
+            expectSize("open blocks", depth + 1, result.document->parserStack()->size());
+        return outcome;
+    }
+    std::uint64_t levels = 0;
+    for (std::shared_ptr<LXICalendarComponent> at = result.document->objects()->front();
+         !at->components()->empty(); at = at->components()->front())
+        ++levels;
+    if (levels != depth) {
+        outcome.fault = expectSize("nesting depth", depth, levels);
+        return outcome;
+    }
+    const std::uint64_t expected = calendarBegin.size() + calendarEnd.size() +
+                                   depth * (9 + std::string("END:X\r\n").size()) + 3;
+    outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
+    // Frees the tree here, inside the measured case: a recursive destructor would overflow.
+    result.document->clearParserObjects();
+    result.document.reset();
+    return outcome;
+}
+
+// Ten million END lines before and after one block: every one that closes nothing is ignored.
+Outcome endFlood(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto ends = static_cast<std::uint64_t>(5e6 * scale);
+    const fs::path input = folder / "end-flood.ics";
+    {
+        InputFile file(input);
+        file.repeat("END:VCALENDAR\r\n", ends);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        file.repeat("END:VEVENT\r\n", ends);
+    }
+    const auto result = readAndWrite(input, folder / "end-flood.out.ics", outcome);
+    const auto event = onlyEvent(*result.document);
+    if (!result.parsed || !result.written || !event || event->UID() != "1" ||
+        !result.document->parserStack()->empty()) {
+        outcome.fault = "not read as one closed calendar object with one event";
+        return outcome;
+    }
+    const std::uint64_t expected = calendarBegin.size() + calendarEnd.size() +
+                                   std::string("BEGIN:VEVENT\r\nUID:1\r\n").size() +
+                                   std::string("END:VEVENT\r\n").size();
+    outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
+    return outcome;
+}
+
+std::string eventsText(std::uint64_t from, std::uint64_t to) {
+    std::string text;
+    for (std::uint64_t uid = from; uid < to; ++uid)
+        text += "BEGIN:VEVENT\r\nUID:" + std::to_string(uid) + "\r\nSUMMARY:event " +
+                std::to_string(uid) + "\r\nEND:VEVENT\r\n";
+    return text;
+}
+
+// The events of the only calendar object, checked to be numbered 0, 1, 2... in order; the last
+// may be cut short (a read that stopped inside it). Answers the number of whole events.
+std::optional<std::uint64_t> numberedEvents(const LXICalendar& document) {
+    if (document.objects()->empty()) return 0;
+    if (document.objects()->size() != 1) return std::nullopt;
+    const auto& events = *document.objects()->front()->components();
+    std::uint64_t whole = 0;
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        const auto uid = events[index]->UID();
+        const bool last = index + 1 == events.size();
+        if (!uid || *uid != std::to_string(index)) {
+            if (last) break;
+            return std::nullopt;
+        }
+        if (events[index]->summary() == "event " + std::to_string(index))
+            ++whole;
+        else if (!last)
+            return std::nullopt;
+    }
+    return whole;
+}
+
+// A file that changes while it is read: appended to, replaced whole, and cut short and rewritten.
+// Every read succeeds and sees one state the file passed through: a prefix of what was appended,
+// the old or the new file, never a mixture of two.
+Outcome changingFile(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const fs::path path = folder / "changing.ics";
+    const auto total = std::max<std::uint64_t>(1000, static_cast<std::uint64_t>(2e5 * scale));
+    const fs::path output = folder / "changing.out.ics";
+
+    // Appended to: each read sees a prefix, so the events read never decrease.
+    {
+        InputFile(path) << "BEGIN:VCALENDAR\r\n";
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            for (std::uint64_t uid = 0; uid < total; uid += 100) {
+                const std::string text = eventsText(uid, std::min(total, uid + 100));
+                if (::write(fd, text.data(), text.size()) < 0) break;
+            }
+            ::close(fd);
+            done = true;
+        });
+        std::uint64_t seen = 0;
+        bool lastRound = false;
+        while (outcome.fault.empty() && !lastRound) {
+            lastRound = done.load();
+            const auto result = readAndWrite(path, output, outcome);
+            const auto events = numberedEvents(*result.document);
+            if (!result.parsed || !result.written || !events || *events < seen)
+                outcome.fault = "a growing file read as something it never held";
+            else
+                seen = *events;
+        }
+        writer.join();
+        if (outcome.fault.empty() && seen != total)
+            outcome.fault = expectSize("events after the last append", total, seen);
+    }
+
+    // Replaced whole, as an atomic writer does: each read sees the old file or the new one.
+    if (outcome.fault.empty()) {
+        const auto few = LXICalendar::initWithString("BEGIN:VCALENDAR\r\n" + eventsText(0, 3) +
+                                                     "END:VCALENDAR\r\n");
+        const auto many = LXICalendar::initWithString("BEGIN:VCALENDAR\r\n" + eventsText(0, total) +
+                                                      "END:VCALENDAR\r\n");
+        many->writeToFile(path.string());
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            for (bool flip = false; !stop; flip = !flip)
+                (flip ? many : few)->writeToFile(path.string());
+        });
+        for (int round = 0; round < 40 && outcome.fault.empty(); ++round) {
+            const auto result = readAndWrite(path, output, outcome);
+            const auto events = numberedEvents(*result.document);
+            if (!result.parsed || !events || (*events != 3 && *events != total) ||
+                !result.document->parserStack()->empty())
+                outcome.fault = "a replaced file read as neither the old nor the new one";
+        }
+        stop = true;
+        writer.join();
+    }
+
+    // Cut short and rewritten in place: each read succeeds and holds numbered events only.
+    if (outcome.fault.empty()) {
+        const std::string text = "BEGIN:VCALENDAR\r\n" + eventsText(0, total) + "END:VCALENDAR\r\n";
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            while (!stop) {
+                const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                for (std::size_t at = 0; at < text.size() && !stop; at += 4096)
+                    if (::write(fd, text.data() + at,
+                                std::min<std::size_t>(4096, text.size() - at)) < 0)
+                        break;
+                ::close(fd);
+            }
+        });
+        for (int round = 0; round < 40 && outcome.fault.empty(); ++round) {
+            const auto result = readAndWrite(path, output, outcome);
+            if (!result.parsed || !numberedEvents(*result.document))
+                outcome.fault = "a file rewritten in place read as something it never held";
+        }
+        stop = true;
+        writer.join();
+    }
+    return outcome;
+}
+
+// Paths that are not regular files: a FIFO (with and without a writer), a directory, a device
+// that never ends, a path through a file. Reading answers false at once and leaves the document
+// as it was; writing answers false and leaves the path as it was.
+Outcome specialPaths(const fs::path& folder, double) {
+    Outcome outcome;
+    const fs::path fifo = folder / "fifo.ics";
+    const fs::path directory = folder / "directory.ics";
+    const fs::path plain = folder / "plain.ics";
+    fs::remove(fifo);
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        outcome.fault = "cannot make a FIFO";
+        return outcome;
+    }
+    fs::create_directories(directory);
+    InputFile(plain) << "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+
+    auto check = [&](const std::string& path, const char* what) {
+        if (!outcome.fault.empty()) return;
+        auto document = LXICalendar::initWithString("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+        const auto objects = document->objects();
+        const auto start = Clock::now();
+        const bool parsed = document->parseWithPath(path);
+        outcome.readSeconds += secondsSince(start);
+        const bool written = document->writeToFile(path);
+        if (parsed || written || document->objects() != objects || objects->size() != 1)
+            outcome.fault = std::string(what) + ": read or written, or the document changed";
+    };
+
+    check(fifo.string(), "a FIFO without a writer");
+    {
+        // A writer that holds the FIFO open and sends a calendar: still not a file to read.
+        std::thread writer([&] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return;
+            const std::string text = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+            [[maybe_unused]] const auto sent = ::write(fd, text.data(), text.size());
+            ::close(fd);
+        });
+        // Keep a reader open so that the writer's open returns, then read through the path.
+        const int keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        check(fifo.string(), "a FIFO with a writer");
+        writer.join();
+        ::close(keep);
+    }
+    check(directory.string(), "a directory");
+    check(directory.string() + "/", "a directory with a trailing slash");
+    check("/dev/zero", "an endless device");
+    check((plain / "inside").string(), "a path through a file");
+    if (outcome.fault.empty() && !fs::is_fifo(fifo)) outcome.fault = "the FIFO was replaced";
+    if (outcome.fault.empty() && !fs::is_directory(directory))
+        outcome.fault = "the directory was replaced";
+    return outcome;
+}
+
+const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
+    {"continuation-lines", continuationLines},
+    {"empty-lines-in-event", emptyLinesInEvent},
+    {"empty-lines-between-blocks", emptyLinesBetweenBlocks},
+    {"parameters", manyParameters},
+    {"open-nesting", openNesting},
+    {"end-flood", endFlood},
+    {"changing-file", changingFile},
+    {"special-paths", specialPaths},
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: hostile_inputs CASE FOLDER [SCALE]\ncases:");
+    for (const auto& [name, run] : cases)
+        std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) return usage();
+    const auto found = cases.find(argv[1]);
+    if (found == cases.end()) return usage();
+    const double scale = argc == 4 ? std::atof(argv[3]) : 1.0;
+    if (!(scale > 0)) return usage();
+    const fs::path folder = argv[2];
+    fs::create_directories(folder);
+
+    const std::uint64_t baseline = peakResidentBytes();
+    const Outcome outcome = found->second(folder, scale);
+    const std::uint64_t peak = peakResidentBytes();
+
+    const double megabyte = 1024.0 * 1024.0;
+    std::printf("%-28s %12.1f MB in  read %7.2f s  write %7.2f s  peak %8.1f MB", argv[1],
+                static_cast<double>(outcome.inputBytes) / megabyte, outcome.readSeconds,
+                outcome.writeSeconds, static_cast<double>(peak) / megabyte);
+    if (outcome.inputBytes > 0)
+        std::printf("  %6.2f B/B (%.2f over the start)",
+                    static_cast<double>(peak) / static_cast<double>(outcome.inputBytes),
+                    static_cast<double>(peak - baseline) / static_cast<double>(outcome.inputBytes));
+    std::printf("  %s\n", outcome.fault.empty() ? "ok" : ("FAILED: " + outcome.fault).c_str());
+    return outcome.fault.empty() ? 0 : 1;
+}

@@ -1,0 +1,184 @@
+// Threads: the participation-status table reached first from many threads at once, and one tree
+// read and written by many threads at once beside threads that build and parse documents of
+// their own. Run under ThreadSanitizer, a data race fails the run; run plainly, every thread
+// still checks what it reads.
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <latch>
+#include <morvik/morvik.hpp>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// glibc guards the time zone state that tzset() and localtime_r() share with a lock of its own,
+// which ThreadSanitizer does not see; its reports from inside that code say nothing about ours.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:tzset_internal\n";
+}
+
+namespace {
+
+// Starts every body at once and waits for them all.
+void runTogether(std::vector<std::function<void()>> bodies) {
+    std::latch start(static_cast<std::ptrdiff_t>(bodies.size()));
+    std::vector<std::thread> threads;
+    for (auto& body : bodies)
+        threads.emplace_back([&start, &body] {
+            start.arrive_and_wait();
+            body();
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
+const std::string sharedText =
+    "BEGIN:VCALENDAR\r\n"
+    "PRODID:-//Example//Threads//EN\r\n"
+    "VERSION:2.0\r\n"
+    "BEGIN:VEVENT\r\n"
+    "UID:first\r\n"
+    "SUMMARY:Planning\r\n"
+    "DTSTART:19970714T173000Z\r\n"
+    "SEQUENCE:3\r\n"
+    "PRIORITY:1\r\n"
+    "PARTSTAT:ACCEPTED\r\n"
+    "ATTENDEE;PARTSTAT=TENTATIVE;CN=\"Doe; Jane\":mailto:jane@example.com\r\n"
+    "ATTENDEE;PARTSTAT=DECLINED:mailto:joe@example.com\r\n"
+    "DESCRIPTION:A description long enough to be folded when it is "
+    "written back\\, with an escape near the fold\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VTODO\r\n"
+    "UID:second\r\n"
+    "DUE:20240229T235959Z\r\n"
+    "PARTSTAT:IN-PROCESS\r\n"
+    "END:VTODO\r\n"
+    "END:VCALENDAR\r\n";
+
+std::string bytesOf(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path scratchFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("morvik-threads-" + std::to_string(::getpid()) + "-" + name + ".ics");
+}
+
+} // namespace
+
+// First in this file, so that it is the first use of the table in its process.
+TEST(ThreadSafety, StatusTableReachedFirstFromManyThreadsIsMadeOnce) {
+    constexpr int threads = 16;
+    std::vector<const std::vector<std::string>*> tables(threads);
+    std::vector<LXICalendarParticipationStatus> statuses(threads);
+    std::vector<std::function<void()>> bodies;
+    for (int index = 0; index < threads; ++index)
+        bodies.emplace_back([&, index] {
+            // Half reach the table directly, half through a component's status.
+            if (index % 2 == 0) {
+                tables[index] = &LXICalendarProperty::participationStatusStrings();
+                statuses[index] = LXICalendarParticipationStatusDelegated;
+            } else {
+                auto component = LXICalendarComponent::componentWithType(std::string("VEVENT"));
+                component->setParticipationStatus(LXICalendarParticipationStatusDelegated);
+                statuses[index] = component->participationStatus();
+                tables[index] = &LXICalendarProperty::participationStatusStrings();
+            }
+        });
+    runTogether(std::move(bodies));
+
+    const std::vector<std::string> expected{"",          "NEEDS-ACTION", "ACCEPTED",  "DECLINED",
+                                            "TENTATIVE", "DELEGATED",    "COMPLETED", "IN-PROCESS"};
+    for (int index = 0; index < threads; ++index) {
+        EXPECT_EQ(tables[index], tables[0]) << "thread " << index;
+        EXPECT_EQ(statuses[index], LXICalendarParticipationStatusDelegated) << "thread " << index;
+    }
+    EXPECT_EQ(*tables[0], expected);
+}
+
+TEST(ThreadSafety, SharedTreeReadAndWrittenWhileOthersBuildAndParse) {
+    const auto shared = LXICalendar::initWithString(sharedText);
+    const auto& object = *shared->objects()->front();
+    const auto event = object.events().front();
+    const auto todo = object.todos().front();
+    const std::string expectedText = shared->description();
+    const auto expectedStart = event->dateTimeStart();
+    const auto expectedDue = todo->due();
+    ASSERT_TRUE(expectedStart && expectedDue);
+
+    constexpr int readers = 6, builders = 4, rounds = 60;
+    std::atomic<int> faults{0};
+    auto expect = [&faults](bool holds) {
+        if (!holds) ++faults;
+    };
+    std::vector<std::function<void()>> bodies;
+    for (int reader = 0; reader < readers; ++reader)
+        bodies.emplace_back([&, reader] {
+            const auto path = scratchFile("reader" + std::to_string(reader));
+            for (int round = 0; round < rounds; ++round) {
+                expect(shared->description() == expectedText);
+                expect(shared->objectAtIndex(0)->prodid() == "-//Example//Threads//EN");
+                const auto events = shared->objectAtIndex(0)->events();
+                expect(events.size() == 1 && events.front() == event);
+                expect(event->summary() == "Planning" && event->UID() == "first");
+                expect(event->dateTimeStart() == expectedStart && todo->due() == expectedDue);
+                expect(event->sequenceNumber() == 3 && event->priority() == 1);
+                expect(event->participationStatus() == LXICalendarParticipationStatusAccepted);
+                expect(todo->participationStatus() == LXICalendarParticipationStatusInProcess);
+                const auto attendee = event->propertyForName(std::string("ATTENDEE"));
+                expect(attendee &&
+                       attendee->parameterValueForName(std::string("CN")) == "\"Doe; Jane\"");
+                expect(event->allPropertyKeys().size() == 9);
+                expect(event->componentAtIndex(0)->isAlarm());
+                expect(object.indexOfComponent(todo) == 1);
+                expect(descriptionICalendar(*expectedStart) == "19970714T173000Z");
+                if (round % 10 == 0) {
+                    expect(shared->writeToFile(path.string()));
+                    expect(bytesOf(path) == expectedText);
+                }
+            }
+            std::filesystem::remove(path);
+        });
+    for (int builder = 0; builder < builders; ++builder)
+        bodies.emplace_back([&, builder] {
+            const auto path = scratchFile("builder" + std::to_string(builder));
+            for (int round = 0; round < rounds; ++round) {
+                auto calendar = LXICalendarObject::objectWithProdid(std::string("-//Builder//EN"));
+                auto made = LXICalendarComponent::event();
+                made->setSummary("built " + std::to_string(round));
+                made->setDateTimeStart(*expectedStart + std::chrono::hours(round));
+                made->setPriority(static_cast<std::uint64_t>(builder));
+                made->setParticipationStatus(LXICalendarParticipationStatusTentative);
+                made->incrementSequenceNumber();
+                calendar->addComponent(made);
+                LXICalendar document;
+                document.addObject(calendar);
+                const auto reread = LXICalendar::initWithString(document.description());
+                expect(reread->description() == document.description());
+                const auto back = reread->objectAtIndex(0)->events().front();
+                expect(back->UID() == made->UID() && back->sequenceNumber() == 1);
+                expect(back->dateTimeStart() == *expectedStart + std::chrono::hours(round));
+                expect(back->participationStatus() == LXICalendarParticipationStatusTentative);
+                const std::string local = descriptionISO8601(*expectedStart);
+                expect(dateWithICalendarISO8601(local) == expectedStart);
+                const auto parsed = LXICalendar::initWithString(sharedText);
+                expect(parsed->description() == expectedText);
+                if (round % 10 == 0) {
+                    expect(document.writeToFile(path.string()));
+                    expect(LXICalendar::initWithPath(path.string())->description() ==
+                           document.description());
+                }
+            }
+            std::filesystem::remove(path);
+        });
+    runTogether(std::move(bodies));
+    EXPECT_EQ(faults.load(), 0);
+}
