@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,11 +165,12 @@ Outcome continuationLines(const fs::path& folder, double scale) {
     }
     const auto result = readAndWrite(input, folder / "continuation-lines.out.ics", outcome);
     const auto event = onlyEvent(*result.document);
-    if (!result.parsed || !result.written || !event || event->properties()->size() != 1) {
+    if (!result.parsed || !result.written || !event || event->properties()->size() != 1 ||
+        !event->properties()->front()->value()) {
         outcome.fault = "not read as one event with one property";
         return outcome;
     }
-    const std::string& value = event->properties()->front()->value().value();
+    const std::string& value = *event->properties()->front()->value();
     if (value.size() != piece * (continuations + 1)) {
         outcome.fault = expectSize("value bytes", piece * (continuations + 1), value.size());
         return outcome;
@@ -536,6 +538,8 @@ int main(int argc, char** argv) {
     if (!(scale > 0)) return usage();
     const fs::path folder = argv[2];
     fs::create_directories(folder);
+    // A FIFO whose reader has gone answers a write with an error rather than ending the run.
+    std::signal(SIGPIPE, SIG_IGN);
 
     const std::uint64_t baseline = peakResidentBytes();
     const Outcome outcome = found->second(folder, scale);
