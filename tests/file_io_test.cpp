@@ -97,6 +97,10 @@ TEST_F(Files, ReadsAFileAsItsText) {
 
 TEST_F(Files, FileThatCannotBeReadLeavesTheDocumentUnchanged) {
     fs::create_directory(path("folder"));
+    // The system would read a path holding a NUL only up to it: the file there is not the one
+    // named.
+    put(path("cut.ics"), calendar);
+    const std::string cutShort = path("cut.ics") + std::string(1, '\0') + ".ics";
     LXICalendar fresh;
     EXPECT_FALSE(fresh.parseWithPath(path("missing.ics")));
     EXPECT_TRUE(fresh.objects()->empty());
@@ -106,8 +110,8 @@ TEST_F(Files, FileThatCannotBeReadLeavesTheDocumentUnchanged) {
     ASSERT_TRUE(document.parseWithString("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"));
     const auto objects = document.objects();
     const auto stack = document.parserStack();
-    for (const LXText& unreadable :
-         {LXText(path("missing.ics")), LXText(path("folder")), LXText(""), LXText()}) {
+    for (const LXText& unreadable : {LXText(path("missing.ics")), LXText(path("folder")),
+                                     LXText(cutShort), LXText(""), LXText()}) {
         EXPECT_FALSE(document.parseWithPath(unreadable)) << unreadable.value_or("<absent>");
         EXPECT_EQ(document.objects(), objects);
         EXPECT_EQ(document.parserStack(), stack);
@@ -188,9 +192,10 @@ TEST_F(Files, WriteThatCannotBeDoneGivesFalseAndLeavesEverythingAsItWas) {
     fs::create_directory(path("target"));
     put(path("target/inside.ics"), "kept");
     const auto document = LXICalendar::initWithString(calendar);
+    const std::string cutShort = path("out.ics") + std::string(1, '\0') + ".ics";
     for (const LXText& target :
          {LXText(path("missing/out.ics")), LXText(path("regular/out.ics")), LXText(path("target")),
-          LXText(path("target/")), LXText(""), LXText()}) {
+          LXText(path("target/")), LXText(cutShort), LXText(""), LXText()}) {
         EXPECT_FALSE(document->writeToFile(target)) << target.value_or("<absent>");
     }
     EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"regular", "target"}));

@@ -98,17 +98,19 @@ TEST(HostileInput, MillionDeepNestingIsReadWrittenAndFreed) {
     }
 }
 
+// Every name is new, so a reader that looked each line's name up among the properties before it
+// would take quadratic time here and never finish.
 TEST(HostileInput, MillionPropertiesInOneComponent) {
     std::string body;
-    body.reserve(16 * manyLines);
+    body.reserve(24 * manyLines);
     for (std::size_t i = 0; i < manyLines; ++i)
-        body.append("ATTENDEE;N=").append(std::to_string(i % 10)).append(":x\r\n");
+        body.append("X-").append(std::to_string(i)).append(";N=1:x\r\n");
     const std::string text = "BEGIN:VEVENT\r\n" + body + "END:VEVENT\r\n";
     LXICalendar document;
     ASSERT_TRUE(document.parseWithString(text));
     const auto event = document.objectAtIndex(0);
     ASSERT_EQ(event->properties()->size(), manyLines + 2);
-    EXPECT_EQ(event->propertyAtIndex(manyLines + 1)->parameterValueForName(std::string("N")), "9");
+    EXPECT_EQ(event->propertyAtIndex(manyLines + 1)->name(), "X-" + std::to_string(manyLines - 1));
     EXPECT_TRUE(document.description() == "BEGIN:VEVENT\r\n" + defaults + body + "END:VEVENT\r\n");
 }
 

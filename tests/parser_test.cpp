@@ -41,9 +41,9 @@ void expectTrees(const std::vector<Case>& cases) {
 
 } // namespace
 
-// ----- the worked example -----
+// ----- a whole calendar -----
 
-TEST(Parser, ReadsAndWritesTheWorkedExample) {
+TEST(Parser, ReadsAndWritesAFoldedCalendar) {
     const std::string text = "BEGIN:VCALENDAR\r\nPRODID:-//Example//Demo//EN\r\nVERSION:2.0\r\n"
                              "BEGIN:VEVENT\r\nUID:42\r\nDESCRIPTION;LANGUAGE=en:Bring the fig\r\n"
                              " ures and the notes\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";

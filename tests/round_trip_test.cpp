@@ -205,7 +205,7 @@ TEST(RoundTrip, HoldsForListsWithEmptyPlaces) {
     document.addObject(object);
 
     const std::string written = document.description();
-    EXPECT_EQ(written, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID://Lexavo//Morvik//EN\r\nX;=:v\r\n"
+    EXPECT_EQ(written, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID://Lexavo//Morvik//EN\r\nX;:v\r\n"
                        "END:VCALENDAR\r\n");
     EXPECT_EQ(morvik_test::dumpDocument(*LXICalendar::initWithString(written),
                                         morvik_test::DumpMode::AsWritten),
