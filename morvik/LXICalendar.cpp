@@ -58,22 +58,6 @@ private:
     std::size_t count_ = 0;
 };
 
-// A new shared T, in the arena when there is one.
-template <class T> std::shared_ptr<T> makeShared(LXPlatform::SharedArena* arena) {
-    if (!arena) return std::make_shared<T>();
-    return std::allocate_shared<T>(LXPlatform::ArenaAllocator<T>(arena));
-}
-
-// The arena for the objects a property line makes: its property (unless it exists already) and
-// its parameters. None for a line without parameters: its property is one allocation anyway.
-LXPlatform::SharedArena* lineArena(bool newProperty, std::size_t parameterCount) {
-    if (parameterCount == 0) return nullptr;
-    const std::size_t propertySize =
-        newProperty ? LXPlatform::sharedObjectSize<LXICalendarProperty>() : 0;
-    return LXPlatform::SharedArena::make(
-        propertySize + parameterCount * LXPlatform::sharedObjectSize<LXICalendarParameter>());
-}
-
 // Reads one text into a document's lists. Logical lines are views into the input unless a fold
 // joins them; a property is made only for a line that lands in an open component.
 class Parser {
@@ -117,7 +101,11 @@ public:
 
 private:
     void logicalLine(std::string_view line) {
-        const auto halves = LXPlatform::splitAtColon(LXPlatform::trimNewlines(line));
+        const std::string_view text = LXPlatform::trimNewlines(line);
+        // A blank line holds nothing: kept, it would be written as a ":" line, which no reader
+        // accepts (a content line needs a name).
+        if (text.empty()) return;
+        const auto halves = LXPlatform::splitAtColon(text);
         LXICalendarComponent* parent = stack_.empty() ? nullptr : stack_.back().get();
         if (!halves.hasColon) {
             // No colon: a property with neither name nor value inside a block, nothing outside.
@@ -163,19 +151,16 @@ private:
             placeholder = nullptr;
         }
         const bool fillsDefault = property != nullptr;
-        // A line with parameters makes its property and parameters in one allocation.
-        const std::size_t parameterCount = pieces.size() - 1;
-        const LXPlatform::ArenaHold arena(lineArena(!fillsDefault, parameterCount));
         if (!fillsDefault) {
-            property = makeShared<LXICalendarProperty>(arena.get());
+            property = std::make_shared<LXICalendarProperty>();
             property->setName(std::string(name));
         }
         // The list takes all the line's parameters at once instead of growing step by step.
         if (const auto& parameters = property->parameters())
-            parameters->reserve(parameters->size() + parameterCount);
+            parameters->reserve(parameters->size() + pieces.size() - 1);
         for (std::size_t index = 1; index < pieces.size(); ++index) {
             const std::string_view piece = pieces[index];
-            auto parameter = makeShared<LXICalendarParameter>(arena.get());
+            auto parameter = std::make_shared<LXICalendarParameter>();
             const auto equals = piece.find('=');
             if (equals != std::string_view::npos) {
                 parameter->setName(nameText(piece.substr(0, equals)));

@@ -526,6 +526,12 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A text that can name a file: not empty, and without a NUL, at which the system would cut the
+// path short and so open another file than the one named.
+bool isFilePath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -567,7 +573,7 @@ std::string randomHex(std::size_t bytes) {
 } // namespace
 
 std::optional<std::string> readWholeFile(const LXText& path) {
-    if (!path || path->empty()) return std::nullopt;
+    if (!path || !isFilePath(*path)) return std::nullopt;
     // Non-blocking open, so that a FIFO without a writer does not hang the reader.
     FileDescriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) return std::nullopt;
@@ -593,7 +599,7 @@ std::optional<std::string> readWholeFile(const LXText& path) {
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty() || path.back() == '/') return false;
+    if (!isFilePath(path) || path.back() == '/') return false;
     struct stat target {};
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     if (targetExists && !S_ISREG(target.st_mode)) return false;
@@ -620,38 +626,6 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
     return true;
-}
-
-std::size_t SharedArena::words(std::size_t capacity) {
-    constexpr std::size_t word = sizeof(std::max_align_t);
-    return (sizeof(SharedArena) + capacity + word - 1) / word;
-}
-
-SharedArena* SharedArena::make(std::size_t capacity) {
-    auto* memory = std::allocator<std::max_align_t>().allocate(words(capacity));
-    return std::construct_at(reinterpret_cast<SharedArena*>(memory), capacity);
-}
-
-void* SharedArena::take(std::size_t size, std::size_t alignment) {
-    lastRequest_ = size;
-    if (alignment > alignof(std::max_align_t) || (alignment & (alignment - 1)) != 0) return nullptr;
-    const std::size_t start = (used_ + alignment - 1) & ~(alignment - 1);
-    if (start > capacity_ || size > capacity_ - start) return nullptr;
-    used_ = start + size;
-    holds_.fetch_add(1, std::memory_order_relaxed);
-    return storage() + start;
-}
-
-bool SharedArena::holds(const void* pointer) const {
-    const std::less<const void*> before;
-    return !before(pointer, storage()) && before(pointer, storage() + capacity_);
-}
-
-void SharedArena::release() {
-    if (holds_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    const std::size_t count = words(capacity_);
-    std::destroy_at(this);
-    std::allocator<std::max_align_t>().deallocate(reinterpret_cast<std::max_align_t*>(this), count);
 }
 
 std::string newUUID() {

@@ -5,9 +5,6 @@
 #include "LXICalendarTypes.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <cstddef>
-#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -66,102 +63,14 @@ std::string floatText(float number);
 
 // ----- files and identifiers -----
 
-// The whole file, or nothing when it cannot be read (also for a directory or an absent path).
+// The whole file, or nothing when it cannot be read (also for a directory, an absent path or a
+// path holding a NUL).
 std::optional<std::string> readWholeFile(const LXText& path);
 // Writes to an exclusively created temporary beside the path, flushes, renames over the path.
+// False for a path that names no file (empty, ending in "/", holding a NUL).
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // A random RFC 4122 version 4 identifier in upper-case hexadecimal.
 std::string newUUID();
-
-// ----- several shared objects in one allocation -----
-
-// Memory for the control blocks of shared objects that are made together (a property line's
-// property and parameters), taken in one allocation instead of one each. Each object gives its
-// room back when it is freed, on whichever thread; the memory is returned with the last one.
-class alignas(alignof(std::max_align_t)) SharedArena {
-public:
-    // A new arena of `capacity` bytes, held by its maker until the maker's release().
-    static SharedArena* make(std::size_t capacity);
-    // Only for make(), which places the arena in front of its storage.
-    explicit SharedArena(std::size_t capacity) : capacity_(capacity) {}
-    SharedArena(const SharedArena&) = delete;
-    SharedArena& operator=(const SharedArena&) = delete;
-
-    // Room for `size` bytes at `alignment`, held until its release(); nullptr when it does not
-    // fit. Only the maker's thread takes room, before the objects are shared.
-    void* take(std::size_t size, std::size_t alignment);
-    // The size of the last request to take, whether it fitted or not.
-    std::size_t lastRequest() const { return lastRequest_; }
-    bool holds(const void* pointer) const;
-    // Ends one hold, an object's or the maker's; the last one returns the memory.
-    void release();
-
-private:
-    std::byte* storage() { return reinterpret_cast<std::byte*>(this + 1); }
-    const std::byte* storage() const { return reinterpret_cast<const std::byte*>(this + 1); }
-    static std::size_t words(std::size_t capacity);
-
-    std::atomic<std::size_t> holds_{1};
-    std::size_t capacity_;
-    std::size_t used_ = 0;
-    std::size_t lastRequest_ = 0;
-};
-
-// Places what it allocates in an arena while there is room, and on the heap after that.
-template <class T> class ArenaAllocator {
-public:
-    using value_type = T;
-    explicit ArenaAllocator(SharedArena* arena) : arena_(arena) {}
-    template <class U> ArenaAllocator(const ArenaAllocator<U>& other) : arena_(other.arena()) {}
-
-    T* allocate(std::size_t count) {
-        if (count <= std::size_t(-1) / sizeof(T))
-            if (void* room = arena_->take(sizeof(T) * count, alignof(T)))
-                return static_cast<T*>(room);
-        return std::allocator<T>().allocate(count);
-    }
-    void deallocate(T* pointer, std::size_t count) {
-        if (arena_->holds(pointer))
-            arena_->release();
-        else
-            std::allocator<T>().deallocate(pointer, count);
-    }
-    SharedArena* arena() const { return arena_; }
-    template <class U> bool operator==(const ArenaAllocator<U>& other) const {
-        return arena_ == other.arena();
-    }
-
-private:
-    SharedArena* arena_;
-};
-
-// The bytes that allocate_shared asks of an ArenaAllocator for one T (its control block with the
-// object): learned once, by making one.
-template <class T> std::size_t sharedObjectSize() {
-    static const std::size_t size = [] {
-        SharedArena* probe = SharedArena::make(0);
-        std::allocate_shared<T>(ArenaAllocator<T>(probe));
-        const std::size_t requested = probe->lastRequest();
-        probe->release();
-        return requested;
-    }();
-    return size;
-}
-
-// The maker's hold on an arena, ended when the objects are made (also by an exception).
-class ArenaHold {
-public:
-    explicit ArenaHold(SharedArena* arena) : arena_(arena) {}
-    ArenaHold(const ArenaHold&) = delete;
-    ArenaHold& operator=(const ArenaHold&) = delete;
-    ~ArenaHold() {
-        if (arena_) arena_->release();
-    }
-    SharedArena* get() const { return arena_; }
-
-private:
-    SharedArena* arena_;
-};
 
 // ----- lists (the range and missing-object errors) -----
 

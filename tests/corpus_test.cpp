@@ -61,8 +61,8 @@ bool startsBlockLine(std::string_view line, std::string_view keyword) {
            (line[keyword.size()] == ':' || line[keyword.size()] == ';');
 }
 
-// How many times each property line stands inside a block. A line without a colon is kept as a
-// property with neither name nor value, which is written as a lone colon.
+// How many times each property line stands inside a block. A blank line is skipped; a line
+// without a colon is kept as a property with neither name nor value, written as a lone colon.
 std::map<std::string, int> propertyLinesIn(std::string_view text) {
     std::map<std::string, int> count;
     std::size_t depth = 0;
@@ -71,7 +71,7 @@ std::map<std::string, int> propertyLinesIn(std::string_view text) {
             ++depth;
         } else if (startsBlockLine(line, "END")) {
             if (depth > 0) --depth;
-        } else if (depth > 0) {
+        } else if (depth > 0 && line.find_first_not_of("\r\n\v\f") != std::string::npos) {
             ++count[line.find(':') == std::string::npos ? ":" : line];
         }
     }

@@ -79,8 +79,8 @@ TEST(Parser, EndsLinesAtCRLFAndAtALoneLF) {
          calendarWithDefaults + "0  P[A][x]\n0  P[B][y]\n"},
         {"the last line needs no line end", "BEGIN:VCALENDAR\r\nA:1",
          calendarWithDefaults + "0  P[A][1]\n"},
-        {"a final line end leaves an empty last line", "BEGIN:VCALENDAR\r\nA:1\r\n",
-         calendarWithDefaults + "0  P[A][1]\n0  P[<absent>][<absent>]\n"},
+        {"a final line end adds nothing", "BEGIN:VCALENDAR\r\nA:1\r\n",
+         calendarWithDefaults + "0  P[A][1]\n"},
     });
 }
 
@@ -221,12 +221,21 @@ TEST(Parser, OpensAndClosesBlocks) {
 }
 
 TEST(Parser, LinesWithoutColonInsideABlockAreNamelessProperties) {
-    EXPECT_EQ(tree(inCalendar("BEGIN:VEVENT\r\n\r\nstray word\r\nBEGIN\r\nEND\r\nEND:VEVENT\r\n")),
+    EXPECT_EQ(tree(inCalendar("BEGIN:VEVENT\r\nstray word\r\nBEGIN\r\nEND\r\nEND:VEVENT\r\n")),
               calendarWithDefaults + "1 C[VEVENT]\n1  P[<absent>][<absent>]\n"
-                                     "1  P[<absent>][<absent>]\n1  P[<absent>][<absent>]\n"
-                                     "1  P[<absent>][<absent>]\n");
+                                     "1  P[<absent>][<absent>]\n1  P[<absent>][<absent>]\n");
     // Outside every block they do nothing.
     EXPECT_EQ(tree("\r\nword\r\nBEGIN\r\n"), "");
+}
+
+// A blank line holds nothing; kept, it would be written as a lone ":", which readers refuse.
+TEST(Parser, SkipsBlankLines) {
+    const std::string text = "BEGIN:VCALENDAR\r\n\r\nBEGIN:VEVENT\r\nUID:1\r\n\r\n\n\x0B\r\n"
+                             "END:VEVENT\r\n\r\nEND:VCALENDAR\r\n";
+    EXPECT_EQ(tree(text), calendarWithDefaults + "1 C[VEVENT]\n1  P[UID][1]\n");
+    EXPECT_EQ(LXICalendar::initWithString(text)->description(),
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID://Lexavo//Morvik//EN\r\nBEGIN:VEVENT\r\n"
+              "UID:1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
 }
 
 TEST(Parser, LeavesUnclosedComponentsOnTheStack) {
