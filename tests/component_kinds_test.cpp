@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <morvik/morvik.hpp>
+#include <support/dates_and_locales.hpp>
 #include <typeinfo>
 
 namespace {
@@ -11,10 +12,7 @@ namespace {
 using namespace std::chrono;
 using Component = std::shared_ptr<LXICalendarComponent>;
 
-LXDate utc(int y, unsigned m, unsigned d, int h = 0, int min = 0, double s = 0) {
-    return LXDate{sys_days{year{y} / month{m} / day{d}}} + hours{h} + minutes{min} +
-           duration<double>{s};
-}
+using morvik_test::utc;
 
 LXDate nowToTheSecond() {
     return LXDate{floor<seconds>(system_clock::now())};

@@ -10,15 +10,13 @@
 #include <limits>
 #include <locale>
 #include <morvik/morvik.hpp>
+#include <support/dates_and_locales.hpp>
 
 namespace {
 
 using namespace std::chrono;
 
-LXDate utc(int y, unsigned m, unsigned d, int h = 0, int min = 0, double s = 0) {
-    return LXDate{sys_days{year{y} / month{m} / day{d}}} + hours{h} + minutes{min} +
-           duration<double>{s};
-}
+using morvik_test::utc;
 
 LXDate atSecond(std::int64_t second) {
     return LXDate{duration<double>{static_cast<double>(second)}};
@@ -324,14 +322,6 @@ TEST_F(LocalZone, WritesAFullWidthTextForAnyDate) {
 
 namespace {
 
-// A numeric punctuation with a decimal comma and a dot grouping by threes, for the C++ global
-// locale.
-struct CommaPunctuation : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 // Every date operation, checked against texts fixed in advance.
 void expectDateFormsUnchanged() {
     EXPECT_EQ(descriptionICalendar(utc(1997, 7, 14, 17, 30, 0.5)), "19970714T173000Z");
@@ -345,38 +335,24 @@ class CommaLocale : public LocalZone {
 protected:
     void SetUp() override {
         LocalZone::SetUp();
-        savedCpp_ = std::locale();
-        savedC_ = std::setlocale(LC_ALL, nullptr);
         useZone(zoneTwoHoursAhead);
-    }
-    void TearDown() override {
-        std::locale::global(savedCpp_);
-        std::setlocale(LC_ALL, savedC_.c_str());
-        LocalZone::TearDown();
     }
 
 private:
-    std::locale savedCpp_;
-    std::string savedC_;
+    morvik_test::LocaleGuard locales_;
 };
 
 } // namespace
 
 TEST_F(CommaLocale, DateFormsIgnoreTheCppGlobalLocale) {
-    std::locale::global(std::locale(std::locale::classic(), new CommaPunctuation));
+    morvik_test::useCommaCppLocale();
     ASSERT_EQ(std::use_facet<std::numpunct<char>>(std::locale()).decimal_point(), ',');
     expectDateFormsUnchanged();
 }
 
 TEST_F(CommaLocale, DateFormsIgnoreTheCLocale) {
-    const char* chosen = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
+    const char* chosen = morvik_test::useCommaCLocale();
     if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << chosen;
-    std::locale::global(std::locale(chosen));
     expectDateFormsUnchanged();
 }

@@ -8,16 +8,14 @@
 #include <limits>
 #include <locale>
 #include <morvik/morvik.hpp>
+#include <support/dates_and_locales.hpp>
 
 namespace {
 
 using namespace std::chrono;
 using Property = std::shared_ptr<LXICalendarProperty>;
 
-LXDate utc(int y, unsigned m, unsigned d, int h = 0, int min = 0, double s = 0) {
-    return LXDate{sys_days{year{y} / month{m} / day{d}}} + hours{h} + minutes{min} +
-           duration<double>{s};
-}
+using morvik_test::utc;
 
 const LXDate bastilleDay = utc(1997, 7, 14, 17, 30);
 
@@ -407,12 +405,6 @@ TEST(FloatReading, TakesTheLongestLeadingDecimalNumber) {
 
 namespace {
 
-struct CommaPunctuation : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 void expectNumbersUnchanged() {
     EXPECT_EQ(floatTextOf(100.25f), "100.25");
     EXPECT_EQ(floatTextOf(12345678.0f), "1.234568e+07");
@@ -425,35 +417,21 @@ void expectNumbersUnchanged() {
 }
 
 class CommaLocale : public ::testing::Test {
-protected:
-    void SetUp() override { savedC_ = std::setlocale(LC_ALL, nullptr); }
-    void TearDown() override {
-        std::locale::global(savedCpp_);
-        std::setlocale(LC_ALL, savedC_.c_str());
-    }
-
 private:
-    std::locale savedCpp_;
-    std::string savedC_;
+    morvik_test::LocaleGuard locales_;
 };
 
 } // namespace
 
 TEST_F(CommaLocale, NumbersIgnoreTheCppGlobalLocale) {
-    std::locale::global(std::locale(std::locale::classic(), new CommaPunctuation));
+    morvik_test::useCommaCppLocale();
     ASSERT_EQ(std::use_facet<std::numpunct<char>>(std::locale()).decimal_point(), ',');
     expectNumbersUnchanged();
 }
 
 TEST_F(CommaLocale, NumbersIgnoreTheCLocale) {
-    const char* chosen = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"})
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
+    const char* chosen = morvik_test::useCommaCLocale();
     if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << chosen;
-    std::locale::global(std::locale(chosen));
     expectNumbersUnchanged();
 }
