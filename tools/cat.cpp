@@ -22,13 +22,9 @@ constexpr std::string_view Help =
     "  -h, --help  show this help\n";
 
 int runCat(std::span<const std::string> arguments, const Streams& streams) {
-    const auto parsed = parseArguments(arguments, {}, Name);
-    if (parsed.help) {
-        streams.out << Help;
-        return ExitSuccess;
-    }
-    requireOperands(parsed, Name);
-    for (const auto& named : readDocuments(parsed.operands, streams.in))
+    const auto parsed = parseFileArguments(arguments, Name, Help, streams.out);
+    if (!parsed) return ExitSuccess;
+    for (const auto& named : readDocuments(parsed->operands, streams.in))
         writeText(streams.out, named.document->description());
     return ExitSuccess;
 }

@@ -77,13 +77,9 @@ void sortByStart(std::vector<Row>& rows) {
 }
 
 int runEvents(std::span<const std::string> arguments, const Streams& streams) {
-    const auto parsed = parseArguments(arguments, {}, Name);
-    if (parsed.help) {
-        streams.out << Help;
-        return ExitSuccess;
-    }
-    requireOperands(parsed, Name);
-    auto rows = rowsOf(readDocuments(parsed.operands, streams.in));
+    const auto parsed = parseFileArguments(arguments, Name, Help, streams.out);
+    if (!parsed) return ExitSuccess;
+    auto rows = rowsOf(readDocuments(parsed->operands, streams.in));
     sortByStart(rows);
     std::string text;
     for (const auto& row : rows)

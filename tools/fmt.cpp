@@ -25,15 +25,11 @@ constexpr std::string_view Help =
     "  -h, --help  show this help\n";
 
 int runFmt(std::span<const std::string> arguments, const Streams& streams) {
-    const auto parsed = parseArguments(arguments, {}, Name);
-    if (parsed.help) {
-        streams.out << Help;
-        return ExitSuccess;
-    }
-    requireOperands(parsed, Name);
-    for (const auto& name : parsed.operands)
+    const auto parsed = parseFileArguments(arguments, Name, Help, streams.out);
+    if (!parsed) return ExitSuccess;
+    for (const auto& name : parsed->operands)
         if (name == StandardStreamName) failUsage("standard input cannot be rewritten", Name);
-    for (const auto& named : readDocuments(parsed.operands, streams.in))
+    for (const auto& named : readDocuments(parsed->operands, streams.in))
         writeDocument(*named.document, named.name);
     return ExitSuccess;
 }

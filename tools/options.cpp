@@ -79,4 +79,16 @@ void requireOperands(const ParsedArguments& parsed, std::string_view command) {
     if (parsed.operands.empty()) failUsage("no FILE given", command);
 }
 
+std::optional<ParsedArguments> parseFileArguments(std::span<const std::string> arguments,
+                                                  std::string_view command, std::string_view help,
+                                                  std::ostream& out) {
+    auto parsed = parseArguments(arguments, {}, command);
+    if (parsed.help) {
+        out << help;
+        return std::nullopt;
+    }
+    requireOperands(parsed, command);
+    return parsed;
+}
+
 } // namespace morvik_cli

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,5 +39,12 @@ ParsedArguments parseArguments(std::span<const std::string> arguments,
 
 // Usage failure unless at least one operand was given.
 void requireOperands(const ParsedArguments& parsed, std::string_view command);
+
+// Reads the arguments of a subcommand that takes FILE operands and no options of its own. For
+// -h or --help it writes the help to `out` and gives nothing; without a FILE it is a usage
+// failure.
+std::optional<ParsedArguments> parseFileArguments(std::span<const std::string> arguments,
+                                                  std::string_view command, std::string_view help,
+                                                  std::ostream& out);
 
 } // namespace morvik_cli

@@ -93,14 +93,10 @@ std::string table(const Counts& counts) {
 }
 
 int runStats(std::span<const std::string> arguments, const Streams& streams) {
-    const auto parsed = parseArguments(arguments, {}, Name);
-    if (parsed.help) {
-        streams.out << Help;
-        return ExitSuccess;
-    }
-    requireOperands(parsed, Name);
+    const auto parsed = parseFileArguments(arguments, Name, Help, streams.out);
+    if (!parsed) return ExitSuccess;
     Counts counts;
-    for (const auto& object : objectsOf(readDocuments(parsed.operands, streams.in)))
+    for (const auto& object : objectsOf(readDocuments(parsed->operands, streams.in)))
         countTree(*object, counts);
     writeText(streams.out, table(counts));
     return ExitSuccess;
