@@ -188,8 +188,8 @@ Outcome continuationLines(const fs::path& folder, double scale) {
     return outcome;
 }
 
-// Ten million empty lines inside an event: each is a property with neither name nor value,
-// written back as a line holding ":" alone.
+// Ten million empty lines inside an event: blank lines hold nothing and are skipped, so the
+// event is read and written without a property.
 Outcome emptyLinesInEvent(const fs::path& folder, double scale) {
     Outcome outcome;
     const auto lines = static_cast<std::uint64_t>(1e7 * scale);
@@ -206,16 +206,11 @@ Outcome emptyLinesInEvent(const fs::path& folder, double scale) {
         outcome.fault = "not read as one event";
         return outcome;
     }
-    if (event->properties()->size() != lines) {
-        outcome.fault = expectSize("properties", lines, event->properties()->size());
+    if (!event->properties()->empty()) {
+        outcome.fault = expectSize("properties", 0, event->properties()->size());
         return outcome;
     }
-    for (const auto& property : *event->properties())
-        if (property->name() || property->value() || !property->parameters()->empty()) {
-            outcome.fault = "a property with a name, a value or parameters";
-            return outcome;
-        }
-    const std::uint64_t expected = calendarBegin.size() + 14 + 3 * lines + 12 + calendarEnd.size();
+    const std::uint64_t expected = calendarBegin.size() + 14 + 12 + calendarEnd.size();
     outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
     return outcome;
 }
