@@ -272,7 +272,7 @@ Outcome manyParameters(const fs::path& folder, double scale) {
 
 // A million nested blocks that are never closed: all in the tree, all still open, written back
 // with their END lines, and freed without running out of stack. The empty line after the last
-// CR LF lands in the innermost block as a property with neither name nor value.
+// CR LF is blank and adds nothing.
 Outcome openNesting(const fs::path& folder, double scale) {
     Outcome outcome;
     const auto depth = static_cast<std::uint64_t>(1e6 * scale);
@@ -301,7 +301,7 @@ Outcome openNesting(const fs::path& folder, double scale) {
         return outcome;
     }
     const std::uint64_t expected = calendarBegin.size() + calendarEnd.size() +
-                                   depth * (9 + std::string("END:X\r\n").size()) + 3;
+                                   depth * (9 + std::string("END:X\r\n").size());
     outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
     // Frees the tree here, inside the measured case: a recursive destructor would overflow.
     result.document->clearParserObjects();
