@@ -38,46 +38,58 @@ struct Person {
 };
 
 constexpr std::array<Person, 24> people{{
-    {"Anna", "Müller", "anna.mueller"},       {"José", "García", "jose.garcia"},
-    {"Zoë", "O'Brien", "zoe.obrien"},         {"Søren", "Kierkegaard", "soren.k"},
-    {"Łukasz", "Kowalski", "lukasz.kowalski"}, {"Björn", "Åström", "bjorn.astrom"},
-    {"François", "Lefèvre", "francois.lefevre"}, {"Jürgen", "Weiß", "juergen.weiss"},
-    {"美咲", "佐藤", "misaki.sato"},          {"Анна", "Иванова", "anna.ivanova"},
-    {"Mary", "Smith", "mary.smith"},          {"Chidi", "Okafor", "chidi.okafor"},
-    {"Nguyễn", "Thị Lan", "lan.nguyen"},     {"Priya", "Raman", "priya.raman"},
-    {"Ola", "Nordmann", "ola.nordmann"},      {"Antonín", "Dvořák", "antonin.dvorak"},
-    {"Ιωάννης", "Παπαδόπουλος", "ioannis.p"}, {"Fatima", "Al-Sayed", "fatima.alsayed"},
-    {"Tom", "Baker", "tom.baker"},            {"Camille", "Dubois", "camille.dubois"},
-    {"Liam", "Murphy", "liam.murphy"},        {"Ana", "Souza", "ana.souza"},
-    {"Mehmet", "Yılmaz", "mehmet.yilmaz"},    {"Olga", "Nowak", "olga.nowak"},
+    {"Anna", "Müller", "anna.mueller"},
+    {"José", "García", "jose.garcia"},
+    {"Zoë", "O'Brien", "zoe.obrien"},
+    {"Søren", "Kierkegaard", "soren.k"},
+    {"Łukasz", "Kowalski", "lukasz.kowalski"},
+    {"Björn", "Åström", "bjorn.astrom"},
+    {"François", "Lefèvre", "francois.lefevre"},
+    {"Jürgen", "Weiß", "juergen.weiss"},
+    {"美咲", "佐藤", "misaki.sato"},
+    {"Анна", "Иванова", "anna.ivanova"},
+    {"Mary", "Smith", "mary.smith"},
+    {"Chidi", "Okafor", "chidi.okafor"},
+    {"Nguyễn", "Thị Lan", "lan.nguyen"},
+    {"Priya", "Raman", "priya.raman"},
+    {"Ola", "Nordmann", "ola.nordmann"},
+    {"Antonín", "Dvořák", "antonin.dvorak"},
+    {"Ιωάννης", "Παπαδόπουλος", "ioannis.p"},
+    {"Fatima", "Al-Sayed", "fatima.alsayed"},
+    {"Tom", "Baker", "tom.baker"},
+    {"Camille", "Dubois", "camille.dubois"},
+    {"Liam", "Murphy", "liam.murphy"},
+    {"Ana", "Souza", "ana.souza"},
+    {"Mehmet", "Yılmaz", "mehmet.yilmaz"},
+    {"Olga", "Nowak", "olga.nowak"},
 }};
 
-constexpr std::array<std::string_view, 6> domains{"example.com", "example.org", "corp.example",
-                                                  "mail.example.net", "uni.example.edu",
-                                                  "example.de"};
+constexpr std::array<std::string_view, 6> domains{"example.com",     "example.org",
+                                                  "corp.example",    "mail.example.net",
+                                                  "uni.example.edu", "example.de"};
 
 constexpr std::array<std::string_view, 48> words{
-    "the",      "agenda",    "review",   "quarterly", "budget",   "and",      "team",
-    "meeting",  "café",      "réunion",  "Überprüfung", "naïve",  "plan",     "for",
-    "roadmap",  "会議",       "встреча",  "project",   "notes",    "action",   "items",
-    "with",     "customer",  "résumé",   "Straße",    "deadline", "draft",    "🙂",
-    "release",  "checklist", "of",       "sprint",    "goals",    "Zürich",   "office",
-    "launch",   "São Paulo", "feedback", "design",    "to",       "discuss",  "naïveté",
-    "déjà vu",  "über",      "priority", "Kraków",    "workshop", "follow-up"};
+    "the",     "agenda",    "review",   "quarterly",   "budget",   "and",      "team",
+    "meeting", "café",      "réunion",  "Überprüfung", "naïve",    "plan",     "for",
+    "roadmap", "会議",      "встреча",  "project",     "notes",    "action",   "items",
+    "with",    "customer",  "résumé",   "Straße",      "deadline", "draft",    "🙂",
+    "release", "checklist", "of",       "sprint",      "goals",    "Zürich",   "office",
+    "launch",  "São Paulo", "feedback", "design",      "to",       "discuss",  "naïveté",
+    "déjà vu", "über",      "priority", "Kraków",      "workshop", "follow-up"};
 
 constexpr std::array<std::string_view, 12> summaries{
-    "Weekly team meeting",        "Quarterly budget review",  "Réunion de projet",
-    "Design review: new app",     "Überprüfung der Planung",  "Customer call, follow-up",
-    "Sprint planning; backlog",   "Offsite in Zürich",        "1:1 with manager",
-    "Release checklist",          "Lunch at the café",        "会議: ロードマップ"};
+    "Weekly team meeting",      "Quarterly budget review", "Réunion de projet",
+    "Design review: new app",   "Überprüfung der Planung", "Customer call, follow-up",
+    "Sprint planning; backlog", "Offsite in Zürich",       "1:1 with manager",
+    "Release checklist",        "Lunch at the café",       "会議: ロードマップ"};
 
-constexpr std::array<std::string_view, 10> categories{
-    "MEETING", "WORK", "Projekt", "Réunion", "Travel", "PERSONAL", "Holiday", "Büro", "CALL",
-    "Review"};
+constexpr std::array<std::string_view, 10> categories{"MEETING", "WORK",     "Projekt", "Réunion",
+                                                      "Travel",  "PERSONAL", "Holiday", "Büro",
+                                                      "CALL",    "Review"};
 
 constexpr std::array<std::string_view, 6> locations{
-    "Room 4.12\\, Building B", "Café Central\\, Wien", "Online (video call)",
-    "Konferenzraum Süd", "Salle Bleue\\; 2e étage", "東京オフィス 3F"};
+    "Room 4.12\\, Building B", "Café Central\\, Wien",    "Online (video call)",
+    "Konferenzraum Süd",       "Salle Bleue\\; 2e étage", "東京オフィス 3F"};
 
 struct Zone {
     std::string_view id;
@@ -274,9 +286,8 @@ private:
     void attendees(std::size_t count) {
         const Person& organizer = random_.pick(people);
         const auto domain = random_.pick(domains);
-        line("ORGANIZER;CN=\"" + std::string(organizer.last) + ", " +
-             std::string(organizer.first) + "\":mailto:" + std::string(organizer.mailbox) + "@" +
-             std::string(domain));
+        line("ORGANIZER;CN=\"" + std::string(organizer.last) + ", " + std::string(organizer.first) +
+             "\":mailto:" + std::string(organizer.mailbox) + "@" + std::string(domain));
         for (std::size_t i = 0; i < count; ++i) {
             const Person& person = random_.pick(people);
             std::string text = "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=";
@@ -302,8 +313,7 @@ private:
     void recurrence(std::int64_t start, const Zone* zone) {
         switch (random_.next() % 4) {
         case 0:
-            line("RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;UNTIL=" +
-                 dateTime(start + 86400 * 180, true));
+            line("RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR;UNTIL=" + dateTime(start + 86400 * 180, true));
             break;
         case 1:
             line("RRULE:FREQ=DAILY;COUNT=" + std::to_string(random_.between(5, 30)));
@@ -318,16 +328,15 @@ private:
         }
         const auto exceptions = random_.between(1, 3);
         for (std::uint64_t i = 0; i < exceptions; ++i)
-            line(timeProperty("EXDATE", start + 86400 * 7 * static_cast<std::int64_t>(i + 1),
-                              zone));
+            line(
+                timeProperty("EXDATE", start + 86400 * 7 * static_cast<std::int64_t>(i + 1), zone));
     }
 
     void alarm() {
         line("BEGIN:VALARM");
         line("ACTION:DISPLAY");
-        line("TRIGGER;RELATED=START:-PT" + std::to_string(random_.pick(
-                                               std::array<int, 4>{5, 10, 15, 30})) +
-             "M");
+        line("TRIGGER;RELATED=START:-PT" +
+             std::to_string(random_.pick(std::array<int, 4>{5, 10, 15, 30})) + "M");
         line("DESCRIPTION:Reminder: " + prose(random_, 30));
         line("END:VALARM");
     }

@@ -190,14 +190,18 @@ bool isValidUTF8(std::string_view bytes) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time.
+        // Eight ASCII bytes at a time; in a block that is not all ASCII, straight to its first
+        // byte that is not.
         if (i + 8 <= n) {
             std::uint64_t block;
             std::memcpy(&block, s + i, 8);
-            if ((block & 0x8080808080808080ULL) == 0) {
+            const std::uint64_t notAscii = block & 0x8080808080808080ULL;
+            if (notAscii == 0) {
                 i += 8;
                 continue;
             }
+            if constexpr (std::endian::native == std::endian::little)
+                i += static_cast<std::size_t>(std::countr_zero(notAscii)) / 8;
         }
         const unsigned char c = s[i];
         if (c < 0x80) {
@@ -582,6 +586,7 @@ std::optional<std::string> readWholeFile(const LXText& path) {
     std::string bytes;
     // The size is a hint: a file that grows or shrinks meanwhile is read to its end.
     std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+    reserveText(bytes, capacity);
     bytes.resize(capacity);
     std::size_t filled = 0;
     for (;;) {
