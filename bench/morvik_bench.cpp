@@ -134,6 +134,10 @@ void LookupsByName(benchmark::State& state) {
 
 BENCHMARK(ParseString)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+// 100 MiB, to show that reading time grows in proportion to the size: a few rounds, so that the
+// first touch of fresh memory (page faults) does not stand for the whole measurement.
+BENCHMARK(ParseString)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFile)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Description)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteToFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(FoldPropertyLine);

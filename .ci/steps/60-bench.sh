@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The benchmarks build with warnings as errors, and one short case runs, so that they do not
+# rot between comparisons. Their figures come from bench/compare, run by hand (bench/README.md).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cmake -S . -B build-bench-ci -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_DEVELOPER_MODE=ON \
+  -DMORVIK_BUILD_BENCH=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
+  -DMORVIK_INSTALL=OFF >/dev/null
+cmake --build build-bench-ci -j "$(nproc)"
+build-bench-ci/bench/morvik_bench --benchmark_filter='FoldPropertyLine|ParseString/1$' \
+  --benchmark_min_time=0.05
