@@ -3,35 +3,14 @@
 #include <array>
 #include <cstdio>
 #include <string_view>
+#include <support/seeded_sequence.hpp>
 #include <vector>
 
 namespace morvik_bench {
 
 namespace {
 
-// splitmix64: small, fast, and the same sequence on every platform (the standard library's
-// distributions are not).
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    // A number from low to high, both included.
-    std::uint64_t between(std::uint64_t low, std::uint64_t high) {
-        return low + next() % (high - low + 1);
-    }
-    bool chance(unsigned percent) { return next() % 100 < percent; }
-    template <class T, std::size_t N> const T& pick(const std::array<T, N>& items) {
-        return items[next() % N];
-    }
-
-private:
-    std::uint64_t state_;
-};
+using Random = morvik_test::SeededSequence;
 
 struct Person {
     std::string_view first, last, mailbox;

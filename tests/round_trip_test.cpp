@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <support/seeded_sequence.hpp>
 #include <vector>
 
 namespace {
@@ -47,27 +48,7 @@ void expectSameLines(const std::string& expected, const std::string& actual) {
     ASSERT_EQ(want.size(), got.size()) << "number of lines";
 }
 
-// A small deterministic generator (splitmix64): the same seed gives the same texts on every
-// platform, so a failing case can be replayed from its seed.
-class Generator {
-public:
-    explicit Generator(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
-    bool chance(std::size_t percent) { return below(100) < percent; }
-    template <std::size_t N> std::string_view pick(const std::array<std::string_view, N>& list) {
-        return list[below(N)];
-    }
-
-private:
-    std::uint64_t state_;
-};
+using Generator = morvik_test::SeededSequence;
 
 // Pieces of text that mean something to the reader or the writer, and some that mean nothing.
 // clang-format off

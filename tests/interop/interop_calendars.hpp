@@ -8,6 +8,7 @@
 #include <morvik/morvik.hpp>
 #include <string>
 #include <string_view>
+#include <support/seeded_sequence.hpp>
 #include <utility>
 #include <vector>
 
@@ -228,23 +229,7 @@ inline std::shared_ptr<LXICalendar> everyKind() {
 
 // ----- generated -----
 
-// splitmix64: the same numbers on every platform and standard library.
-class Sequence {
-public:
-    explicit Sequence(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
-    bool chance(std::size_t percent) { return below(100) < percent; }
-    template <class T, std::size_t N> const T& pick(const T (&items)[N]) { return items[below(N)]; }
-
-private:
-    std::uint64_t state_;
-};
+using Sequence = morvik_test::SeededSequence;
 
 // Pieces of text: ASCII words, the characters TEXT escapes, a colon, quotes, non-ASCII letters,
 // emoji (also joined and flagged), a combining mark, a tab and line breaks.
