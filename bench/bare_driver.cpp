@@ -37,27 +37,19 @@ std::vector<std::string> unfoldedLines(std::string_view text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bare_driver FILE [REPEATS]\n");
-        return 2;
-    }
-    const auto text = readFile(argv[1]);
-    if (!text) {
-        std::fprintf(stderr, "bare_driver: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    const std::string text = inputOf(argc, argv, "bare_driver");
     const int repeats = repeatsFrom(argc, argv);
     std::vector<double> parseTimes;
     long parsePeak = 0;
     std::size_t lineCount = 0;
     for (int round = 0; round < repeats; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        const auto lines = unfoldedLines(*text);
+        const auto lines = unfoldedLines(text);
         parseTimes.push_back(secondsSince(start));
         if (round == 0) parsePeak = peakResidentKiB();
         lineCount += lines.size();
     }
-    if (lineCount == 0 && !text->empty()) return 1;
-    report(parseTimes, {}, text->size(), 0, parsePeak);
+    if (lineCount == 0 && !text.empty()) return 1;
+    report(parseTimes, {}, text.size(), 0, parsePeak);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace morvik_bench {
@@ -39,6 +40,21 @@ inline long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The text of the file a driver is given (its first argument); prints the usage and exits with 2
+// when there is none, prints the failure and exits with 1 when it cannot be read.
+inline std::string inputOf(int argc, char** argv, const char* driver) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE [REPEATS]\n", driver);
+        std::exit(2);
+    }
+    auto text = readFile(argv[1]);
+    if (!text) {
+        std::fprintf(stderr, "%s: cannot read %s\n", driver, argv[1]);
+        std::exit(1);
+    }
+    return std::move(*text);
 }
 
 inline int repeatsFrom(int argc, char** argv) {

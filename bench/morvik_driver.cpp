@@ -9,16 +9,7 @@
 using namespace morvik_bench;
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: morvik_driver FILE [REPEATS]\n");
-        return 2;
-    }
-    // Read straight into the text type that the parser takes, so that no copy is made.
-    const LXText text = readFile(argv[1]);
-    if (!text) {
-        std::fprintf(stderr, "morvik_driver: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    const LXText text = inputOf(argc, argv, "morvik_driver");
     const int repeats = repeatsFrom(argc, argv);
     std::vector<double> parseTimes, writeTimes;
     std::size_t outputBytes = 0;
