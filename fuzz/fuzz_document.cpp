@@ -1,5 +1,6 @@
 // Text -> document -> text: reading what the writer wrote gives the same tree, and writing it
-// again gives the same text. Any input that breaks this aborts the run.
+// again gives the same text, also for heads without a colon (BEGIN and END among them), which
+// must not come back as block lines. Any input that breaks this aborts the run.
 #include "support/round_trip_checks.hpp"
 
 #include <cstdint>

@@ -300,8 +300,8 @@ Outcome openNesting(const fs::path& folder, double scale) {
         outcome.fault = expectSize("nesting depth", depth, levels);
         return outcome;
     }
-    const std::uint64_t expected = calendarBegin.size() + calendarEnd.size() +
-                                   depth * (9 + std::string("END:X\r\n").size());
+    const std::uint64_t expected =
+        calendarBegin.size() + calendarEnd.size() + depth * (9 + std::string("END:X\r\n").size());
     outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
     // Frees the tree here, inside the measured case: a recursive destructor would overflow.
     result.document->clearParserObjects();

@@ -105,40 +105,43 @@ private:
         // A blank line holds nothing: kept, it would be written as a ":" line, which no reader
         // accepts (a content line needs a name).
         if (text.empty()) return;
+        // A line without a colon is a head with an empty value: its text is kept, and it is
+        // never a block line, whatever its name.
         const auto halves = LXPlatform::splitAtColon(text);
-        LXICalendarComponent* parent = stack_.empty() ? nullptr : stack_.back().get();
-        if (!halves.hasColon) {
-            // No colon: a property with neither name nor value inside a block, nothing outside.
-            if (parent) parent->addProperty(std::make_shared<LXICalendarProperty>());
-            return;
-        }
+        const HeadPieces pieces(halves.hasColon ? halves.head : text);
         // The name is recognised as it is kept and written: a line whose name reads as END once
         // its CR is left out closes a block, as its written form would.
-        const HeadPieces pieces(halves.head);
         const std::string name = propertyNameText(pieces[0]);
-        if (name == "BEGIN") return begin(halves.value);
-        if (name == "END") {
+        if (halves.hasColon && name == "BEGIN") return begin(halves.value);
+        if (halves.hasColon && name == "END") {
             if (!stack_.empty()) stack_.pop_back();
             return;
         }
-        if (!parent) return;
-        property(*parent, name, pieces, halves.value);
+        if (stack_.empty()) return;
+        property(*stack_.back(), name, pieces, halves.value);
     }
 
     void begin(std::string_view type) {
         std::shared_ptr<LXICalendarComponent> component;
+        const std::string blockType = typeText(type);
         if (stack_.empty()) {
             auto object = std::make_shared<LXICalendarObject>();
             objects_.push_back(object);
-            // The first VERSION and PRODID lines of this block fill the defaults in place.
-            version_ = object->propertyAtIndex(0);
-            prodid_ = object->propertyAtIndex(1);
+            if (blockType == "VCALENDAR") {
+                // The first VERSION and PRODID lines of this block fill the defaults in place.
+                version_ = object->propertyAtIndex(0);
+                prodid_ = object->propertyAtIndex(1);
+            } else {
+                // Any other block (a bare VEVENT or VTIMEZONE) holds only what its text holds.
+                object->setProperties(LXPlatform::newList<LXICalendarProperty>());
+                version_ = prodid_ = nullptr;
+            }
             component = std::move(object);
         } else {
             component = std::make_shared<LXICalendarComponent>();
             stack_.back()->addComponent(component);
         }
-        component->setType(typeText(type));
+        component->setType(blockType);
         stack_.push_back(std::move(component));
     }
 
@@ -146,6 +149,7 @@ private:
                   std::string_view value) {
         std::shared_ptr<LXICalendarProperty> property;
         if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
+            // Null outside a VCALENDAR and once the line is taken: a new property follows.
             auto& placeholder = name == "VERSION" ? version_ : prodid_;
             property = std::move(placeholder);
             placeholder = nullptr;

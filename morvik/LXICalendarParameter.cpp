@@ -1,5 +1,7 @@
 #include "LXICalendarParameter.hpp"
 
+#include "LXICalendarPlatform.hpp"
+
 std::shared_ptr<LXICalendarParameter> LXICalendarParameter::initWithString(const LXText& text) {
     auto parameter = std::make_shared<LXICalendarParameter>();
     parameter->setString(text);
@@ -16,8 +18,12 @@ void LXICalendarParameter::setString(const LXText& text) {
 
 std::string LXICalendarParameter::string() const {
     std::string text;
-    if (name()) text = *name();
-    text.push_back('=');
-    if (value()) text.append(*value());
+    appendText(text);
     return text;
+}
+
+void LXICalendarParameter::appendText(std::string& out) const {
+    if (name()) LXPlatform::appendReplacingLineBreaks(out, *name(), "");
+    out.push_back('=');
+    if (value()) LXPlatform::appendReplacingLineBreaks(out, *value(), "^n");
 }

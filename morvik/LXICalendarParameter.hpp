@@ -13,7 +13,10 @@ public:
     // Reads NAME=VALUE: the name before the first "=", the value after it (further "=" kept).
     // A text without "=" (or absent) changes nothing.
     void setString(const LXText& text);
-    // Writes name "=" value, unquoted and unescaped; an absent part is written as empty.
+    // Writes name "=" value, unquoted; an absent part is written as empty. A line break in the
+    // name is left out, one in the value written as ^n, so the text stays on one line.
     std::string string() const;
+    // Appends string() to the text.
+    void appendText(std::string& out) const;
     std::string description() const override { return string(); }
 };

@@ -141,27 +141,28 @@ std::string LXICalendarProperty::description() const {
 }
 
 void LXICalendarProperty::appendHead(std::string& out) const {
+    const std::size_t nameStart = out.size();
     if (name()) {
         // The name begins the line: it is written without the spaces, tabs and newline
         // characters in front that would make the line continue the one before or be trimmed
         // away when read (also those that leaving out a CR puts there).
-        const std::size_t nameStart = out.size();
         LXPlatform::appendReplacingLineBreaks(out, *name(), "");
         out.erase(nameStart,
                   LXPlatform::lineStartBlankLength(std::string_view(out).substr(nameStart)));
     }
+    const std::string_view writtenName = std::string_view(out).substr(nameStart);
+    // A head named BEGIN or END without a value, as a line without a colon reads, is written
+    // without its colon: with it, the line would read back as a block line.
+    const bool isBlockKeyword = writtenName == "BEGIN" || writtenName == "END";
     if (parameters_) {
         for (const auto& parameter : *parameters_) {
             out.push_back(';');
-            if (!parameter) continue;
-            if (parameter->name())
-                LXPlatform::appendReplacingLineBreaks(out, *parameter->name(), "");
-            out.push_back('=');
-            if (parameter->value())
-                LXPlatform::appendReplacingLineBreaks(out, *parameter->value(), "^n");
+            // An empty piece of the head (";;") is read as a parameter with neither name nor
+            // value, and written again as the empty piece.
+            if (parameter && (parameter->name() || parameter->value())) parameter->appendText(out);
         }
     }
-    out.push_back(':');
+    if (!isBlockKeyword || (value() && !value()->empty())) out.push_back(':');
 }
 
 void LXICalendarProperty::foldAndEndLine(std::string& out, std::size_t lineStart) {

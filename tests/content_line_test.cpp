@@ -173,9 +173,9 @@ TEST(ContentLineWriting, EscapesTheValueOnly) {
         {std::nullopt, ":\r\n"},
         {"DESCRIPTION;LANGUAGE=en:a,b;c", "DESCRIPTION;LANGUAGE=en:a\\,b\\;c\r\n"},
         {"X;MEMBER=a,b:v", "X;MEMBER=a,b:v\r\n"},
-        {"X;;A=1:v", "X;=;A=1:v\r\n"},
+        {"X;;A=1:v", "X;;A=1:v\r\n"},
         {";A=1:v", ";A=1:v\r\n"},
-        {"X;A:", "X;=:\r\n"},
+        {"X;A:", "X;:\r\n"},
         // Backslashes and colons are not escaped.
         {"X:a\\b:c", "X:a\\b:c\r\n"},
         {"X:,;,", "X:\\,\\;\\,\r\n"},

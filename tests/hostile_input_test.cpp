@@ -67,9 +67,7 @@ TEST(HostileInput, UnbalancedBlocksHaveADefinedResult) {
     LXICalendar document;
     ASSERT_TRUE(document.parseWithString(text));
     EXPECT_EQ(morvik_test::dumpDocument(document, morvik_test::DumpMode::Exact),
-              "0 C[A]\n0  P[VERSION][2.0]\n0  P[PRODID][//Lexavo//Morvik//EN]\n1 C[B]\n"
-              "0 C[C]\n0  P[VERSION][2.0]\n0  P[PRODID][//Lexavo//Morvik//EN]\n1 C[D]\n"
-              "1  P[X][1]\n");
+              "0 C[A]\n1 C[B]\n0 C[C]\n1 C[D]\n1  P[X][1]\n");
     ASSERT_EQ(document.parserStack()->size(), 2u);
     EXPECT_EQ(document.parserStack()->back()->type(), "D");
 }
@@ -92,9 +90,8 @@ TEST(HostileInput, MillionDeepNestingIsReadWrittenAndFreed) {
         EXPECT_EQ(open.parserStack()->front(), open.objectAtIndex(0));
         EXPECT_TRUE(open.peekParserObject()->components()->empty());
         EXPECT_EQ(depthBelow(*open.objectAtIndex(0)), million - 1);
-        // The writer closes every block the text left open, and adds the calendar object's
-        // defaults after its first line.
-        EXPECT_TRUE(open.description() == "BEGIN:X\r\n" + defaults + begins.substr(9) + ends);
+        // The writer closes every block the text left open.
+        EXPECT_TRUE(open.description() == begins + ends);
     }
 }
 
@@ -109,9 +106,9 @@ TEST(HostileInput, MillionPropertiesInOneComponent) {
     LXICalendar document;
     ASSERT_TRUE(document.parseWithString(text));
     const auto event = document.objectAtIndex(0);
-    ASSERT_EQ(event->properties()->size(), manyLines + 2);
-    EXPECT_EQ(event->propertyAtIndex(manyLines + 1)->name(), "X-" + std::to_string(manyLines - 1));
-    EXPECT_TRUE(document.description() == "BEGIN:VEVENT\r\n" + defaults + body + "END:VEVENT\r\n");
+    ASSERT_EQ(event->properties()->size(), manyLines);
+    EXPECT_EQ(event->propertyAtIndex(manyLines - 1)->name(), "X-" + std::to_string(manyLines - 1));
+    EXPECT_TRUE(document.description() == text);
 }
 
 TEST(HostileInput, HundredMegabyteLines) {
@@ -149,10 +146,8 @@ TEST(HostileInput, NulBytesAreOrdinaryCharacters) {
     LXICalendar document;
     ASSERT_TRUE(document.parseWithString(text));
     EXPECT_EQ(morvik_test::dumpDocument(document, morvik_test::DumpMode::Exact),
-              "0 C[V\0X]\n0  P[VERSION][2.0]\n0  P[PRODID][//Lexavo//Morvik//EN]\n"
-              "0  P[N\0A][a\0b]\n0   A[P\0][\0v]\n0  P[<absent>][<absent>]\n"s);
-    EXPECT_EQ(document.description(),
-              "BEGIN:V\0X\r\n"s + defaults + "N\0A;P\0=\0v:a\0b\r\n:\r\nEND:V\0X\r\n"s);
+              "0 C[V\0X]\n0  P[N\0A][a\0b]\n0   A[P\0][\0v]\n0  P[\0][]\n"s);
+    EXPECT_EQ(document.description(), "BEGIN:V\0X\r\nN\0A;P\0=\0v:a\0b\r\n\0:\r\nEND:V\0X\r\n"s);
     EXPECT_EQ(morvik_test::documentRoundTripFault(text), "");
 }
 

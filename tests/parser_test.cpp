@@ -97,7 +97,7 @@ TEST(Parser, JoinsContinuationsLessTheirFirstCharacter) {
          calendarWithDefaults + "0  P[A][x]\n0  P[B][y]\n"},
         // The dropped first line would have opened the calendar: the event is the top block.
         {"a leading continuation is dropped", " BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VEVENT\r\n",
-         "0 C[VEVENT]\n0  P[VERSION][2.0]\n0  P[PRODID][//Lexavo//Morvik//EN]\n"},
+         "0 C[VEVENT]\n"},
     });
 }
 
@@ -160,7 +160,7 @@ TEST(Parser, FillsTheDefaultVersionAndProdidInPlace) {
          "0 C[VCALENDAR]\n0  P[VERSION][1]\n0  P[PRODID][//Lexavo//Morvik//EN]\n"
          "0 C[VCALENDAR]\n0  P[VERSION][2.0]\n0  P[PRODID][p]\n"},
         {"a top-level block of another type", "BEGIN:VEVENT\r\nVERSION:9\r\nEND:VEVENT\r\n",
-         "0 C[VEVENT]\n0  P[VERSION][9]\n0  P[PRODID][//Lexavo//Morvik//EN]\n"},
+         "0 C[VEVENT]\n0  P[VERSION][9]\n"},
     });
 }
 
@@ -215,16 +215,16 @@ TEST(Parser, OpensAndClosesBlocks) {
          inCalendar("BEGIN;X-A=1:VEVENT\r\nEND:VEVENT\r\nBEGIN:\r\nEND:\r\n"),
          calendarWithDefaults + "1 C[VEVENT]\n1 C[]\n"},
         {"several top-level blocks in text order", inCalendar("") + "BEGIN:VTODO\r\nEND:VTODO\r\n",
-         calendarWithDefaults +
-             "0 C[VTODO]\n0  P[VERSION][2.0]\n0  P[PRODID][//Lexavo//Morvik//EN]\n"},
+         calendarWithDefaults + "0 C[VTODO]\n"},
     });
 }
 
-TEST(Parser, LinesWithoutColonInsideABlockAreNamelessProperties) {
-    EXPECT_EQ(tree(inCalendar("BEGIN:VEVENT\r\nstray word\r\nBEGIN\r\nEND\r\nEND:VEVENT\r\n")),
-              calendarWithDefaults + "1 C[VEVENT]\n1  P[<absent>][<absent>]\n"
-                                     "1  P[<absent>][<absent>]\n1  P[<absent>][<absent>]\n");
-    // Outside every block they do nothing.
+// A line without a colon is a head with an empty value, never a block line; outside every block
+// it is dropped.
+TEST(Parser, LinesWithoutColonInsideABlockAreHeadsWithAnEmptyValue) {
+    EXPECT_EQ(tree(inCalendar("BEGIN:VEVENT\r\nstray word\r\nBEGIN\r\nEND;A=1\r\nEND:VEVENT\r\n")),
+              calendarWithDefaults + "1 C[VEVENT]\n1  P[stray word][]\n1  P[BEGIN][]\n"
+                                     "1  P[END][]\n1   A[A][1]\n");
     EXPECT_EQ(tree("\r\nword\r\nBEGIN\r\n"), "");
 }
 

@@ -175,7 +175,15 @@ TEST(PropertyLine, WritesNameParametersColonAndValueUnescaped) {
         {property("X", "y", {parameter("A", "1"), parameter("B", "2")}), "X;A=1;B=2:y\r\n"},
         {property("X", "a;b:c,d\\e=f", {parameter("M", "a,b;c:d")}),
          "X;M=a,b;c:d:a;b:c,d\\e=f\r\n"},
-        {property(std::nullopt, std::nullopt, {parameter(std::nullopt, std::nullopt)}), ";=:\r\n"},
+        // A parameter with neither name nor value is an empty piece of the head.
+        {property(std::nullopt, std::nullopt, {parameter(std::nullopt, std::nullopt)}), ";:\r\n"},
+        {property("X", "", {parameter("", std::nullopt), parameter(std::nullopt, "")}),
+         "X;=;=:\r\n"},
+        // A head named BEGIN or END without a value is written without its colon, which would
+        // make it a block line; with a value it is a block line.
+        {property("BEGIN", std::nullopt, {parameter("A", "1")}), "BEGIN;A=1\r\n"},
+        {property(" END", ""), "END\r\n"},
+        {property("END", "X"), "END:X\r\n"},
         {property(
              "ATTENDEE", "mailto:x@y.z",
              {parameter("CN", "\"Doe; Jane\""), parameter("DELEGATED-FROM", "\"mailto:a@b.c\"")}),

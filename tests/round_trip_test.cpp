@@ -156,7 +156,8 @@ TEST_P(GoldenFile, IsWrittenAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenFile,
-                         testing::Values("server_export", "invitation", "lf_bom"));
+                         testing::Values("server_export", "invitation", "lf_bom", "bare_event",
+                                         "colonless_lines"));
 
 TEST(RoundTrip, HoldsForGeneratedTexts) {
     constexpr std::uint64_t seeds = 4000;

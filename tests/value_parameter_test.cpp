@@ -138,3 +138,12 @@ TEST(Parameter, WritesNameEqualsValueWithAbsentPartsEmpty) {
         EXPECT_EQ(back->value(), c.value.value_or(""));
     }
 }
+
+// Its text stays on one line: a line break in the name is left out, one in the value is ^n.
+TEST(Parameter, WritesNoLineBreak) {
+    LXICalendarParameter parameter;
+    parameter.setName(std::string("C\r\nN"));
+    parameter.setValue(std::string("a\r\nb\rc\nd"));
+    EXPECT_EQ(parameter.string(), "CN=a^nb^nc^nd");
+    EXPECT_EQ(parameter.description(), parameter.string());
+}

@@ -151,7 +151,17 @@ inline std::string contentLineRoundTripFault(std::string_view input) {
     const std::string written = property.description();
     if (auto fault = writtenLineFault("the property line", written); !fault.empty()) return fault;
 
-    const auto reread = LXICalendarContentLine::initWithString(unfolded(written));
+    // A head named BEGIN or END without a value is written without its colon, so that a document
+    // does not read it as a block line; read alone, as a content line, it needs the colon back.
+    std::string logical = unfolded(written);
+    const std::string name = nameAsWritten(line->name());
+    if ((name == "BEGIN" || name == "END") && asWritten(line->value(), "").empty()) {
+        if (logical.find(':') != std::string::npos)
+            return "a valueless " + name + " head is written with a colon: \"" + shown(written) +
+                   "\"";
+        logical.push_back(':');
+    }
+    const auto reread = LXICalendarContentLine::initWithString(logical);
     const auto expect = [](std::string what, const std::string& expected,
                            const std::string& actual) {
         return expected == actual ? std::string() : difference(what, expected, actual);
