@@ -1,9 +1,15 @@
 #include "LXICalendarComponent.hpp"
 
 #include "LXICalendarDate.hpp"
-#include "LXICalendarPlatform.hpp"
+#include "detail/Files.hpp"
+#include "detail/LineFormat.hpp"
+#include "detail/Lists.hpp"
+#include "detail/Numbers.hpp"
+#include "detail/Text.hpp"
 
 #include <unordered_set>
+
+using namespace morvik::detail;
 
 namespace {
 
@@ -17,8 +23,7 @@ const LXText kindEvent{"VEVENT"}, kindTodo{"VTODO"}, kindJournal{"VJOURNAL"},
 } // namespace
 
 LXICalendarComponent::LXICalendarComponent()
-    : components_(LXPlatform::newList<LXICalendarComponent>()),
-      properties_(LXPlatform::newList<LXICalendarProperty>()) {}
+    : components_(newList<LXICalendarComponent>()), properties_(newList<LXICalendarProperty>()) {}
 
 LXICalendarComponent::~LXICalendarComponent() {
     // Take apart, level by level, every subcomponent list that only this tree still holds, so
@@ -50,7 +55,7 @@ std::shared_ptr<LXICalendarComponent> LXICalendarComponent::initWithType(const L
 
 std::shared_ptr<LXICalendarComponent> LXICalendarComponent::event() {
     auto component = componentWithType(kindEvent);
-    component->setUID(LXPlatform::newUUID());
+    component->setUID(newUUID());
     component->setDateTimeStamp(std::chrono::system_clock::now());
     component->setSequenceNumber(0);
     return component;
@@ -58,7 +63,7 @@ std::shared_ptr<LXICalendarComponent> LXICalendarComponent::event() {
 
 std::shared_ptr<LXICalendarComponent> LXICalendarComponent::todo() {
     auto component = componentWithType(kindTodo);
-    component->setUID(LXPlatform::newUUID());
+    component->setUID(newUUID());
     component->setDateTimeStamp(std::chrono::system_clock::now());
     component->setSequenceNumber(0);
     component->setCreated(std::chrono::system_clock::now());
@@ -67,7 +72,7 @@ std::shared_ptr<LXICalendarComponent> LXICalendarComponent::todo() {
 
 std::shared_ptr<LXICalendarComponent> LXICalendarComponent::journal() {
     auto component = componentWithType(kindJournal);
-    component->setUID(LXPlatform::newUUID());
+    component->setUID(newUUID());
     component->setDateTimeStamp(std::chrono::system_clock::now());
     component->setSequenceNumber(0);
     return component;
@@ -75,7 +80,7 @@ std::shared_ptr<LXICalendarComponent> LXICalendarComponent::journal() {
 
 std::shared_ptr<LXICalendarComponent> LXICalendarComponent::freebusy() {
     auto component = componentWithType(kindFreebusy);
-    component->setUID(LXPlatform::newUUID());
+    component->setUID(newUUID());
     component->setDateTimeStamp(std::chrono::system_clock::now());
     return component;
 }
@@ -93,13 +98,13 @@ std::shared_ptr<LXICalendarComponent> LXICalendarComponent::alarm() {
 // With an absent list there is no list to refuse anything: additions do nothing at all, also
 // for an absent object or an index past the end.
 void LXICalendarComponent::addComponent(const std::shared_ptr<LXICalendarComponent>& component) {
-    if (components_) LXPlatform::append(components_, component);
+    if (components_) append(components_, component);
 }
 
 void LXICalendarComponent::insertComponent(const std::shared_ptr<LXICalendarComponent>& component,
                                            std::uint64_t index) {
     if (!components_) return;
-    LXPlatform::requireObject(component);
+    requireObject(component);
     if (index > components_->size())
         throw std::out_of_range("Morvik: index beyond the end of the list");
     components_->insert(components_->begin() + static_cast<std::ptrdiff_t>(index), component);
@@ -107,7 +112,7 @@ void LXICalendarComponent::insertComponent(const std::shared_ptr<LXICalendarComp
 
 std::shared_ptr<LXICalendarComponent>
 LXICalendarComponent::componentAtIndex(std::uint64_t index) const {
-    return LXPlatform::elementAt(components_, index);
+    return elementAt(components_, index);
 }
 
 std::uint64_t LXICalendarComponent::indexOfComponent(
@@ -119,29 +124,29 @@ std::uint64_t LXICalendarComponent::indexOfComponent(
 }
 
 void LXICalendarComponent::removeComponent(const std::shared_ptr<LXICalendarComponent>& component) {
-    LXPlatform::removeEvery(components_, component.get());
+    removeEvery(components_, component.get());
 }
 
 void LXICalendarComponent::removeComponentAtIndex(std::uint64_t index) {
     if (!components_) return;
-    LXPlatform::requireIndex(*components_, index);
+    requireIndex(*components_, index);
     components_->erase(components_->begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 // ----- properties -----
 
 void LXICalendarComponent::addProperty(const std::shared_ptr<LXICalendarProperty>& property) {
-    if (properties_) LXPlatform::append(properties_, property);
+    if (properties_) append(properties_, property);
 }
 
 std::shared_ptr<LXICalendarProperty>
 LXICalendarComponent::propertyAtIndex(std::uint64_t index) const {
-    return LXPlatform::elementAt(properties_, index);
+    return elementAt(properties_, index);
 }
 
 std::shared_ptr<LXICalendarProperty>
 LXICalendarComponent::propertyForName(const LXText& name) const {
-    return LXPlatform::firstNamed(properties_, name);
+    return firstNamed(properties_, name);
 }
 
 LXText LXICalendarComponent::propertyValueForName(const LXText& name) const {
@@ -150,12 +155,12 @@ LXText LXICalendarComponent::propertyValueForName(const LXText& name) const {
 }
 
 std::vector<std::string> LXICalendarComponent::allPropertyKeys() const {
-    return LXPlatform::namesOf(properties_);
+    return namesOf(properties_);
 }
 
 void LXICalendarComponent::removePropertyForName(const LXText& name) {
     const auto property = propertyForName(name);
-    LXPlatform::removeEvery(properties_, property.get());
+    removeEvery(properties_, property.get());
 }
 
 void LXICalendarComponent::setPropertyValue(const LXText& value, const LXText& name) {
@@ -198,23 +203,23 @@ void LXICalendarComponent::setPropertyDate(const std::optional<LXDate>& date, co
 }
 
 void LXICalendarComponent::setPropertyInteger(std::int64_t number, const LXText& name) {
-    setPropertyValue(LXPlatform::integerText(number), name);
+    setPropertyValue(integerText(number), name);
 }
 
 void LXICalendarComponent::setPropertyInteger(std::int64_t number, const LXText& name,
                                               const std::vector<LXText>& parameterValues,
                                               const std::vector<LXText>& parameterNames) {
-    setPropertyValue(LXPlatform::integerText(number), name, parameterValues, parameterNames);
+    setPropertyValue(integerText(number), name, parameterValues, parameterNames);
 }
 
 void LXICalendarComponent::setPropertyFloat(float number, const LXText& name) {
-    setPropertyValue(LXPlatform::floatText(number), name);
+    setPropertyValue(floatText(number), name);
 }
 
 void LXICalendarComponent::setPropertyFloat(float number, const LXText& name,
                                             const std::vector<LXText>& parameterValues,
                                             const std::vector<LXText>& parameterNames) {
-    setPropertyValue(LXPlatform::floatText(number), name, parameterValues, parameterNames);
+    setPropertyValue(floatText(number), name, parameterValues, parameterNames);
 }
 
 std::optional<LXDate> LXICalendarComponent::propertyDateForName(const LXText& name) const {
@@ -424,7 +429,7 @@ void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close) 
 
 void appendTypeLine(std::string& out, std::string_view keyword, const LXText& type) {
     out.append(keyword);
-    if (type) LXPlatform::appendReplacingLineBreaks(out, *type, "");
+    if (type) appendName(out, *type, NamePlace::LineEnd);
     out.append("\r\n");
 }
 
@@ -436,7 +441,7 @@ std::size_t lineSizeEstimate(const LXICalendarProperty& property) {
     if (const auto& parameters = property.parameters())
         for (const auto& parameter : *parameters)
             line += parameter ? size(parameter->name()) + size(parameter->value()) + 2 : 1;
-    return line + 3 * (line / 73 + 1) + 2;
+    return line + foldRoom(line) + 2;
 }
 
 // The bytes of the block as written (see lineSizeEstimate).
@@ -465,7 +470,7 @@ std::string LXICalendarComponent::description() const {
 void LXICalendarComponent::appendDescription(std::string& out) const {
     // The size is worked out first, so that the text goes into one buffer and is never copied to
     // a larger one as it grows.
-    LXPlatform::reserveText(out, out.size() + blockSizeEstimate(this));
+    reserveText(out, out.size() + blockSizeEstimate(this));
     forEachBlock(
         this,
         [&](const LXICalendarComponent* component) {

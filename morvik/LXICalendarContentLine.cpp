@@ -1,6 +1,10 @@
 #include "LXICalendarContentLine.hpp"
 
-#include "LXICalendarPlatform.hpp"
+#include "detail/LineFormat.hpp"
+#include "detail/Lists.hpp"
+#include "detail/Text.hpp"
+
+using namespace morvik::detail;
 
 std::shared_ptr<LXICalendarContentLine> LXICalendarContentLine::initWithString(const LXText& text) {
     auto line = std::make_shared<LXICalendarContentLine>();
@@ -19,20 +23,22 @@ bool LXICalendarContentLine::IsFoldingLineString(const LXText& text) {
 
 void LXICalendarContentLine::setString(const LXText& text) {
     if (!text) return;
-    const auto halves = LXPlatform::splitAtColon(LXPlatform::trimNewlines(*text));
-    if (!halves.hasColon) return;
-    auto parameters = LXPlatform::newList<LXICalendarParameter>();
-    bool first = true;
-    LXPlatform::forEachHeadPiece(halves.head, [&](std::string_view piece) {
-        if (first) {
-            setName(std::string(piece));
-            first = false;
-            return;
+    const auto parts = splitContentLine(trimNewlines(*text));
+    if (!parts.hasColon) return;
+    // Names are kept as they read back once written, as the document reader keeps them.
+    setName(nameAsWritten(parts.head[0], NamePlace::LineStart));
+    auto parameters = newList<LXICalendarParameter>();
+    parameters->reserve(parts.head.size() - 1);
+    for (std::size_t index = 1; index < parts.head.size(); ++index) {
+        auto parameter = std::make_shared<LXICalendarParameter>();
+        if (const auto piece = splitParameter(parts.head[index]); piece.hasEquals) {
+            parameter->setName(nameAsWritten(piece.name, NamePlace::InHead));
+            parameter->setValue(std::string(piece.value));
         }
-        parameters->push_back(LXICalendarParameter::initWithString(std::string(piece)));
-    });
+        parameters->push_back(std::move(parameter));
+    }
     setParameters(std::move(parameters));
-    setValue(std::string(halves.value));
+    setValue(std::string(parts.value));
 }
 
 std::string LXICalendarContentLine::description() const {
@@ -44,21 +50,7 @@ std::string LXICalendarContentLine::description() const {
 void LXICalendarContentLine::appendDescription(std::string& out) const {
     const std::size_t lineStart = out.size();
     appendHead(out);
-    if (value()) {
-        // TEXT escapes: line breaks (CR LF, CR or LF) as \n, then ";" and ",".
-        const std::string_view text = *value();
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            const char c = text[at];
-            if (c == '\r' || c == '\n') {
-                out.append("\\n");
-                if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-            } else if (c == ';' || c == ',') {
-                out.push_back('\\');
-                out.push_back(c);
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
+    // TEXT escapes: line breaks (CR LF, CR or LF) as \n, then ";" and ",".
+    if (value()) appendEscapedText(out, *value());
     foldAndEndLine(out, lineStart);
 }

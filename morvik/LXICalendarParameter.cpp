@@ -1,6 +1,8 @@
 #include "LXICalendarParameter.hpp"
 
-#include "LXICalendarPlatform.hpp"
+#include "detail/LineFormat.hpp"
+
+using namespace morvik::detail;
 
 std::shared_ptr<LXICalendarParameter> LXICalendarParameter::initWithString(const LXText& text) {
     auto parameter = std::make_shared<LXICalendarParameter>();
@@ -10,10 +12,10 @@ std::shared_ptr<LXICalendarParameter> LXICalendarParameter::initWithString(const
 
 void LXICalendarParameter::setString(const LXText& text) {
     if (!text) return;
-    const auto equals = text->find('=');
-    if (equals == std::string::npos) return;
-    setName(text->substr(0, equals));
-    setValue(text->substr(equals + 1));
+    const auto parts = splitParameter(*text);
+    if (!parts.hasEquals) return;
+    setName(std::string(parts.name));
+    setValue(std::string(parts.value));
 }
 
 std::string LXICalendarParameter::string() const {
@@ -23,7 +25,7 @@ std::string LXICalendarParameter::string() const {
 }
 
 void LXICalendarParameter::appendText(std::string& out) const {
-    if (name()) LXPlatform::appendReplacingLineBreaks(out, *name(), "");
+    if (name()) appendName(out, *name(), NamePlace::InHead);
     out.push_back('=');
-    if (value()) LXPlatform::appendReplacingLineBreaks(out, *value(), "^n");
+    if (value()) appendParameterValue(out, *value());
 }

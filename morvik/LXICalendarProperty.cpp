@@ -1,23 +1,26 @@
 #include "LXICalendarProperty.hpp"
 
 #include "LXICalendarDate.hpp"
-#include "LXICalendarPlatform.hpp"
+#include "detail/LineFormat.hpp"
+#include "detail/Lists.hpp"
+#include "detail/Numbers.hpp"
 
-LXICalendarProperty::LXICalendarProperty()
-    : parameters_(LXPlatform::newList<LXICalendarParameter>()) {}
+using namespace morvik::detail;
+
+LXICalendarProperty::LXICalendarProperty() : parameters_(newList<LXICalendarParameter>()) {}
 
 void LXICalendarProperty::addParameter(const std::shared_ptr<LXICalendarParameter>& parameter) {
-    LXPlatform::append(parameters_, parameter);
+    append(parameters_, parameter);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterAtIndex(std::uint64_t index) const {
-    return LXPlatform::elementAt(parameters_, index);
+    return elementAt(parameters_, index);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterForName(const LXText& name) const {
-    return LXPlatform::firstNamed(parameters_, name);
+    return firstNamed(parameters_, name);
 }
 
 LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
@@ -26,12 +29,12 @@ LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
 }
 
 std::vector<std::string> LXICalendarProperty::allParameterKeys() const {
-    return LXPlatform::namesOf(parameters_);
+    return namesOf(parameters_);
 }
 
 void LXICalendarProperty::removeParameterForName(const LXText& name) {
     const auto parameter = parameterForName(name);
-    LXPlatform::removeEvery(parameters_, parameter.get());
+    removeEvery(parameters_, parameter.get());
 }
 
 void LXICalendarProperty::setParameterValue(const LXText& value, const LXText& name) {
@@ -77,23 +80,23 @@ void LXICalendarProperty::setParameterDate(const std::optional<LXDate>& date, co
 }
 
 void LXICalendarProperty::setParameterInteger(std::int64_t number, const LXText& name) {
-    setParameterValue(LXPlatform::integerText(number), name, {}, {});
+    setParameterValue(integerText(number), name, {}, {});
 }
 
 void LXICalendarProperty::setParameterInteger(std::int64_t number, const LXText& name,
                                               const std::vector<LXText>& parameterValues,
                                               const std::vector<LXText>& parameterNames) {
-    setParameterValue(LXPlatform::integerText(number), name, parameterValues, parameterNames);
+    setParameterValue(integerText(number), name, parameterValues, parameterNames);
 }
 
 void LXICalendarProperty::setParameterFloat(float number, const LXText& name) {
-    setParameterValue(LXPlatform::floatText(number), name, {}, {});
+    setParameterValue(floatText(number), name, {}, {});
 }
 
 void LXICalendarProperty::setParameterFloat(float number, const LXText& name,
                                             const std::vector<LXText>& parameterValues,
                                             const std::vector<LXText>& parameterNames) {
-    setParameterValue(LXPlatform::floatText(number), name, parameterValues, parameterNames);
+    setParameterValue(floatText(number), name, parameterValues, parameterNames);
 }
 
 std::optional<LXDate> LXICalendarProperty::parameterDateForName(const LXText& name) const {
@@ -142,18 +145,10 @@ std::string LXICalendarProperty::description() const {
 
 void LXICalendarProperty::appendHead(std::string& out) const {
     const std::size_t nameStart = out.size();
-    if (name()) {
-        // The name begins the line: it is written without the spaces, tabs and newline
-        // characters in front that would make the line continue the one before or be trimmed
-        // away when read (also those that leaving out a CR puts there).
-        LXPlatform::appendReplacingLineBreaks(out, *name(), "");
-        out.erase(nameStart,
-                  LXPlatform::lineStartBlankLength(std::string_view(out).substr(nameStart)));
-    }
-    const std::string_view writtenName = std::string_view(out).substr(nameStart);
+    if (name()) appendName(out, *name(), NamePlace::LineStart);
     // A head named BEGIN or END without a value, as a line without a colon reads, is written
     // without its colon: with it, the line would read back as a block line.
-    const bool isBlockKeyword = writtenName == "BEGIN" || writtenName == "END";
+    const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
     if (parameters_) {
         for (const auto& parameter : *parameters_) {
             out.push_back(';');
@@ -162,24 +157,24 @@ void LXICalendarProperty::appendHead(std::string& out) const {
             if (parameter && (parameter->name() || parameter->value())) parameter->appendText(out);
         }
     }
-    if (!isBlockKeyword || (value() && !value()->empty())) out.push_back(':');
+    if (!isBlockLine || (value() && !value()->empty())) out.push_back(':');
 }
 
 void LXICalendarProperty::foldAndEndLine(std::string& out, std::size_t lineStart) {
-    LXPlatform::foldTail(out, lineStart);
+    foldTail(out, lineStart);
     out.append("\r\n");
 }
 
 void LXICalendarProperty::appendDescription(std::string& out) const {
     const std::size_t lineStart = out.size();
     appendHead(out);
-    if (value()) LXPlatform::appendReplacingLineBreaks(out, *value(), "\\n");
+    if (value()) appendValue(out, *value());
     foldAndEndLine(out, lineStart);
 }
 
 LXText LXICalendarProperty::foldPropertyLine(const LXText& text) {
     if (!text) return std::nullopt;
     std::string folded;
-    LXPlatform::appendFolded(folded, *text);
+    appendFolded(folded, *text);
     return folded;
 }

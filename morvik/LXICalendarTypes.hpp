@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <morvik/LXICalendarVersion.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,15 +23,16 @@ using LXDate = std::chrono::sys_time<std::chrono::duration<double>>;
 // What a search that finds nothing answers: the largest signed 64-bit value.
 constexpr std::uint64_t LXNotFound = 0x7FFFFFFFFFFFFFFF;
 
-constexpr double LXICalendarVersionNumber = 1.0;
-constexpr const char* LXICalendarVersionString = "1.0";
-
 // An error record: domain, code and text entries.
 struct LXICalendarError {
     std::string domain;
     std::int64_t code = 0;
     std::map<std::string, std::string> userInfo;
 };
+
+// The places where a reading had to guess, in text order: each an error record of
+// LXICalendar::createErrorAt with a "Reason" entry.
+using LXICalendarFindings = std::vector<LXICalendarError>;
 
 // Participation status of an attendee (RFC 5545 PARTSTAT). Any std::int32_t may be cast to it;
 // only 0 to 7 name an entry of the status table.

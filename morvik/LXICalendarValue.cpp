@@ -1,7 +1,7 @@
 #include "LXICalendarValue.hpp"
 
 #include "LXICalendarDate.hpp"
-#include "LXICalendarPlatform.hpp"
+#include "detail/Numbers.hpp"
 
 std::string LXICalendarValue::description() const {
     return value_.value_or(std::string());
@@ -16,9 +16,9 @@ std::optional<LXDate> LXICalendarValue::dateValue() const {
 }
 
 std::int64_t LXICalendarValue::integerValue() const {
-    return value_ ? LXPlatform::leadingInteger(*value_) : 0;
+    return value_ ? morvik::detail::leadingInteger(*value_) : 0;
 }
 
 float LXICalendarValue::floatValue() const {
-    return value_ ? LXPlatform::leadingFloat(*value_) : 0.0f;
+    return value_ ? morvik::detail::leadingFloat(*value_) : 0.0f;
 }

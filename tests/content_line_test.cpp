@@ -50,7 +50,10 @@ TEST(ContentLineReading, TakesTheLineApart) {
         {"SUMMARY:v\xE2\x80\xA8", "SUMMARY", {}, "v"},
         {"\r\n\x0B\x0CSUMMARY:v\xC2\x85\xE2\x80\xA9", "SUMMARY", {}, "v"},
         {"SUMMARY:a\rb\nc", "SUMMARY", {}, "a\rb\nc"},
-        {"\tSUMMARY: v\t", "\tSUMMARY", {}, " v\t"},
+        // Names are kept as they read back once written, as the document reader keeps them:
+        // without a CR, nor the blank that would make the line a continuation.
+        {"\tSUMMARY: v\t", "SUMMARY", {}, " v\t"},
+        {"SUM\rMARY;C\rN=a:x", "SUMMARY", {{"CN", "a"}}, "x"},
         {"\r\n:\r\n", "", {}, ""},
     };
     for (const auto& c : cases) {

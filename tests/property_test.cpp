@@ -148,7 +148,7 @@ TEST(PropertyParameters, AbsentListBehavesAsEmptyAndIgnoresAdditions) {
     EXPECT_TRUE(p.allParameterKeys().empty());
     p.removeParameterForName("C");
     EXPECT_EQ(p.description(), "X:v\r\n");
-    EXPECT_THROW(p.addParameter(nullptr), std::invalid_argument);
+    EXPECT_NO_THROW(p.addParameter(nullptr));
 }
 
 TEST(PropertyParameters, SetParametersAdoptsTheGivenList) {

@@ -157,7 +157,8 @@ TEST_P(GoldenFile, IsWrittenAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenFile,
                          testing::Values("server_export", "invitation", "lf_bom", "bare_event",
-                                         "colonless_lines"));
+                                         // Shapes of real files that peers read otherwise.
+                                         "lenient/lines_without_colon"));
 
 TEST(RoundTrip, HoldsForGeneratedTexts) {
     constexpr std::uint64_t seeds = 4000;

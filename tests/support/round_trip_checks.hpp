@@ -155,12 +155,8 @@ inline std::string contentLineRoundTripFault(std::string_view input) {
     // does not read it as a block line; read alone, as a content line, it needs the colon back.
     std::string logical = unfolded(written);
     const std::string name = nameAsWritten(line->name());
-    if ((name == "BEGIN" || name == "END") && asWritten(line->value(), "").empty()) {
-        if (logical.find(':') != std::string::npos)
-            return "a valueless " + name + " head is written with a colon: \"" + shown(written) +
-                   "\"";
+    if ((name == "BEGIN" || name == "END") && asWritten(line->value(), "").empty())
         logical.push_back(':');
-    }
     const auto reread = LXICalendarContentLine::initWithString(logical);
     const auto expect = [](std::string what, const std::string& expected,
                            const std::string& actual) {

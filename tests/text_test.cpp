@@ -1,7 +1,9 @@
-// Text services: splitting, newline trimming, literal replacement, UTF-16 length, UTF-8
-// validation and folding at 75 UTF-16 code units.
+// Text services: newline trimming, UTF-16 length, UTF-8 validation and folding at 75 UTF-16
+// code units.
+#include "detail/LineFormat.hpp"
+#include "detail/Text.hpp"
+
 #include <gtest/gtest.h>
-#include <morvik/LXICalendarPlatform.hpp>
 #include <morvik/LXICalendarProperty.hpp>
 
 namespace {
@@ -44,69 +46,29 @@ std::string fold(const std::string& text) {
 
 } // namespace
 
-// ----- split -----
+// ----- newline characters -----
 
-TEST(PlatformSplit, KeepsEveryPieceIncludingEmptyOnes) {
-    struct Case {
-        LXText text;
-        std::string separator;
-        std::vector<std::string_view> pieces;
-    };
-    const Case cases[] = {
-        {"a=b=c", "=", {"a", "b", "c"}},
-        {"=a=", "=", {"", "a", ""}},
-        {"==", "=", {"", "", ""}},
-        {"abc", "=", {"abc"}},
-        {"", "=", {""}},
-        {std::nullopt, "=", {}},
-        {"a::b:::c", "::", {"a", "b", ":c"}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LXPlatform::split(c.text, c.separator), c.pieces)
-            << c.text.value_or("<absent>") << " at " << c.separator;
-}
-
-// ----- trimNewlines -----
-
-TEST(PlatformTrimNewlines, RemovesExactlyTheNewlineCharactersAtBothEnds) {
+TEST(TextTrimNewlines, RemovesExactlyTheNewlineCharactersAtBothEnds) {
     // LF, VT, FF, CR, NEL, LINE SEPARATOR, PARAGRAPH SEPARATOR go; nothing else does.
     const std::string newlines[] = {"\n",       "\v",           "\f",          "\r",
                                     "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"};
     for (const auto& n : newlines) {
-        EXPECT_EQ(LXPlatform::trimNewlines(n + "a" + n), "a");
-        EXPECT_EQ(LXPlatform::trimNewlines(n + n), "");
+        EXPECT_EQ(morvik::detail::trimNewlines(n + "a" + n), "a");
+        EXPECT_EQ(morvik::detail::trimNewlines(n + n), "");
     }
-    EXPECT_EQ(LXPlatform::trimNewlines("\r\n\xE2\x80\xA8 a\r\nb \xC2\x85\v\f"), " a\r\nb ");
+    EXPECT_EQ(morvik::detail::trimNewlines("\r\n\xE2\x80\xA8 a\r\nb \xC2\x85\v\f"), " a\r\nb ");
 
     // Space, tab, no-break space, C0 neighbours of the newlines and near misses of the
     // multi-byte newlines in UTF-8 (U+2026, U+2027, U+202A, U+00A0) all stay.
     const std::string kept[] = {" ",        "\t",           "\x0E",         "\x1C",
                                 "\xC2\xA0", "\xE2\x80\xA6", "\xE2\x80\xA7", "\xE2\x80\xAA"};
     for (const auto& k : kept)
-        EXPECT_EQ(LXPlatform::trimNewlines(k + "a" + k), k + "a" + k);
-}
-
-// ----- replaceAll -----
-
-TEST(PlatformReplaceAll, LiteralNonOverlappingLeftToRight) {
-    struct Case {
-        std::string text, from, to, expected;
-    };
-    const Case cases[] = {
-        {"aaa", "aa", "b", "ba"}, {"a;b;c", ";", "\\;", "a\\;b\\;c"},
-        {"a", "a", "aa", "aa"}, // the replacement is not searched again
-        {"a.c", ".", "", "ac"},   {"abc", "x", "y", "abc"},
-        {"abc", "", "y", "abc"},  {"", "a", "b", ""},
-    };
-    for (auto c : cases) {
-        LXPlatform::replaceAll(c.text, c.from, c.to);
-        EXPECT_EQ(c.text, c.expected) << c.from << " -> " << c.to;
-    }
+        EXPECT_EQ(morvik::detail::trimNewlines(k + "a" + k), k + "a" + k);
 }
 
 // ----- utf16Length -----
 
-TEST(PlatformUtf16Length, CountsCodeUnits) {
+TEST(TextUtf16Length, CountsCodeUnits) {
     struct Case {
         std::string text;
         std::uint64_t units;
@@ -127,12 +89,12 @@ TEST(PlatformUtf16Length, CountsCodeUnits) {
          2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LXPlatform::utf16Length(c.text), c.units) << testing::PrintToString(c.text);
+        EXPECT_EQ(morvik::detail::utf16Length(c.text), c.units) << testing::PrintToString(c.text);
 }
 
 // ----- isValidUTF8 -----
 
-TEST(PlatformIsValidUTF8, AcceptsWellFormedTextOnly) {
+TEST(TextIsValidUTF8, AcceptsWellFormedTextOnly) {
     const std::string valid[] = {
         "",
         "plain ASCII longer than eight bytes",
@@ -143,7 +105,7 @@ TEST(PlatformIsValidUTF8, AcceptsWellFormedTextOnly) {
         "\xE2\x80\xA8", // multi-byte after an ASCII block
     };
     for (const auto& text : valid)
-        EXPECT_TRUE(LXPlatform::isValidUTF8(text)) << testing::PrintToString(text);
+        EXPECT_TRUE(morvik::detail::isValidUTF8(text)) << testing::PrintToString(text);
 
     const std::string invalid[] = {
         "\x80",                     // continuation byte without a lead
@@ -163,12 +125,28 @@ TEST(PlatformIsValidUTF8, AcceptsWellFormedTextOnly) {
         "abcdefghabcdefgh\xF0\x9F", // cut short after two blocks
     };
     for (const auto& text : invalid)
-        EXPECT_FALSE(LXPlatform::isValidUTF8(text)) << testing::PrintToString(text);
+        EXPECT_FALSE(morvik::detail::isValidUTF8(text)) << testing::PrintToString(text);
+}
+
+// The offset where the text stops being UTF-8 is that of the sequence that breaks, also past a
+// block of eight ASCII bytes.
+TEST(TextIsValidUTF8, GivesTheOffsetOfTheFirstBrokenSequence) {
+    const struct {
+        std::string text;
+        std::size_t offset;
+    } cases[] = {
+        {"abc", std::string::npos},          {"\xFF", 0},
+        {"ab" + twoByte + "\xE2\x82", 4},    {"abcdefghij\xC3(", 10},
+        {"abcdefg" + fourByte + "\x80", 11},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(morvik::detail::invalidUTF8Offset(c.text), c.offset)
+            << testing::PrintToString(c.text);
 }
 
 // ----- folding -----
 
-TEST(PlatformFolding, CutsAtEveryMultipleOf75CodeUnits) {
+TEST(Folding, CutsAtEveryMultipleOf75CodeUnits) {
     struct Case {
         std::size_t length;
         std::vector<std::size_t> pieceLengths;
@@ -196,11 +174,11 @@ TEST(PlatformFolding, CutsAtEveryMultipleOf75CodeUnits) {
     }
 }
 
-TEST(PlatformFolding, AbsentTextGivesAbsent) {
+TEST(Folding, AbsentTextGivesAbsent) {
     EXPECT_EQ(LXICalendarProperty::foldPropertyLine(std::nullopt), std::nullopt);
 }
 
-TEST(PlatformFolding, CountsNonAsciiInUtf16Units) {
+TEST(Folding, CountsNonAsciiInUtf16Units) {
     struct Case {
         std::string text;
         std::vector<std::string> pieces;
@@ -219,7 +197,7 @@ TEST(PlatformFolding, CountsNonAsciiInUtf16Units) {
         EXPECT_EQ(foldedPieces(fold(c.text)), c.pieces) << c.text;
 }
 
-TEST(PlatformFolding, NeverSplitsAFourByteCharacter) {
+TEST(Folding, NeverSplitsAFourByteCharacter) {
     // The 75th unit is the first half of the character: the cut moves back before it.
     const std::string text = std::string(74, 'a') + fourByte + "b";
     EXPECT_EQ(foldedPieces(fold(text)),
@@ -230,14 +208,14 @@ TEST(PlatformFolding, NeverSplitsAFourByteCharacter) {
         const std::string mixed = repeat(fourByte + "y", 60, std::string(offset, 'x'));
         const std::string folded = fold(mixed);
         for (const auto& piece : foldedPieces(folded)) {
-            EXPECT_TRUE(LXPlatform::isValidUTF8(piece)) << offset;
-            EXPECT_LE(LXPlatform::utf16Length(piece), 75u) << offset;
+            EXPECT_TRUE(morvik::detail::isValidUTF8(piece)) << offset;
+            EXPECT_LE(morvik::detail::utf16Length(piece), 75u) << offset;
         }
         EXPECT_EQ(unfolded(folded), mixed) << offset;
     }
 }
 
-TEST(PlatformFolding, NeverSplitsAnEscape) {
+TEST(Folding, NeverSplitsAnEscape) {
     // The cut would fall between the 75th and the 76th unit.
     const std::string before(74, 'a');
     struct Case {
@@ -266,7 +244,7 @@ TEST(PlatformFolding, NeverSplitsAnEscape) {
               (std::vector<std::string>{std::string(73, 'a') + "^^", "n"}));
 }
 
-TEST(PlatformFolding, ContinuationLinesAlsoKeepEscapesWhole) {
+TEST(Folding, ContinuationLinesAlsoKeepEscapesWhole) {
     // Escapes on every cut of a long run: each piece is at most 75 units and never ends with
     // the first half of an escape.
     const std::string text = "X:" + repeat("ab\\n", 100);
@@ -279,7 +257,7 @@ TEST(PlatformFolding, ContinuationLinesAlsoKeepEscapesWhole) {
     EXPECT_EQ(unfolded(folded), text);
 }
 
-TEST(PlatformFolding, InvalidUtf8NeitherCrashesNorLosesBytes) {
+TEST(Folding, InvalidUtf8NeitherCrashesNorLosesBytes) {
     const std::string texts[] = {
         std::string(74, 'a') + "\xF0\x9F", // four-byte lead cut short at the end
         std::string(74, 'a') + "\xF0\x9F\x98" + std::string(10, 'b'),
@@ -293,12 +271,12 @@ TEST(PlatformFolding, InvalidUtf8NeitherCrashesNorLosesBytes) {
         const std::string folded = fold(text);
         EXPECT_EQ(unfolded(folded), text) << testing::PrintToString(text);
         for (const auto& piece : foldedPieces(folded))
-            EXPECT_LE(LXPlatform::utf16Length(piece), 75u) << testing::PrintToString(text);
+            EXPECT_LE(morvik::detail::utf16Length(piece), 75u) << testing::PrintToString(text);
     }
 }
 
-TEST(PlatformFolding, AppendFoldedCountsFromTheStartOfTheLine) {
+TEST(Folding, AppendFoldedCountsFromTheStartOfTheLine) {
     std::string out = "BEFORE\r\n";
-    LXPlatform::appendFolded(out, std::string(76, 'a'));
+    morvik::detail::appendFolded(out, std::string(76, 'a'));
     EXPECT_EQ(out, "BEFORE\r\n" + std::string(75, 'a') + "\r\n a");
 }

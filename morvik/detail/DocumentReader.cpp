@@ -1,0 +1,169 @@
+#include "detail/DocumentReader.hpp"
+
+#include "LXICalendar.hpp"
+#include "detail/LineFormat.hpp"
+#include "detail/Lists.hpp"
+#include "detail/Text.hpp"
+
+namespace morvik::detail {
+
+namespace {
+
+// Reads one text into a document's lists, one logical line at a time. A property is made only for
+// a line that lands in an open component. Every finding is made on a branch that well-formed
+// text does not take, so that reading without findings costs nothing for them.
+class Reader {
+public:
+    Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings)
+        : objects_(objects), stack_(stack), findings_(findings) {}
+
+    void read(std::string_view text) {
+        forEachLogicalLine(
+            text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
+        if (findings_)
+            for (const auto& open : openLines_)
+                find(open.number, open.text, "block still open at the end of the text");
+    }
+
+private:
+    void logicalLine(std::string_view line, std::size_t number) {
+        const std::string_view text = trimNewlines(line);
+        // A blank line holds nothing: kept, it would be written as a ":" line, which no reader
+        // accepts (a content line needs a name).
+        if (text.empty()) return;
+        // A line without a colon is a head with an empty value: its text is kept, and it is
+        // never a block line, whatever its name.
+        const auto parts = splitContentLine(text);
+        // The name is recognised as it is kept and written: a line whose name reads as END once
+        // its CR is left out closes a block, as its written form would.
+        const std::string name = nameAsWritten(parts.head[0], NamePlace::LineStart);
+        if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
+        if (parts.hasColon && name == "END") return end(parts.value, line, number);
+        if (stack_.empty()) {
+            if (findings_) find(number, line, "text outside every block: dropped");
+            return;
+        }
+        if (findings_) {
+            if (!parts.hasColon) find(number, line, "line without a colon: read as a name alone");
+            checkName(name, parts.head[0], line, number);
+        }
+        property(*stack_.back(), name, parts.head, parts.value, line, number);
+    }
+
+    void begin(std::string_view value, std::string_view line, std::size_t number) {
+        std::string type = nameAsWritten(value, NamePlace::LineEnd);
+        if (findings_) {
+            checkName(type, value, line, number);
+            openLines_.push_back({number, std::string(line)});
+        }
+        std::shared_ptr<LXICalendarComponent> component;
+        if (stack_.empty()) {
+            auto object = std::make_shared<LXICalendarObject>();
+            objects_.push_back(object);
+            if (type == "VCALENDAR") {
+                // The first VERSION and PRODID lines of this block fill the defaults in place.
+                version_ = object->propertyAtIndex(0);
+                prodid_ = object->propertyAtIndex(1);
+            } else {
+                // Any other block (a bare VEVENT or VTIMEZONE) holds only what its text holds.
+                object->setProperties(newList<LXICalendarProperty>());
+                version_ = prodid_ = nullptr;
+            }
+            component = std::move(object);
+        } else {
+            component = std::make_shared<LXICalendarComponent>();
+            stack_.back()->addComponent(component);
+        }
+        component->setType(std::move(type));
+        stack_.push_back(std::move(component));
+    }
+
+    void end(std::string_view value, std::string_view line, std::size_t number) {
+        if (stack_.empty()) {
+            if (findings_) find(number, line, "END with no block open: ignored");
+            return;
+        }
+        if (findings_) {
+            const auto& open = stack_.back()->type();
+            const std::string type = nameAsWritten(value, NamePlace::LineEnd);
+            if (type != open.value_or(""))
+                find(number, line,
+                     "END of type '" + type + "' closes the block of type '" + open.value_or("") +
+                         "'");
+            openLines_.pop_back();
+        }
+        stack_.pop_back();
+    }
+
+    void property(LXICalendarComponent& parent, const std::string& name, const HeadPieces& pieces,
+                  std::string_view value, std::string_view line, std::size_t number) {
+        std::shared_ptr<LXICalendarProperty> property;
+        if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
+            // Taken once; null outside a VCALENDAR: a new property follows.
+            auto& placeholder = name == "VERSION" ? version_ : prodid_;
+            property = std::move(placeholder);
+            placeholder = nullptr;
+        }
+        const bool fillsDefault = property != nullptr;
+        if (!fillsDefault) {
+            property = std::make_shared<LXICalendarProperty>();
+            property->setName(name);
+        }
+        // The list takes all the line's parameters at once instead of growing step by step.
+        if (const auto& parameters = property->parameters())
+            parameters->reserve(parameters->size() + pieces.size() - 1);
+        for (std::size_t index = 1; index < pieces.size(); ++index) {
+            auto parameter = std::make_shared<LXICalendarParameter>();
+            const auto piece = splitParameter(pieces[index]);
+            if (findings_ && !piece.hasEquals && !piece.name.empty())
+                find(number, line, "parameter without \"=\": left out");
+            if (piece.hasEquals) {
+                std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
+                if (findings_) checkName(parameterName, piece.name, line, number);
+                parameter->setName(std::move(parameterName));
+                parameter->setValue(std::string(piece.value));
+            }
+            property->addParameter(parameter);
+        }
+        property->setValue(std::string(value));
+        if (!fillsDefault) parent.addProperty(property);
+    }
+
+    // A name (or a type) that is empty, or that lost characters to read back as written.
+    void checkName(std::string_view kept, std::string_view read, std::string_view line,
+                   std::size_t number) {
+        if (kept.empty())
+            find(number, line, "empty name");
+        else if (kept.size() != read.size())
+            find(number, line, "name with characters left out: " + std::string(kept));
+    }
+
+    void find(std::size_t number, std::string_view line, const std::string& reason) {
+        auto finding = LXICalendar::createErrorAt(number, std::string(line));
+        finding.userInfo["Reason"] = reason;
+        findings_->push_back(std::move(finding));
+    }
+
+    struct OpenLine {
+        std::size_t number;
+        std::string text;
+    };
+
+    std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
+    std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
+    LXICalendarFindings* findings_;
+    // The BEGIN lines of the open blocks, kept only when findings are asked for.
+    std::vector<OpenLine> openLines_;
+    std::shared_ptr<LXICalendarProperty> version_, prodid_;
+};
+
+} // namespace
+
+void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                  std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
+                  LXICalendarFindings* findings) {
+    Reader(objects, stack, findings).read(text);
+}
+
+} // namespace morvik::detail

@@ -1,0 +1,188 @@
+#include "detail/Text.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace morvik::detail {
+
+namespace {
+
+// The first CR or LF at or after `from`, or npos.
+std::size_t findLineBreak(std::string_view text, std::size_t from) {
+    return findEither(text, '\r', '\n', from);
+}
+
+// The byte length of a newline character at the start (or the end) of the text, 0 when none.
+std::size_t newlineAtStart(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c >= 0x0A && c <= 0x0D) return 1;
+    if (text.starts_with("\xC2\x85")) return 2;
+    if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) return 3;
+    return 0;
+}
+
+std::size_t newlineAtEnd(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto c = static_cast<unsigned char>(text.back());
+    if (c >= 0x0A && c <= 0x0D) return 1;
+    if (text.ends_with("\xC2\x85")) return 2;
+    if (text.ends_with("\xE2\x80\xA8") || text.ends_with("\xE2\x80\xA9")) return 3;
+    return 0;
+}
+
+} // namespace
+
+Character characterAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {1, 1};
+    std::size_t expected = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        expected = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        expected = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        expected = 3;
+    std::size_t found = 0;
+    while (found < expected && at + 1 + found < text.size() &&
+           isContinuationByte(static_cast<unsigned char>(text[at + 1 + found])))
+        ++found;
+    if (found < expected) return {1 + found, 1};
+    return {1 + found, expected == 3 ? 2u : 1u};
+}
+
+std::size_t findEither(std::string_view text, char first, char second, std::size_t from) {
+    std::size_t at = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time; the lowest flagged byte of a word is the first match in it.
+        for (; at + 8 <= text.size(); at += 8) {
+            const auto word = loadEightBytes(text.data() + at);
+            if (const auto flagged = hasByte(word, first) | hasByte(word, second))
+                return at + static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+        }
+    }
+    for (; at < text.size(); ++at)
+        if (text[at] == first || text[at] == second) return at;
+    return std::string_view::npos;
+}
+
+std::string_view trimNewlines(std::string_view text) {
+    while (const auto n = newlineAtStart(text))
+        text.remove_prefix(n);
+    while (const auto n = newlineAtEnd(text))
+        text.remove_suffix(n);
+    return text;
+}
+
+std::size_t lineStartBlankLength(std::string_view text) {
+    std::size_t length = 0;
+    for (;;) {
+        const std::string_view rest = text.substr(length);
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t'))
+            ++length;
+        else if (const auto n = newlineAtStart(rest))
+            length += n;
+        else
+            return length;
+    }
+}
+
+std::size_t trailingNewlinesLength(std::string_view text) {
+    const std::size_t size = text.size();
+    while (const auto n = newlineAtEnd(text))
+        text.remove_suffix(n);
+    return size - text.size();
+}
+
+std::uint64_t utf16Length(std::string_view text) {
+    std::uint64_t units = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = characterAt(text, at);
+        units += c.units;
+        at += c.bytes;
+    }
+    return units;
+}
+
+std::size_t invalidUTF8Offset(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time; in a block that is not all ASCII, straight to its first
+        // byte that is not.
+        if (i + 8 <= n) {
+            std::uint64_t block;
+            std::memcpy(&block, s + i, 8);
+            const std::uint64_t notAscii = block & 0x8080808080808080ULL;
+            if (notAscii == 0) {
+                i += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                i += static_cast<std::size_t>(std::countr_zero(notAscii)) / 8;
+        }
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + length > n) return i;
+        if (s[i + 1] < low || s[i + 1] > high) return i;
+        for (std::size_t k = 2; k < length; ++k)
+            if (!isContinuationByte(s[i + k])) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+void appendReplacingLineBreaks(std::string& out, std::string_view text,
+                               std::string_view replacement) {
+    std::size_t at = findLineBreak(text, 0);
+    if (at == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    std::size_t done = 0;
+    while (at != std::string_view::npos) {
+        out.append(text.substr(done, at - done));
+        out.append(replacement);
+        done = at + 1;
+        if (text[at] == '\r' && done < text.size() && text[done] == '\n') ++done;
+        at = findLineBreak(text, done);
+    }
+    out.append(text.substr(done));
+}
+
+void reserveText(std::string& text, std::size_t capacity) {
+    text.reserve(capacity);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A large buffer is filled front to back: in huge pages that costs a few dozen page faults
+    // instead of many thousands. Only advice: when it is not taken, nothing changes.
+    constexpr std::size_t large = std::size_t{8} << 20;
+    if (text.capacity() < large) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto start = (begin + page - 1) & ~(page - 1);
+    const auto end = (begin + text.capacity()) & ~(page - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace morvik::detail

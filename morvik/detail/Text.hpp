@@ -1,0 +1,90 @@
+// UTF-8 text services: characters and their UTF-16 length, the UTF-8 check, newline characters,
+// and byte searches eight bytes at a time.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace morvik::detail {
+
+// ----- eight bytes at a time -----
+
+constexpr std::uint64_t everyByte(unsigned char byte) {
+    return 0x0101010101010101ULL * byte;
+}
+
+inline std::uint64_t loadEightBytes(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
+// Nonzero exactly when one of the eight bytes of the word is zero.
+constexpr std::uint64_t hasZeroByte(std::uint64_t word) {
+    return (word - everyByte(0x01)) & ~word & everyByte(0x80);
+}
+
+// The high bit set in each byte of the word that equals the byte (and perhaps in a byte above
+// one that does: only the lowest flagged byte is exact).
+constexpr std::uint64_t hasByte(std::uint64_t word, char byte) {
+    return hasZeroByte(word ^ everyByte(static_cast<unsigned char>(byte)));
+}
+
+// The index of the first byte at or after `from` that is either character; npos when none is.
+std::size_t findEither(std::string_view text, char first, char second, std::size_t from = 0);
+
+// ----- characters -----
+
+inline bool isContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+struct Character {
+    std::size_t bytes;
+    std::uint64_t units;
+};
+
+// The character that starts at `at`: a well-formed lead byte with its continuation bytes (one
+// UTF-16 unit, two for a 4-byte sequence), or a byte that starts no sequence, which counts one
+// unit together with the continuation bytes that follow it, even when they are too few. Never
+// reads past the end of the text.
+Character characterAt(std::string_view text, std::size_t at);
+
+// The number of UTF-16 code units of UTF-8 text, counted as characterAt counts them.
+std::uint64_t utf16Length(std::string_view text);
+
+// The byte offset at which the text stops being well-formed UTF-8 (an overlong form, a
+// surrogate, a value past U+10FFFF, a missing or stray continuation byte); npos when it is
+// well-formed throughout.
+std::size_t invalidUTF8Offset(std::string_view bytes);
+inline bool isValidUTF8(std::string_view bytes) {
+    return invalidUTF8Offset(bytes) == std::string_view::npos;
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+// The bytes without a leading UTF-8 byte-order mark.
+inline std::string_view dropByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with(byteOrderMark)) bytes.remove_prefix(byteOrderMark.size());
+    return bytes;
+}
+
+// ----- newline characters and blanks -----
+
+// The text without newline characters (U+000A..U+000D, U+0085, U+2028, U+2029) at either end.
+std::string_view trimNewlines(std::string_view text);
+// The byte length of the spaces, tabs and newline characters that begin the text.
+std::size_t lineStartBlankLength(std::string_view text);
+// The byte length of the newline characters that end the text.
+std::size_t trailingNewlinesLength(std::string_view text);
+// Appends the text with every CR LF, CR or LF replaced by the replacement.
+void appendReplacingLineBreaks(std::string& out, std::string_view text,
+                               std::string_view replacement);
+
+// Reserves room for a text about to be written, with a hint to the system to back a large
+// buffer with huge pages.
+void reserveText(std::string& text, std::size_t capacity);
+
+} // namespace morvik::detail
