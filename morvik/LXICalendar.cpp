@@ -41,17 +41,27 @@ bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& finding
 
 namespace {
 
-// The 1-based number of the line that holds the byte, and the line itself, for a finding.
-LXICalendarError errorAtByte(std::string_view text, std::size_t offset, const std::string& reason) {
-    const std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
-    const std::size_t lineStart = start == std::string_view::npos || offset == 0 ? 0 : start + 1;
+// A finding at the line that holds the byte at the offset (1-based line number, the line as
+// its text).
+LXICalendarError findingAtByte(std::string_view text, std::size_t offset,
+                               const std::string& reason) {
+    const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
     const std::size_t lineEnd = std::min(text.find('\n', offset), text.size());
     const auto number =
         1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
-    auto error = LXICalendar::createErrorAt(
+    auto finding = LXICalendar::createErrorAt(
         number, std::string(text.substr(lineStart, lineEnd - lineStart)));
-    error.userInfo["Reason"] = reason;
-    return error;
+    finding.userInfo["Reason"] = reason;
+    return finding;
+}
+
+// Where the bytes stop being UTF-8, counted in the line.
+LXICalendarError invalidUTF8Finding(std::string_view text, std::size_t offset) {
+    const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    const std::size_t column = offset - (before == std::string_view::npos ? 0 : before + 1) + 1;
+    return findingAtByte(text, offset,
+                         "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
 }
 
 } // namespace
@@ -83,12 +93,10 @@ bool LXICalendar::readText(std::string_view text, bool refuseInvalidUTF8,
     clearParserObjects();
     const std::string_view bytes = dropByteOrderMark(text);
     if (findings && bytes.size() != text.size())
-        findings->push_back(errorAtByte(text, 0, "byte-order mark: dropped"));
+        findings->push_back(findingAtByte(text, 0, "byte-order mark: dropped"));
     if (refuseInvalidUTF8 || findings) {
         if (const auto offset = invalidUTF8Offset(bytes); offset != std::string_view::npos) {
-            if (findings)
-                findings->push_back(errorAtByte(
-                    bytes, offset, "not valid UTF-8 from byte " + std::to_string(offset + 1)));
+            if (findings) findings->push_back(invalidUTF8Finding(bytes, offset));
             if (refuseInvalidUTF8) return false;
         }
     }

@@ -39,8 +39,8 @@ public:
     //   back as written ("name with characters left out: " and the name kept);
     //   a parameter without "=", left out ("parameter without ...");
     //   a byte-order mark ("byte-order mark: dropped", line 1);
-    //   bytes that are not UTF-8 ("not valid UTF-8 from byte N", N counted from 1 in the text
-    //   after any byte-order mark): the text is still read as bytes, the file is refused;
+    //   bytes that are not UTF-8 ("not valid UTF-8 at byte N of the line", N from 1): a text
+    //   is still read as bytes, a file is refused;
     //   a file that cannot be read ("cannot be read: " and the system's reason, line 0, no
     //   ContentLine). The results are those of the readings above.
     bool parseWithString(const LXText& text, LXICalendarFindings& findings);

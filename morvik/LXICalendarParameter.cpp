@@ -20,12 +20,6 @@ void LXICalendarParameter::setString(const LXText& text) {
 
 std::string LXICalendarParameter::string() const {
     std::string text;
-    appendText(text);
+    appendParameterText(text, name(), value());
     return text;
-}
-
-void LXICalendarParameter::appendText(std::string& out) const {
-    if (name()) appendName(out, *name(), NamePlace::InHead);
-    out.push_back('=');
-    if (value()) appendParameterValue(out, *value());
 }

@@ -16,7 +16,5 @@ public:
     // Writes name "=" value, unquoted; an absent part is written as empty. A line break in the
     // name is left out, one in the value written as ^n, so the text stays on one line.
     std::string string() const;
-    // Appends string() to the text.
-    void appendText(std::string& out) const;
     std::string description() const override { return string(); }
 };

@@ -154,7 +154,8 @@ void LXICalendarProperty::appendHead(std::string& out) const {
             out.push_back(';');
             // An empty piece of the head (";;") is read as a parameter with neither name nor
             // value, and written again as the empty piece.
-            if (parameter && (parameter->name() || parameter->value())) parameter->appendText(out);
+            if (parameter && (parameter->name() || parameter->value()))
+                appendParameterText(out, parameter->name(), parameter->value());
         }
     }
     if (!isBlockLine || (value() && !value()->empty())) out.push_back(':');

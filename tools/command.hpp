@@ -46,6 +46,7 @@ struct Command {
 };
 
 Command catCommand();
+Command checkCommand();
 Command fmtCommand();
 Command eventsCommand();
 Command newCommand();

@@ -21,8 +21,9 @@ struct NamedDocument {
     std::shared_ptr<LXICalendar> document;
 };
 
-// Reads the file, or standard input for "-". A file that is missing, a directory, not a regular
-// file, unreadable or not UTF-8 text is a failure that names it.
+// Reads the file, or standard input for "-". A file that the library refuses (missing, a
+// directory, not a regular file, unreadable, not UTF-8 text) is a failure that names it and
+// says why.
 std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput);
 // Reads every file before any is used, so that a bad one stops the command before it writes.
 std::vector<NamedDocument> readDocuments(std::span<const std::string> names,
@@ -37,8 +38,8 @@ void writeText(std::ostream& out, std::string_view text);
 // failure names the file, which is then left as it was.
 void writeDocument(const LXICalendar& document, const std::string& path);
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
-bool isValidUTF8(std::string_view bytes);
+// One finding of a reading as a line of its own: NAME:LINE: reason (NAME: reason when it has
+// no line).
+std::string findingText(const std::string& name, const LXICalendarError& finding);
 
 } // namespace morvik_cli

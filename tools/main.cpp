@@ -1,6 +1,7 @@
 // The morvik command: reads, rewrites, lists, counts and makes iCalendar files.
 #include "command.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <morvik/morvik.hpp>
@@ -12,27 +13,33 @@ namespace morvik_cli {
 
 namespace {
 
-std::array<Command, 5> allCommands() {
-    return {catCommand(), fmtCommand(), eventsCommand(), newCommand(), statsCommand()};
+std::array<Command, 6> allCommands() {
+    return {catCommand(),    checkCommand(), fmtCommand(),
+            eventsCommand(), newCommand(),   statsCommand()};
 }
 
 void writeOverview(std::ostream& out) {
     out << "Usage: morvik COMMAND [OPTION...] [FILE...]\n"
            "\n"
-           "Reads, rewrites, lists, counts and makes iCalendar (RFC 5545) files.\n"
+           "Reads, checks, rewrites, lists, counts and makes iCalendar (RFC 5545) files.\n"
            "\n"
            "Commands:\n";
+    // The summaries line up two spaces after the longest name, and at least in column 10.
+    std::size_t width = 8;
     for (const auto& command : allCommands())
-        out << "  " << command.name << std::string(8 - command.name.size(), ' ') << command.summary
-            << "\n";
+        width = std::max(width, command.name.size() + 2);
+    for (const auto& command : allCommands())
+        out << "  " << command.name << std::string(width - command.name.size(), ' ')
+            << command.summary << "\n";
     out << "\n"
            "Options:\n"
            "  -h, --help  show this help; 'morvik COMMAND --help' describes a command\n"
            "  --version   show the version of Morvik\n"
            "\n"
            "A FILE of '-' is standard input. Every file is read before anything is written.\n"
-           "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a\n"
-           "command line that cannot be carried out. Errors are one line on standard error.\n";
+           "Exit status: 0 on success, 1 when a file cannot be read or written (and for\n"
+           "check, when it found anything), 2 for a command line that cannot be carried\n"
+           "out. Errors are one line on standard error.\n";
 }
 
 int runCommandLine(const std::vector<std::string>& arguments, const Streams& streams) {

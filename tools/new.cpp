@@ -75,7 +75,7 @@ std::optional<LXDate> dateOption(const ParsedArguments& parsed, std::string_view
 // Fills in what the options give, each through its named setter.
 void applyOptions(LXICalendarComponent& component, Kind kind, const ParsedArguments& parsed) {
     if (const std::string* summary = parsed.value("--summary")) {
-        if (!isValidUTF8(*summary)) failUsage("--summary is not valid UTF-8", Name);
+        if (!LXICalendar::isValidUTF8(*summary)) failUsage("--summary is not valid UTF-8", Name);
         component.setSummary(*summary);
     }
     if (const auto start = dateOption(parsed, "--start")) component.setDateTimeStart(start);

@@ -28,8 +28,7 @@ constexpr std::string_view Help =
     "\n"
     "Types are listed in alphabetical order. A component without a type is counted as\n"
     "(none); a type holding spaces or control characters is shown quoted. Each\n"
-    "calendar object holds a VERSION and a PRODID property, also when its file gave\n"
-    "none.\n"
+    "VCALENDAR holds a VERSION and a PRODID property, also when its file gave none.\n"
     "\n"
     "Options:\n"
     "  -h, --help  show this help\n";

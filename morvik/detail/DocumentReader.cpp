@@ -45,7 +45,7 @@ private:
             return;
         }
         if (findings_) {
-            if (!parts.hasColon) find(number, line, "line without a colon: read as a name alone");
+            if (!parts.hasColon) find(number, line, "line without a colon: read with an empty value");
             checkName(name, parts.head[0], line, number);
         }
         property(*stack_.back(), name, parts.head, parts.value, line, number);
@@ -120,7 +120,9 @@ private:
                 find(number, line, "parameter without \"=\": left out");
             if (piece.hasEquals) {
                 std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
-                if (findings_) checkName(parameterName, piece.name, line, number);
+                if (findings_ &&
+                    (parameterName.empty() || parameterName.size() != piece.name.size()))
+                    checkName(parameterName, piece.name, line, number);
                 parameter->setName(std::move(parameterName));
                 parameter->setValue(std::string(piece.value));
             }
@@ -130,16 +132,18 @@ private:
         if (!fillsDefault) parent.addProperty(property);
     }
 
-    // A name (or a type) that is empty, or that lost characters to read back as written.
-    void checkName(std::string_view kept, std::string_view read, std::string_view line,
-                   std::size_t number) {
+    // A name (or a type) that is empty, or that lost characters to read back as written. The
+    // findings are the rare path: kept out of the reading's own code.
+    [[gnu::cold, gnu::noinline]] void checkName(std::string_view kept, std::string_view read,
+                                                std::string_view line, std::size_t number) {
         if (kept.empty())
             find(number, line, "empty name");
         else if (kept.size() != read.size())
             find(number, line, "name with characters left out: " + std::string(kept));
     }
 
-    void find(std::size_t number, std::string_view line, const std::string& reason) {
+    [[gnu::cold, gnu::noinline]] void find(std::size_t number, std::string_view line,
+                                           const std::string& reason) {
         auto finding = LXICalendar::createErrorAt(number, std::string(line));
         finding.userInfo["Reason"] = reason;
         findings_->push_back(std::move(finding));

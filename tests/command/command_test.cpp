@@ -301,6 +301,35 @@ TEST_F(Command, NewWritesToAFileOnlyWithOutput) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"new.ics"});
 }
 
+// check reports each guess as FILE:LINE: reason, like a compiler's warnings, and its status
+// says whether it found any.
+TEST_F(Command, CheckReportsEveryGuessWithItsLine) {
+    const std::string guesses = MORVIK_TEST_DATA "/lenient/guesses.ics";
+    const std::string events = DataFolder + "/events.ics";
+    const auto found = runMorvik({"check", events, guesses, "x.ics"});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.err, "");
+    EXPECT_EQ(found.out, guesses + ":1: byte-order mark: dropped\n" + guesses +
+                             ":1: text outside every block: dropped\n" + guesses +
+                             ":4: line without a colon: read with an empty value\n" + guesses +
+                             ":5: empty name\n" + guesses +
+                             ":6: name with characters left out: SUMMARY\n" + guesses +
+                             ":7: parameter without \"=\": left out\n" + guesses +
+                             ":10: END of type 'VTODO' closes the block of type 'VEVENT'\n" +
+                             guesses + ":12: END with no block open: ignored\n" + guesses +
+                             ":13: block still open at the end of the text\n"
+                             "x.ics: cannot be read: No such file or directory\n");
+
+    const auto clean = runMorvik({"check", events, "-"}, {.input = readBytes(events)});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "");
+    const auto input = runMorvik({"check", "-"}, {.input = "BEGIN:A\r\nSUMMARY:Caf\xE9\r\n"});
+    EXPECT_EQ(input.status, 1);
+    EXPECT_EQ(input.out, "standard input:1: block still open at the end of the text\n"
+                         "standard input:2: not valid UTF-8 at byte 12 of the line\n");
+    EXPECT_EQ(runMorvik({"check"}).status, 2);
+}
+
 // Every error is one line on standard error, a non-zero status and nothing on standard output.
 TEST_F(Command, ErrorsAreOneLineAndAStatus) {
     const fs::path notUTF8 = folder_ / "latin1.ics";
@@ -314,15 +343,18 @@ TEST_F(Command, ErrorsAreOneLineAndAStatus) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"cat", "x.ics"}, "", 1, "morvik: cannot read x.ics: No such file or directory"},
+        {{"cat", "x.ics"}, "", 1, "morvik: x.ics: cannot be read: No such file or directory"},
         {{"events", meeting, "x.ics"},
          "",
          1,
-         "morvik: cannot read x.ics: No such file or directory"},
-        {{"stats", folder}, "", 1, "morvik: cannot read " + folder + ": Is a directory"},
-        {{"fmt", folder}, "", 1, "morvik: cannot read " + folder + ": Is a directory"},
-        {{"cat", "/dev/null"}, "", 1, "morvik: cannot read /dev/null: Not a regular file"},
-        {{"cat", notUTF8.string()}, "", 1, "morvik: " + notUTF8.string() + " is not valid UTF-8"},
+         "morvik: x.ics: cannot be read: No such file or directory"},
+        {{"stats", folder}, "", 1, "morvik: " + folder + ": cannot be read: Is a directory"},
+        {{"fmt", folder}, "", 1, "morvik: " + folder + ": cannot be read: Is a directory"},
+        {{"cat", "/dev/null"}, "", 1, "morvik: /dev/null: cannot be read: Not a regular file"},
+        {{"cat", notUTF8.string()},
+         "",
+         1,
+         "morvik: " + notUTF8.string() + ":2: not valid UTF-8 at byte 12 of the line"},
         {{"events", "-"}, "SUMMARY:Caf\xE9\r\n", 1, "morvik: standard input is not valid UTF-8"},
         {{"cat", "--frob", meeting},
          "",
