@@ -1,4 +1,4 @@
-// The bare reference of bench/compare: only cuts the text into lines and unfolds them into
+// The bare reference of bench/compare.sh: only cuts the text into lines and unfolds them into
 // strings, the least work any reader of iCalendar text has to do. It shows how close a parser
 // comes to that limit.
 //

@@ -1,5 +1,5 @@
 // Shared by the comparison drivers: reading the input, timing, and the report line that
-// bench/compare reads.
+// bench/compare.sh reads.
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Morvik's side of bench/compare: parses a file's text and writes the tree back as text, several
+// Morvik's side of bench/compare.sh: parses a file's text and writes the tree back as text, several
 // times, and reports the median times and the peak resident memory.
 //
 //   morvik_driver FILE [REPEATS]

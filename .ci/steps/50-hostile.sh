@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # Hostile inputs: each is generated in a scratch folder, read, written back and checked against
-# its defined result by fuzz/hostile_inputs, one process per input, which prints the time taken
+# its defined result by bench/hostile_inputs, one process per input, which prints the time taken
 # and the peak resident memory per input byte. The 1 GB file of continuation lines takes about
 # 3 bytes of memory and 2 bytes of disk per input byte; on a machine with less it is scaled down
 # (MORVIK_HOSTILE_SCALE forces a scale for every input).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build="build-fuzz"
-compiler=clang++
-command -v "$compiler" >/dev/null || compiler=g++
-CXX=$compiler cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DMORVIK_BUILD_FUZZ=ON \
-  -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
-  -DMORVIK_INSTALL=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The build of the benchmarks, which the bench step uses too.
+build="build-bench-ci"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_DEVELOPER_MODE=ON \
+  -DMORVIK_BUILD_BENCH=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
+  -DMORVIK_INSTALL=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target hostile_inputs
 
 # In the build tree rather than /tmp, which may be held in memory.
@@ -40,7 +39,7 @@ for input in continuation-lines empty-lines-in-event empty-lines-between-blocks 
   open-nesting end-flood changing-file special-paths; do
   this_scale=$scale
   if [ "$input" = continuation-lines ]; then this_scale=$large_scale; fi
-  timeout 600 "$build/fuzz/hostile_inputs" "$input" "$scratch/$input" "$this_scale" || failed=1
+  timeout 600 "$build/bench/hostile_inputs" "$input" "$scratch/$input" "$this_scale" || failed=1
   rm -rf "${scratch:?}/$input"
 done
 exit "$failed"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The benchmarks build with warnings as errors, and one short case runs, so that they do not
-# rot between comparisons. Their figures come from bench/compare, run by hand (bench/README.md).
+# rot between comparisons. Their figures come from bench/compare.sh, run by hand (bench/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-bench-ci -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_DEVELOPER_MODE=ON \

@@ -1,6 +1,11 @@
 // Reads a calendar, edits its event and writes it back; exits 0 only when all went as expected.
 #include <morvik/morvik.hpp>
 
+// The library's private units are out of a caller's reach.
+#if __has_include(<morvik/detail/Text.hpp>)
+#error "a private header of Morvik is reachable as <morvik/detail/...>"
+#endif
+
 #include <iostream>
 #include <string>
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Morvik against libical on the same generated calendars, in one run.
 #
-#   bench/compare [ROUNDS]
+#   bench/compare.sh [ROUNDS]
 #
 # Builds Morvik and the drivers in Release, generates calendars of 1, 16 and 64 MiB and a
 # 1,000,000-deep nesting, runs Morvik, libical and the bare split-and-unfold reference on each
