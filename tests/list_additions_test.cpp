@@ -9,72 +9,51 @@ namespace {
 
 struct Container {
     const char* name;
-    // Makes the container with a present or an absent list, and reports that list's size
-    // (-1 for absent) after the addition of nullptr.
+    // Makes the container with a present or an absent list, hands nullptr to its addition, and
+    // gives that list's size afterwards (-1 for absent).
     std::function<long(bool present, bool& threw)> addNullptr;
 };
 
 template <class Owner, class Item>
-long sizeAfterAddingNullptr(Owner& owner, bool present, bool& threw,
-                            void (Owner::*set)(LXList<Item>),
-                            const LXList<Item>& (Owner::*get)() const,
-                            void (Owner::*add)(const std::shared_ptr<Item>&)) {
-    (owner.*set)(present ? std::make_shared<std::vector<std::shared_ptr<Item>>>() : nullptr);
-    try {
-        (owner.*add)(nullptr);
-    } catch (const std::invalid_argument&) {
-        threw = true;
-    }
-    const auto& list = (owner.*get)();
-    return list ? static_cast<long>(list->size()) : -1;
+Container container(const char* name, void (Owner::*set)(LXList<Item>),
+                    const LXList<Item>& (Owner::*get)() const,
+                    void (Owner::*add)(const std::shared_ptr<Item>&)) {
+    return {name, [=](bool present, bool& threw) {
+                Owner owner;
+                (owner.*set)(present ? std::make_shared<std::vector<std::shared_ptr<Item>>>()
+                                     : nullptr);
+                try {
+                    (owner.*add)(nullptr);
+                } catch (const std::invalid_argument&) {
+                    threw = true;
+                }
+                const auto& list = (owner.*get)();
+                return list ? static_cast<long>(list->size()) : -1L;
+            }};
 }
 
 } // namespace
 
 TEST(ListAdditions, NullptrIsRefusedByAPresentListAndIgnoredWithoutOne) {
     const Container containers[] = {
-        {"document objects",
-         [](bool present, bool& threw) {
-             LXICalendar document;
-             return sizeAfterAddingNullptr(document, present, threw, &LXICalendar::setObjects,
-                                           &LXICalendar::objects, &LXICalendar::addObject);
-         }},
-        {"component subcomponents",
-         [](bool present, bool& threw) {
-             LXICalendarComponent component;
-             return sizeAfterAddingNullptr(
-                 component, present, threw, &LXICalendarComponent::setComponents,
-                 &LXICalendarComponent::components, &LXICalendarComponent::addComponent);
-         }},
-        {"component properties",
-         [](bool present, bool& threw) {
-             LXICalendarComponent component;
-             return sizeAfterAddingNullptr(
-                 component, present, threw, &LXICalendarComponent::setProperties,
-                 &LXICalendarComponent::properties, &LXICalendarComponent::addProperty);
-         }},
-        {"property parameters",
-         [](bool present, bool& threw) {
-             LXICalendarProperty property;
-             return sizeAfterAddingNullptr(
-                 property, present, threw, &LXICalendarProperty::setParameters,
-                 &LXICalendarProperty::parameters, &LXICalendarProperty::addParameter);
-         }},
-        {"document parser stack",
-         [](bool present, bool& threw) {
-             LXICalendar document;
-             return sizeAfterAddingNullptr(document, present, threw, &LXICalendar::setParserStack,
-                                           &LXICalendar::parserStack,
-                                           &LXICalendar::pushParserObject);
-         }},
+        container("document objects", &LXICalendar::setObjects, &LXICalendar::objects,
+                  &LXICalendar::addObject),
+        container("document parser stack", &LXICalendar::setParserStack, &LXICalendar::parserStack,
+                  &LXICalendar::pushParserObject),
+        container("component subcomponents", &LXICalendarComponent::setComponents,
+                  &LXICalendarComponent::components, &LXICalendarComponent::addComponent),
+        container("component properties", &LXICalendarComponent::setProperties,
+                  &LXICalendarComponent::properties, &LXICalendarComponent::addProperty),
+        container("property parameters", &LXICalendarProperty::setParameters,
+                  &LXICalendarProperty::parameters, &LXICalendarProperty::addParameter),
     };
-    for (const auto& container : containers) {
-        SCOPED_TRACE(container.name);
+    for (const auto& c : containers) {
+        SCOPED_TRACE(c.name);
         bool threw = false;
-        EXPECT_EQ(container.addNullptr(true, threw), 0);
+        EXPECT_EQ(c.addNullptr(true, threw), 0);
         EXPECT_TRUE(threw);
         threw = false;
-        EXPECT_EQ(container.addNullptr(false, threw), -1);
+        EXPECT_EQ(c.addNullptr(false, threw), -1);
         EXPECT_FALSE(threw);
     }
 }
