@@ -13,10 +13,11 @@ public:
     // True when the first character is a space or a tab: a continuation of the line before.
     static bool IsFoldingLineString(const LXText& text);
 
-    // Takes the line apart: newline characters are trimmed from both ends; the head ends at
-    // the first ":" outside double quotes, and ";" outside double quotes separate the name
-    // and the parameters; the value is the rest, unescaped nothing. A text without ":" (or
-    // absent) changes nothing.
+    // Takes the line apart as the document reader does: newline characters are trimmed from
+    // both ends; the head ends at the first ":" outside double quotes, and ";" outside double
+    // quotes separate the name and the parameters; the value is the rest, unescaped nothing.
+    // Names are kept as they read back once written: without CRs, and the name without the
+    // blanks before it. A text without ":" (or absent) changes nothing.
     void setString(const LXText& text);
     bool isBegin() const { return isName(std::string("BEGIN")); }
     bool isEnd() const { return isName(std::string("END")); }
