@@ -41,25 +41,29 @@ bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& finding
 
 namespace {
 
-// A finding at the line that holds the byte at the offset (1-based line number, the line as
-// its text).
+// The offset of the first byte of the physical line that holds the byte at the offset.
+std::size_t startOfLine(std::string_view text, std::size_t offset) {
+    const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    return before == std::string_view::npos ? 0 : before + 1;
+}
+
+// A finding at the physical line that holds the byte at the offset: its 1-based number, and the
+// line without its line end as the content line.
 LXICalendarError findingAtByte(std::string_view text, std::size_t offset,
                                const std::string& reason) {
-    const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
-    const std::size_t lineEnd = std::min(text.find('\n', offset), text.size());
+    const std::size_t lineStart = startOfLine(text, offset);
+    std::string_view line = text.substr(lineStart, text.find('\n', offset) - lineStart);
+    if (line.ends_with('\r')) line.remove_suffix(1);
     const auto number =
         1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
-    auto finding = LXICalendar::createErrorAt(
-        number, std::string(text.substr(lineStart, lineEnd - lineStart)));
+    auto finding = LXICalendar::createErrorAt(number, std::string(line));
     finding.userInfo["Reason"] = reason;
     return finding;
 }
 
 // Where the bytes stop being UTF-8, counted in the line.
 LXICalendarError invalidUTF8Finding(std::string_view text, std::size_t offset) {
-    const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
-    const std::size_t column = offset - (before == std::string_view::npos ? 0 : before + 1) + 1;
+    const std::size_t column = offset - startOfLine(text, offset) + 1;
     return findingAtByte(text, offset,
                          "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
 }
