@@ -10,3 +10,5 @@
 #include "LXICalendarProperty.hpp"
 #include "LXICalendarTypes.hpp"
 #include "LXICalendarValue.hpp"
+
+#include <morvik/LXICalendarVersion.hpp>
