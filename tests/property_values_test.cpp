@@ -117,6 +117,9 @@ TEST(PropertyDateTime, ListsShareOneValueTypeAndZone) {
     EXPECT_FALSE(
         lineProperty("RDATE;VALUE=DATE:19970101,19970120T070000")->dateTimeListValue(&error));
     EXPECT_EQ(error.position, 17u);
+    EXPECT_FALSE(lineProperty("EXDATE:19970101,19970102T000000")->dateTimeListValue(&error));
+    EXPECT_EQ(error.position, 9u);
+    EXPECT_EQ(error.reason, "the list mixes dates and date-times");
     EXPECT_FALSE(lineProperty("EXDATE:19970101,")->dateTimeListValue(&error));
     EXPECT_EQ(error.position, 9u);
 
