@@ -1,4 +1,5 @@
-// Typed value texts read by Morvik and by Python icalendar, compared value by value. The peer
+// Typed value texts read by Morvik and by its peers (Python icalendar, libical), compared value by
+// value. The peer
 // is not the truth: where it departs from RFC 5545 the case stands in a table with the reason,
 // and the test checks that it still departs there (a peer that is mended shows up).
 #include <cstdio>
@@ -12,23 +13,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One value text, and for each peer why it reads the text otherwise than RFC 5545 (and Morvik)
+// do; an empty reason means the peer must read it as Morvik does.
 struct Case {
     std::string_view type;
     std::string_view text;
+    std::string_view icalendarDeparts = {};
+    std::string_view libicalDeparts = {};
 };
 
-// RFC 5545's examples, values that real files hold, and texts the grammar refuses.
-const Case agreed[] = {
+constexpr std::string_view anyCase =
+    "ABNF literals ignore case (RFC 5234 2.3); the peer takes only upper-case letters";
+constexpr std::string_view bareP = "a duration needs a part after P; the peer reads P as zero";
+constexpr std::string_view noMinute =
+    "an hour is followed by the minute before any second; the peer skips the minute";
+constexpr std::string_view negativeZero = "3.3.14 forbids -0000; the peer reads it as zero";
+constexpr std::string_view unsignedOffset = "the sign is required; the peer reads the offset";
+constexpr std::string_view negativePeriod =
+    "a period's duration is positive (3.3.9); the peer takes a negative one";
+
+// RFC 5545's examples, values real files hold, and texts the grammar refuses.
+const Case cases[] = {
     {"DATE", "19970714"},
     {"DATE", "20000229"},
-    {"DATE", "19970231"},
-    {"DATE", "1997-07-14"},
+    {"DATE", "19970231", {}, "the day does not exist; libical takes it"},
+    {"DATE", "1997-07-14", {}, "the extended ISO 8601 form is not a DATE; libical takes it"},
     {"DATE-TIME", "19980118T230000"},
     {"DATE-TIME", "19980119T070000Z"},
     {"DATE-TIME", "19970714T133000"},
     {"DATE-TIME", "19970714T173000Z"},
-    {"DATE-TIME", "19970714T243000"},
+    {"DATE-TIME", "19970714T243000", {}, "the hour is 00 to 23; libical takes 24"},
     {"DATE-TIME", "19970714T1330"},
+    {"DATE-TIME", "19970714t173000z", anyCase, anyCase},
     {"DURATION", "P15DT5H0M20S"},
     {"DURATION", "P7W"},
     {"DURATION", "PT1H0M0S"},
@@ -37,41 +53,50 @@ const Case agreed[] = {
     {"DURATION", "+P1D"},
     {"DURATION", "P1DT12H"},
     {"DURATION", "1D"},
-    {"DURATION", "P1W2D"},
+    {"DURATION", "P1W2D", {}, "weeks stand alone in a duration; libical adds the days"},
+    {"DURATION", "pt1h", anyCase, anyCase},
+    {"DURATION", "P", bareP, bareP},
+    {"DURATION", "PT1H30S", noMinute, noMinute},
     {"PERIOD", "19970101T180000Z/19970102T070000Z"},
     {"PERIOD", "19970101T180000Z/PT5H30M"},
     {"PERIOD", "19970101T180000Z"},
+    {"PERIOD", "19970101T180000Z/-PT1H", negativePeriod, negativePeriod},
     {"UTC-OFFSET", "-0500"},
     {"UTC-OFFSET", "+0100"},
     {"UTC-OFFSET", "+013045"},
     {"UTC-OFFSET", "+0000"},
+    {"UTC-OFFSET", "-0000", negativeZero, negativeZero},
+    {"UTC-OFFSET", "0100", unsignedOffset, unsignedOffset},
     {"TEXT", "Project XYZ Final Review\\nConference Room - 3B\\nCome Prepared."},
     {"TEXT", "Lunch\\; then\\, talks"},
     {"TEXT", "a\\\\b"},
     {"TEXT", "a\\Nb"},
+    {"TEXT", "C:\\temp", {}, "\\t is no TEXT escape and is kept; libical reads a TAB"},
     {"TEXT-LIST", "APPOINTMENT,EDUCATION"},
     {"TEXT-LIST", "MEETING"},
+    {"TEXT-LIST", "Room\\, 3B,Projector",
+     "an escaped comma is part of the text; icalendar splits the list at it"},
 };
 
-// Where the peer departs from RFC 5545, and why Morvik reads it otherwise.
-struct Departure {
-    Case value;
-    std::string_view why;
+struct Peer {
+    std::string name;
+    std::string command;
+    std::string_view Case::*departs;
 };
-const Departure departures[] = {
-    {{"DATE-TIME", "19970714t173000z"},
-     "ABNF literals ignore case (RFC 5234 2.3); the peer takes only upper-case T and Z"},
-    {{"DURATION", "pt1h"}, "ABNF literals ignore case; the peer takes only upper case"},
-    {{"DURATION", "P"}, "dur-value needs a date, time or week part; the peer reads P as zero"},
-    {{"DURATION", "PT1H30S"},
-     "dur-hour is followed by dur-minute before any dur-second; the peer skips the minute"},
-    {{"UTC-OFFSET", "-0000"}, "RFC 5545 3.3.14 forbids -0000; the peer reads it as zero"},
-    {{"UTC-OFFSET", "0100"}, "the sign is required; the peer reads 0100 as ten hours"},
-    {{"PERIOD", "19970101T180000Z/-PT1H"},
-     "a period's duration is positive (3.3.9); the peer takes a negative one"},
-    {{"TEXT-LIST", "Room\\, 3B,Projector"},
-     "an escaped comma is part of the text; the peer splits the list at it"},
-};
+
+std::vector<Peer> peers() {
+    std::vector<Peer> found;
+#ifdef MORVIK_ICALENDAR_VALUES
+    found.push_back({"icalendar",
+                     std::string(MORVIK_PYTHON) + " -I '" + MORVIK_ICALENDAR_VALUES + "'",
+                     &Case::icalendarDeparts});
+#endif
+#ifdef MORVIK_LIBICAL_VALUES
+    found.push_back(
+        {"libical", std::string("'") + MORVIK_LIBICAL_VALUES + "'", &Case::libicalDeparts});
+#endif
+    return found;
+}
 
 std::string hex(std::string_view text) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -119,66 +144,55 @@ std::optional<std::string> morvikReading(const Case& c) {
     return lines;
 }
 
-// The peer's readings of the cases, one per case in order. `name` keeps the input file of each
-// test apart, since ctest runs them at once.
-std::vector<std::optional<std::string>> peerReadings(const std::string& name,
-                                                     const std::vector<Case>& cases) {
+// The peer's readings of the cases, one per case in order: a hexadecimal text, "refused" or
+// "skipped".
+std::vector<std::string> peerReadings(const Peer& peer) {
     const fs::path work = fs::path(MORVIK_INTEROP_WORK);
     fs::create_directories(work);
-    const fs::path input = work / ("values-" + name + ".txt");
+    const fs::path input = work / ("values-" + peer.name + ".txt");
     {
         std::ofstream out(input, std::ios::trunc);
         for (const auto& c : cases)
             out << c.type << '\t' << hex(c.text) << '\n';
     }
-    const std::string command = std::string(MORVIK_PYTHON) + " -I '" + MORVIK_ICALENDAR_VALUES +
-                                "' '" + input.string() + "'";
-    std::vector<std::optional<std::string>> readings;
+    const std::string command = peer.command + " '" + input.string() + "'";
+    std::vector<std::string> readings;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return readings;
     char line[1 << 14];
     while (std::fgets(line, sizeof line, pipe)) {
         std::string_view text(line);
         if (text.ends_with('\n')) text.remove_suffix(1);
-        if (text.starts_with("ok\t"))
-            readings.emplace_back(std::string(text.substr(3)));
-        else
-            readings.emplace_back(std::nullopt);
+        readings.emplace_back(text.starts_with("ok\t") ? text.substr(3) : text);
     }
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     return readings;
 }
 
-std::string shown(const std::optional<std::string>& hexReading) {
-    return hexReading ? "\"" + *hexReading + "\" (hex)" : std::string("refused");
-}
+class ValueOracle : public testing::TestWithParam<Peer> {};
 
-TEST(ValueOracle, MorvikAndIcalendarAgreeOnTheRFCsValues) {
-    const std::vector<Case> cases(std::begin(agreed), std::end(agreed));
-    const auto peer = peerReadings("agreed", cases);
-    ASSERT_EQ(peer.size(), cases.size());
-    for (std::size_t index = 0; index < cases.size(); ++index) {
-        const auto morvik = morvikReading(cases[index]);
-        const std::optional<std::string> ours = morvik ? std::optional(hex(*morvik)) : std::nullopt;
-        EXPECT_EQ(ours, peer[index]) << cases[index].type << " " << cases[index].text << ": Morvik "
-                                     << shown(ours) << ", icalendar " << shown(peer[index]);
+// Each peer reads every case as Morvik does, except where the table says why it departs; there
+// it must still read otherwise, so that a mended peer shows up.
+TEST_P(ValueOracle, ReadsAsMorvikDoesExceptWhereTheTableSaysWhy) {
+    const Peer& peer = GetParam();
+    const auto readings = peerReadings(peer);
+    ASSERT_EQ(readings.size(), std::size(cases));
+    for (std::size_t index = 0; index < readings.size(); ++index) {
+        const Case& c = cases[index];
+        if (readings[index] == "skipped") continue;
+        const auto morvik = morvikReading(c);
+        const std::string ours = morvik ? hex(*morvik) : "refused";
+        const std::string_view departs = c.*peer.departs;
+        if (departs.empty())
+            EXPECT_EQ(readings[index], ours) << peer.name << " on " << c.type << " " << c.text;
+        else
+            EXPECT_NE(readings[index], ours) << peer.name << " on " << c.type << " " << c.text
+                                             << " now reads as Morvik does (" << departs << ")";
     }
 }
 
-TEST(ValueOracle, TheDeparturesOfTheTableStillDepart) {
-    std::vector<Case> cases;
-    for (const auto& departure : departures)
-        cases.push_back(departure.value);
-    const auto peer = peerReadings("departures", cases);
-    ASSERT_EQ(peer.size(), cases.size());
-    for (std::size_t index = 0; index < cases.size(); ++index) {
-        const auto morvik = morvikReading(cases[index]);
-        const std::optional<std::string> ours = morvik ? std::optional(hex(*morvik)) : std::nullopt;
-        EXPECT_NE(ours, peer[index])
-            << cases[index].type << " " << cases[index].text
-            << " now reads alike; move it to the agreed cases (" << departures[index].why << ")";
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Peers, ValueOracle, testing::ValuesIn(peers()),
+                         [](const testing::TestParamInfo<Peer>& info) { return info.param.name; });
 
 } // namespace
