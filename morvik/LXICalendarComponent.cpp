@@ -516,8 +516,6 @@ bool setListOnFirst(LXICalendarComponent& component, const std::vector<Item>& it
     return property && ((*property).*set)(items);
 }
 
-const std::string startName = "DTSTART";
-
 } // namespace
 
 std::optional<LXICalendarDateTime>
@@ -605,7 +603,7 @@ void LXICalendarComponent::setPropertyTextList(const std::vector<std::string>& t
 
 std::optional<LXICalendarDateTime>
 LXICalendarComponent::startDateTime(LXICalendarValueError* error) const {
-    return propertyDateTimeForName(startName, error);
+    return propertyDateTimeForName(std::string("DTSTART"), error);
 }
 
 std::optional<LXICalendarDateTime>

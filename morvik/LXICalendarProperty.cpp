@@ -219,8 +219,10 @@ using morvik::detail::equalsIgnoringCase;
 using morvik::detail::refuse;
 using Form = LXICalendarDateTime::Form;
 
-const std::string valueName = "VALUE";
-const std::string timeZoneName = "TZID";
+// Plain characters, not std::string objects, so that no order of static initialisation matters
+// to a caller that reads values from its own static initialisers.
+constexpr const char* valueName = "VALUE";
+constexpr const char* timeZoneName = "TZID";
 
 // The value text, or a refusal when it is absent.
 std::optional<std::string_view> presentValue(const LXICalendarProperty& property,
@@ -232,14 +234,14 @@ std::optional<std::string_view> presentValue(const LXICalendarProperty& property
 // The value text when the VALUE parameter is absent or names the type.
 std::optional<std::string_view> valueOfType(const LXICalendarProperty& property,
                                             std::string_view type, LXICalendarValueError* error) {
-    const auto named = property.parameterDecodedValueForName(valueName);
+    const auto named = property.parameterDecodedValueForName(std::string(valueName));
     if (named && !equalsIgnoringCase(*named, type))
         return refuse(error, "the VALUE parameter names another type", 0);
     return presentValue(property, error);
 }
 
 std::string timeZoneIDOf(const LXICalendarProperty& property) {
-    return property.parameterDecodedValueForName(timeZoneName).value_or(std::string());
+    return property.parameterDecodedValueForName(std::string(timeZoneName)).value_or(std::string());
 }
 
 // A floating time under a TZID is a time of that zone.
@@ -254,7 +256,7 @@ struct DateTimeReader {
     std::string timeZoneID;
 
     explicit DateTimeReader(const LXICalendarProperty& property)
-        : type(property.parameterDecodedValueForName(valueName)),
+        : type(property.parameterDecodedValueForName(std::string(valueName))),
           timeZoneID(timeZoneIDOf(property)) {}
 
     std::optional<LXICalendarDateTime> operator()(std::string_view text,
@@ -314,15 +316,16 @@ private:
 
 // Sets VALUE to the type: always when `always`, otherwise only when a VALUE parameter is there.
 void setValueType(LXICalendarProperty& property, std::string_view type, bool always) {
-    if (always || property.hasParameterForName(valueName))
-        property.setParameterValue(std::string(type), valueName);
+    if (always || property.hasParameterForName(std::string(valueName)))
+        property.setParameterValue(std::string(type), std::string(valueName));
 }
 
 // A zone sets TZID; none removes every TZID parameter.
 void setTimeZoneID(LXICalendarProperty& property, const std::string& timeZoneID) {
-    if (!timeZoneID.empty()) return property.setParameterDecodedValue(timeZoneID, timeZoneName);
-    while (property.hasParameterForName(timeZoneName))
-        property.removeParameterForName(timeZoneName);
+    const LXText name(timeZoneName);
+    if (!timeZoneID.empty()) return property.setParameterDecodedValue(timeZoneID, name);
+    while (property.hasParameterForName(name))
+        property.removeParameterForName(name);
 }
 
 // A value of a type with a text reader of its own, when VALUE allows the type.
