@@ -4,6 +4,8 @@
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
 #include "detail/Numbers.hpp"
+#include "LXICalendarTextValue.hpp"
+#include "detail/ValueText.hpp"
 
 using namespace morvik::detail;
 
@@ -178,4 +180,288 @@ LXText LXICalendarProperty::foldPropertyLine(const LXText& text) {
     std::string folded;
     appendFolded(folded, *text);
     return folded;
+}
+
+// ----- decoded parameter values -----
+
+LXText LXICalendarProperty::parameterDecodedValueForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->decodedValue() : std::nullopt;
+}
+
+std::vector<std::string>
+LXICalendarProperty::parameterDecodedValuesForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->decodedValues() : std::vector<std::string>{};
+}
+
+void LXICalendarProperty::setParameterDecodedValue(const LXText& value, const LXText& name) {
+    LXICalendarParameter encoded;
+    encoded.setDecodedValue(value);
+    setParameterValue(encoded.value(), name);
+}
+
+void LXICalendarProperty::setParameterDecodedValues(const std::vector<std::string>& values,
+                                                    const LXText& name) {
+    LXICalendarParameter encoded;
+    encoded.setDecodedValues(values);
+    setParameterValue(encoded.value(), name);
+}
+
+// ----- typed values -----
+
+namespace {
+
+using morvik::detail::equalsIgnoringCase;
+using morvik::detail::refuse;
+using Form = LXICalendarDateTime::Form;
+
+// Plain characters, not std::string objects, so that no order of static initialisation matters
+// to a caller that reads values from its own static initialisers.
+constexpr const char* valueName = "VALUE";
+constexpr const char* timeZoneName = "TZID";
+
+// The value text, or a refusal when it is absent.
+std::optional<std::string_view> presentValue(const LXICalendarProperty& property,
+                                             LXICalendarValueError* error) {
+    if (!property.value()) return refuse(error, "the property has no value", 0);
+    return std::string_view(*property.value());
+}
+
+// The value text when the VALUE parameter is absent or names the type.
+std::optional<std::string_view> valueOfType(const LXICalendarProperty& property,
+                                            std::string_view type, LXICalendarValueError* error) {
+    const auto named = property.parameterDecodedValueForName(std::string(valueName));
+    if (named && !equalsIgnoringCase(*named, type))
+        return refuse(error, "the VALUE parameter names another type", 0);
+    return presentValue(property, error);
+}
+
+std::string timeZoneIDOf(const LXICalendarProperty& property) {
+    return property.parameterDecodedValueForName(std::string(timeZoneName)).value_or(std::string());
+}
+
+// A floating time under a TZID is a time of that zone.
+LXICalendarDateTime inZone(const LXICalendarDateTime& dateTime, const std::string& timeZoneID) {
+    if (!dateTime.isFloating() || timeZoneID.empty()) return dateTime;
+    return LXICalendarDateTime::zoned(dateTime.localTime(), timeZoneID).value_or(dateTime);
+}
+
+// One DATE or DATE-TIME item as the VALUE parameter says (or by its shape without one).
+struct DateTimeReader {
+    std::optional<std::string> type;
+    std::string timeZoneID;
+
+    explicit DateTimeReader(const LXICalendarProperty& property)
+        : type(property.parameterDecodedValueForName(std::string(valueName))),
+          timeZoneID(timeZoneIDOf(property)) {}
+
+    std::optional<LXICalendarDateTime> operator()(std::string_view text,
+                                                  LXICalendarValueError* error) const {
+        std::optional<LXICalendarDateTime> read;
+        if (!type)
+            read = LXICalendarDateTime::withString(text, error);
+        else if (equalsIgnoringCase(*type, "DATE"))
+            read = LXICalendarDateTime::withDateString(text, error);
+        else if (equalsIgnoringCase(*type, "DATE-TIME"))
+            read = LXICalendarDateTime::withDateTimeString(text, error);
+        else
+            return refuse(error, "the VALUE parameter names another type", 0);
+        if (!read) return std::nullopt;
+        return inZone(*read, timeZoneID);
+    }
+};
+
+// One PERIOD item, its local times in the TZID's zone.
+struct PeriodReader {
+    std::string timeZoneID;
+
+    std::optional<LXICalendarPeriod> operator()(std::string_view text,
+                                                LXICalendarValueError* error) const {
+        const auto read = LXICalendarPeriod::withString(text, error);
+        if (!read || timeZoneID.empty()) return read;
+        const LXICalendarDateTime start = inZone(read->start(), timeZoneID);
+        if (read->end()) return LXICalendarPeriod::withEnd(start, inZone(*read->end(), timeZoneID));
+        return LXICalendarPeriod::withDuration(start, *read->duration());
+    }
+};
+
+// The one zone that the local times of a line share: "" when none is zoned, nullopt when they
+// cannot share one TZID (two zones, or zoned beside floating).
+class SharedZone {
+public:
+    void add(const LXICalendarDateTime& dateTime) {
+        if (dateTime.isDate() || dateTime.isUTC()) return;
+        const std::string& zone = dateTime.timeZoneID();
+        if (!seen_) {
+            seen_ = true;
+            zone_ = zone;
+        } else if (zone != zone_) {
+            conflict_ = true;
+        }
+    }
+    std::optional<std::string> zone() const {
+        if (conflict_) return std::nullopt;
+        return zone_;
+    }
+
+private:
+    bool seen_ = false;
+    bool conflict_ = false;
+    std::string zone_;
+};
+
+// Sets VALUE to the type: always when `always`, otherwise only when a VALUE parameter is there.
+void setValueType(LXICalendarProperty& property, std::string_view type, bool always) {
+    if (always || property.hasParameterForName(std::string(valueName)))
+        property.setParameterValue(std::string(type), std::string(valueName));
+}
+
+// A zone sets TZID; none removes every TZID parameter.
+void setTimeZoneID(LXICalendarProperty& property, const std::string& timeZoneID) {
+    const LXText name(timeZoneName);
+    if (!timeZoneID.empty()) return property.setParameterDecodedValue(timeZoneID, name);
+    while (property.hasParameterForName(name))
+        property.removeParameterForName(name);
+}
+
+// A value of a type with a text reader of its own, when VALUE allows the type.
+template <class Value>
+std::optional<Value> readOfType(const LXICalendarProperty& property, std::string_view type,
+                                LXICalendarValueError* error) {
+    const auto text = valueOfType(property, type, error);
+    if (!text) return std::nullopt;
+    return Value::withString(*text, error);
+}
+
+// The value's text, and an existing VALUE set to its type.
+template <class Value>
+void writeOfType(LXICalendarProperty& property, const Value& value, std::string_view type) {
+    property.setValue(value.description());
+    setValueType(property, type, false);
+}
+
+// A list's items joined by commas, with VALUE and TZID set.
+template <class Item>
+void writeList(LXICalendarProperty& property, const std::vector<Item>& items, std::string_view type,
+               bool alwaysSetType, const std::string& timeZoneID) {
+    property.setValue(morvik::detail::joinedWithCommas(
+        items, [](std::string& out, const Item& item) { item.appendDescription(out); }));
+    setValueType(property, type, alwaysSetType);
+    setTimeZoneID(property, timeZoneID);
+}
+
+} // namespace
+
+std::optional<LXICalendarDateTime>
+LXICalendarProperty::dateTimeValue(LXICalendarValueError* error) const {
+    const auto text = presentValue(*this, error);
+    if (!text) return std::nullopt;
+    return DateTimeReader(*this)(*text, error);
+}
+
+void LXICalendarProperty::setDateTimeValue(const LXICalendarDateTime& dateTime) {
+    setValue(dateTime.description());
+    setValueType(*this, dateTime.isDate() ? "DATE" : "DATE-TIME", dateTime.isDate());
+    setTimeZoneID(*this, dateTime.timeZoneID());
+}
+
+std::optional<std::vector<LXICalendarDateTime>>
+LXICalendarProperty::dateTimeListValue(LXICalendarValueError* error) const {
+    const auto text = presentValue(*this, error);
+    if (!text) return std::nullopt;
+    // One line holds one value type: dates and date-times do not mix.
+    const DateTimeReader readItem(*this);
+    std::optional<bool> dates;
+    return morvik::detail::readCommaList<LXICalendarDateTime>(
+        *text, error,
+        [&](std::string_view piece,
+            LXICalendarValueError* itemError) -> std::optional<LXICalendarDateTime> {
+            auto item = readItem(piece, itemError);
+            if (!item) return std::nullopt;
+            if (!dates) dates = item->isDate();
+            if (*dates != item->isDate())
+                return refuse(itemError, "the list mixes dates and date-times", 0);
+            return item;
+        });
+}
+
+bool LXICalendarProperty::setDateTimeListValue(const std::vector<LXICalendarDateTime>& dateTimes) {
+    if (dateTimes.empty()) return false;
+    SharedZone zone;
+    for (const auto& dateTime : dateTimes) {
+        if (dateTime.isDate() != dateTimes.front().isDate()) return false;
+        zone.add(dateTime);
+    }
+    if (!zone.zone()) return false;
+    const bool dates = dateTimes.front().isDate();
+    writeList(*this, dateTimes, dates ? "DATE" : "DATE-TIME", dates, *zone.zone());
+    return true;
+}
+
+std::optional<LXICalendarDuration>
+LXICalendarProperty::durationValue(LXICalendarValueError* error) const {
+    return readOfType<LXICalendarDuration>(*this, "DURATION", error);
+}
+
+void LXICalendarProperty::setDurationValue(const LXICalendarDuration& duration) {
+    writeOfType(*this, duration, "DURATION");
+}
+
+std::optional<LXICalendarPeriod>
+LXICalendarProperty::periodValue(LXICalendarValueError* error) const {
+    const auto text = valueOfType(*this, "PERIOD", error);
+    if (!text) return std::nullopt;
+    return PeriodReader{timeZoneIDOf(*this)}(*text, error);
+}
+
+bool LXICalendarProperty::setPeriodValue(const LXICalendarPeriod& period) {
+    return setPeriodListValue({period});
+}
+
+std::optional<std::vector<LXICalendarPeriod>>
+LXICalendarProperty::periodListValue(LXICalendarValueError* error) const {
+    const auto text = valueOfType(*this, "PERIOD", error);
+    if (!text) return std::nullopt;
+    return morvik::detail::readCommaList<LXICalendarPeriod>(*text, error,
+                                                            PeriodReader{timeZoneIDOf(*this)});
+}
+
+bool LXICalendarProperty::setPeriodListValue(const std::vector<LXICalendarPeriod>& periods) {
+    if (periods.empty()) return false;
+    SharedZone zone;
+    for (const auto& period : periods) {
+        zone.add(period.start());
+        if (period.end()) zone.add(*period.end());
+    }
+    if (!zone.zone()) return false;
+    writeList(*this, periods, "PERIOD", true, *zone.zone());
+    return true;
+}
+
+std::optional<LXICalendarUTCOffset>
+LXICalendarProperty::utcOffsetValue(LXICalendarValueError* error) const {
+    return readOfType<LXICalendarUTCOffset>(*this, "UTC-OFFSET", error);
+}
+
+void LXICalendarProperty::setUTCOffsetValue(const LXICalendarUTCOffset& offset) {
+    writeOfType(*this, offset, "UTC-OFFSET");
+}
+
+LXText LXICalendarProperty::textValue(LXICalendarValueError* error) const {
+    if (!value()) return std::nullopt;
+    return LXICalendarTextValue::decode(*value(), error);
+}
+
+void LXICalendarProperty::setTextValue(const LXText& text) {
+    setValue(text ? LXText(LXICalendarTextValue::encode(*text)) : std::nullopt);
+}
+
+std::vector<std::string> LXICalendarProperty::textListValue(LXICalendarValueError* error) const {
+    if (!value()) return {};
+    return LXICalendarTextValue::decodeList(*value(), error);
+}
+
+void LXICalendarProperty::setTextListValue(const std::vector<std::string>& texts) {
+    setValue(LXICalendarTextValue::encodeList(texts));
 }

@@ -5,10 +5,16 @@
 #include "LXICalendarComponent.hpp"
 #include "LXICalendarContentLine.hpp"
 #include "LXICalendarDate.hpp"
+#include "LXICalendarDateTime.hpp"
+#include "LXICalendarDuration.hpp"
 #include "LXICalendarObject.hpp"
 #include "LXICalendarParameter.hpp"
+#include "LXICalendarPeriod.hpp"
 #include "LXICalendarProperty.hpp"
+#include "LXICalendarTextValue.hpp"
 #include "LXICalendarTypes.hpp"
+#include "LXICalendarUTCOffset.hpp"
 #include "LXICalendarValue.hpp"
+#include "LXICalendarValueError.hpp"
 
 #include <morvik/LXICalendarVersion.hpp>
