@@ -9,5 +9,6 @@
 #include "LXICalendarParameter.hpp"
 #include "LXICalendarProperty.hpp"
 #include "LXICalendarTimeZone.hpp"
+#include "LXICalendarTimeZoneResolver.hpp"
 #include "LXICalendarTypes.hpp"
 #include "LXICalendarValue.hpp"

@@ -1,0 +1,70 @@
+#include "LXICalendarTimeZoneResolver.hpp"
+
+#include "detail/WindowsZones.hpp"
+
+#include <string_view>
+
+namespace {
+
+// Only this many different TZIDs are remembered, so that a calendar naming millions of made-up
+// zones costs bounded memory; further ones are resolved at each call.
+constexpr std::size_t maximumRemembered = 4096;
+
+std::string_view withoutQuotes(std::string_view tzid) {
+    if (tzid.size() >= 2 && tzid.front() == '"' && tzid.back() == '"')
+        return tzid.substr(1, tzid.size() - 2);
+    return tzid;
+}
+
+std::shared_ptr<const LXICalendarTimeZone> systemZone(std::string_view name) {
+    return LXICalendarTimeZone::timeZoneWithName(std::string(name));
+}
+
+// "/mozilla.org/20050126_1/Europe/Berlin": the tails after each "/", longest first.
+std::shared_ptr<const LXICalendarTimeZone> zoneOfVendorPrefixedName(std::string_view tzid) {
+    if (tzid.empty() || tzid.front() != '/') return nullptr;
+    for (std::size_t slash = 0; slash != std::string_view::npos;
+         slash = tzid.find('/', slash + 1)) {
+        const auto tail = tzid.substr(slash + 1);
+        if (tail.empty()) break;
+        if (auto zone = systemZone(tail)) return zone;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LXICalendarTimeZoneResolver::LXICalendarTimeZoneResolver(
+    std::shared_ptr<const LXICalendarComponent> object)
+    : object_(std::move(object)) {}
+
+std::shared_ptr<LXICalendarTimeZoneResolver> LXICalendarTimeZoneResolver::resolverWithObject(
+    std::shared_ptr<const LXICalendarComponent> object) {
+    return std::make_shared<LXICalendarTimeZoneResolver>(std::move(object));
+}
+
+LXICalendarTimeZoneResolution LXICalendarTimeZoneResolver::resolve(const LXText& tzid) const {
+    if (!tzid) return {};
+    const std::string name(withoutQuotes(*tzid));
+    if (name.empty()) return {};
+    const std::lock_guard lock(mutex_);
+    if (const auto found = resolved_.find(name); found != resolved_.end()) return found->second;
+    auto resolution = resolveUncached(name);
+    if (resolved_.size() < maximumRemembered) resolved_.emplace(name, resolution);
+    return resolution;
+}
+
+std::shared_ptr<const LXICalendarTimeZone>
+LXICalendarTimeZoneResolver::timeZoneForTZID(const LXText& tzid) const {
+    return resolve(tzid).zone;
+}
+
+LXICalendarTimeZoneResolution
+LXICalendarTimeZoneResolver::resolveUncached(const std::string& tzid) const {
+    using Source = LXICalendarTimeZoneSource;
+    if (auto zone = systemZone(tzid)) return {std::move(zone), Source::iana};
+    if (auto zone = zoneOfVendorPrefixedName(tzid)) return {std::move(zone), Source::vendorPrefix};
+    if (const auto iana = morvik::detail::ianaNameOfWindowsZone(tzid))
+        if (auto zone = systemZone(*iana)) return {std::move(zone), Source::windows};
+    return {};
+}

@@ -1,0 +1,48 @@
+// What a TZID names, for one calendar object: the zones its VTIMEZONE components define, then
+// the zones of the system's database under IANA names, vendor-prefixed names and Windows names.
+#pragma once
+
+#include "LXICalendarComponent.hpp"
+#include "LXICalendarTimeZone.hpp"
+
+#include <mutex>
+
+// Where a TZID was found.
+enum class LXICalendarTimeZoneSource {
+    unresolved,   // nothing: read the time as floating, and tell the reader
+    vtimezone,    // a VTIMEZONE of the calendar object with that TZID
+    iana,         // a zone or alias of the system's database ("Europe/Berlin")
+    vendorPrefix, // a globally unique name ending in an IANA name
+                  // ("/mozilla.org/20050126_1/Europe/Berlin")
+    windows,      // a Windows zone name ("W. Europe Standard Time"), by CLDR's windowsZones
+};
+
+struct LXICalendarTimeZoneResolution {
+    std::shared_ptr<const LXICalendarTimeZone> zone; // nullptr when unresolved
+    LXICalendarTimeZoneSource source = LXICalendarTimeZoneSource::unresolved;
+};
+
+class LXICalendarTimeZoneResolver {
+public:
+    // For the calendar object (nullptr: one without VTIMEZONE components). The object's
+    // VTIMEZONE components are read when a TZID is first asked for; the resolver keeps what it
+    // built, so edits of the object afterwards are seen only by a new resolver.
+    explicit LXICalendarTimeZoneResolver(std::shared_ptr<const LXICalendarComponent> object);
+    static std::shared_ptr<LXICalendarTimeZoneResolver>
+    resolverWithObject(std::shared_ptr<const LXICalendarComponent> object);
+
+    // In this order: the object's first VTIMEZONE with exactly that TZID that reads as a zone;
+    // a zone of the system's database of that name; for a name starting with "/", the longest
+    // tail after a "/" that is such a zone; a Windows zone name. A TZID in double quotes (the
+    // raw parameter text) is read without them. Safe to call from several threads.
+    LXICalendarTimeZoneResolution resolve(const LXText& tzid) const;
+    // The zone of resolve(tzid); nullptr when unresolved.
+    std::shared_ptr<const LXICalendarTimeZone> timeZoneForTZID(const LXText& tzid) const;
+
+private:
+    LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
+
+    std::shared_ptr<const LXICalendarComponent> object_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, LXICalendarTimeZoneResolution, std::less<>> resolved_;
+};
