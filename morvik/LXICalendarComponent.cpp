@@ -2,6 +2,7 @@
 
 #include "LXICalendarDate.hpp"
 #include "LXICalendarPlatform.hpp"
+#include "detail/ValueText.hpp"
 
 #include <unordered_set>
 
@@ -477,4 +478,174 @@ void LXICalendarComponent::appendDescription(std::string& out) const {
         [&](const LXICalendarComponent* component) {
             appendTypeLine(out, "END:", component->type_);
         });
+}
+
+// ----- typed values of properties -----
+
+namespace {
+
+using morvik::detail::refuse;
+
+// Reads the first property of the name with one of the property's typed readers.
+template <class Value>
+std::optional<Value>
+readFirst(const LXICalendarComponent& component, const LXText& name, LXICalendarValueError* error,
+          std::optional<Value> (LXICalendarProperty::*read)(LXICalendarValueError*) const) {
+    const auto property = component.propertyForName(name);
+    if (!property) return refuse(error, "no property of that name", 0);
+    return ((*property).*read)(error);
+}
+
+// The first property of the name, appended (with an empty value) when there is none; nullptr
+// when the component has no property list.
+std::shared_ptr<LXICalendarProperty> firstOrNew(LXICalendarComponent& component,
+                                                const LXText& name) {
+    if (auto property = component.propertyForName(name)) return property;
+    component.setPropertyValue(LXText(""), name);
+    return component.propertyForName(name);
+}
+
+const std::string startName = "DTSTART";
+
+} // namespace
+
+std::optional<LXICalendarDateTime>
+LXICalendarComponent::propertyDateTimeForName(const LXText& name,
+                                              LXICalendarValueError* error) const {
+    return readFirst(*this, name, error, &LXICalendarProperty::dateTimeValue);
+}
+
+void LXICalendarComponent::setPropertyDateTime(const LXICalendarDateTime& dateTime,
+                                               const LXText& name) {
+    if (const auto property = firstOrNew(*this, name)) property->setDateTimeValue(dateTime);
+}
+
+std::optional<std::vector<LXICalendarDateTime>>
+LXICalendarComponent::propertyDateTimeListForName(const LXText& name,
+                                                  LXICalendarValueError* error) const {
+    return readFirst(*this, name, error, &LXICalendarProperty::dateTimeListValue);
+}
+
+bool LXICalendarComponent::setPropertyDateTimeList(
+    const std::vector<LXICalendarDateTime>& dateTimes, const LXText& name) {
+    LXICalendarProperty check;
+    if (!check.setDateTimeListValue(dateTimes)) return false;
+    const auto property = firstOrNew(*this, name);
+    return property && property->setDateTimeListValue(dateTimes);
+}
+
+std::optional<LXICalendarDuration>
+LXICalendarComponent::propertyDurationForName(const LXText& name,
+                                              LXICalendarValueError* error) const {
+    return readFirst(*this, name, error, &LXICalendarProperty::durationValue);
+}
+
+void LXICalendarComponent::setPropertyDuration(const LXICalendarDuration& duration,
+                                               const LXText& name) {
+    if (const auto property = firstOrNew(*this, name)) property->setDurationValue(duration);
+}
+
+std::optional<LXICalendarPeriod>
+LXICalendarComponent::propertyPeriodForName(const LXText& name,
+                                            LXICalendarValueError* error) const {
+    return readFirst(*this, name, error, &LXICalendarProperty::periodValue);
+}
+
+std::optional<std::vector<LXICalendarPeriod>>
+LXICalendarComponent::propertyPeriodListForName(const LXText& name,
+                                                LXICalendarValueError* error) const {
+    return readFirst(*this, name, error, &LXICalendarProperty::periodListValue);
+}
+
+bool LXICalendarComponent::setPropertyPeriodList(const std::vector<LXICalendarPeriod>& periods,
+                                                 const LXText& name) {
+    LXICalendarProperty check;
+    if (!check.setPeriodListValue(periods)) return false;
+    const auto property = firstOrNew(*this, name);
+    return property && property->setPeriodListValue(periods);
+}
+
+std::optional<LXICalendarUTCOffset>
+LXICalendarComponent::propertyUTCOffsetForName(const LXText& name,
+                                               LXICalendarValueError* error) const {
+    return readFirst(*this, name, error, &LXICalendarProperty::utcOffsetValue);
+}
+
+void LXICalendarComponent::setPropertyUTCOffset(const LXICalendarUTCOffset& offset,
+                                                const LXText& name) {
+    if (const auto property = firstOrNew(*this, name)) property->setUTCOffsetValue(offset);
+}
+
+LXText LXICalendarComponent::propertyTextForName(const LXText& name,
+                                                 LXICalendarValueError* error) const {
+    const auto property = propertyForName(name);
+    return property ? property->textValue(error) : std::nullopt;
+}
+
+void LXICalendarComponent::setPropertyText(const LXText& text, const LXText& name) {
+    if (const auto property = firstOrNew(*this, name)) property->setTextValue(text);
+}
+
+std::vector<std::string>
+LXICalendarComponent::propertyTextListForName(const LXText& name,
+                                              LXICalendarValueError* error) const {
+    const auto property = propertyForName(name);
+    return property ? property->textListValue(error) : std::vector<std::string>{};
+}
+
+void LXICalendarComponent::setPropertyTextList(const std::vector<std::string>& texts,
+                                               const LXText& name) {
+    if (const auto property = firstOrNew(*this, name)) property->setTextListValue(texts);
+}
+
+std::optional<LXICalendarDateTime>
+LXICalendarComponent::startDateTime(LXICalendarValueError* error) const {
+    return propertyDateTimeForName(startName, error);
+}
+
+std::optional<LXICalendarDateTime>
+LXICalendarComponent::dueDateTime(LXICalendarValueError* error) const {
+    return propertyDateTimeForName(std::string("DUE"), error);
+}
+
+std::optional<LXICalendarDateTime>
+LXICalendarComponent::recurrenceIDDateTime(LXICalendarValueError* error) const {
+    return propertyDateTimeForName(std::string("RECURRENCE-ID"), error);
+}
+
+std::optional<LXICalendarEnd> LXICalendarComponent::end(LXICalendarValueError* error) const {
+    if (hasPropertyForName(std::string("DTEND"))) {
+        const auto end = propertyDateTimeForName(std::string("DTEND"), error);
+        if (!end) return std::nullopt;
+        return LXICalendarEnd{*end, std::nullopt};
+    }
+    const auto start = startDateTime(error);
+    if (!start) return std::nullopt;
+    if (hasPropertyForName(std::string("DURATION"))) {
+        const auto duration = propertyDurationForName(std::string("DURATION"), error);
+        if (!duration) return std::nullopt;
+        return LXICalendarEnd{*start, *duration};
+    }
+    const auto defaultLength = start->isDate()
+                                   ? LXICalendarDuration::withNominalDays(std::chrono::days{1})
+                                   : LXICalendarDuration::withExactTime(std::chrono::seconds{0});
+    return LXICalendarEnd{*start, *defaultLength};
+}
+
+std::optional<LXICalendarDateTime>
+LXICalendarComponent::endDateTime(LXICalendarValueError* error) const {
+    const auto end = this->end(error);
+    if (!end) return std::nullopt;
+    if (!end->duration) return end->dateTime;
+    const LXICalendarDateTime& start = end->dateTime;
+    const LXICalendarDuration& duration = *end->duration;
+    const bool exact = duration.exactTime().count() != 0;
+    if (start.isDate() && exact)
+        return refuse(error, "a date start takes a duration of whole days or weeks", 0);
+    if (start.isZoned() && exact)
+        return refuse(error, "the end of a zoned start after exact time needs its time zone", 0);
+    const auto moved = LXICalendarDateTime::withForm(
+        start.form(), duration.addedTo(start.localTime()), start.timeZoneID());
+    if (!moved) return refuse(error, "the end lies outside the years 0000 to 9999", 0);
+    return moved;
 }

@@ -1,5 +1,7 @@
 #include "LXICalendarParameter.hpp"
 
+#include "detail/ValueText.hpp"
+
 std::shared_ptr<LXICalendarParameter> LXICalendarParameter::initWithString(const LXText& text) {
     auto parameter = std::make_shared<LXICalendarParameter>();
     parameter->setString(text);
@@ -20,4 +22,27 @@ std::string LXICalendarParameter::string() const {
     text.push_back('=');
     if (value()) text.append(*value());
     return text;
+}
+
+LXText LXICalendarParameter::decodedValue() const {
+    if (!value()) return std::nullopt;
+    return morvik::detail::decodedParameterValue(*value());
+}
+
+std::vector<std::string> LXICalendarParameter::decodedValues() const {
+    if (!value()) return {};
+    return morvik::detail::decodedParameterValues(*value());
+}
+
+void LXICalendarParameter::setDecodedValue(const LXText& value) {
+    if (!value) return setValue(std::nullopt);
+    std::string text;
+    morvik::detail::appendEncodedParameterValue(text, *value);
+    setValue(std::move(text));
+}
+
+void LXICalendarParameter::setDecodedValues(const std::vector<std::string>& values) {
+    setValue(morvik::detail::joinedWithCommas(values, [](std::string& out, const std::string& v) {
+        morvik::detail::appendEncodedParameterValue(out, v);
+    }));
 }

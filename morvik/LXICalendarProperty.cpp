@@ -2,6 +2,8 @@
 
 #include "LXICalendarDate.hpp"
 #include "LXICalendarPlatform.hpp"
+#include "LXICalendarTextValue.hpp"
+#include "detail/ValueText.hpp"
 
 LXICalendarProperty::LXICalendarProperty()
     : parameters_(LXPlatform::newList<LXICalendarParameter>()) {}
@@ -181,4 +183,268 @@ LXText LXICalendarProperty::foldPropertyLine(const LXText& text) {
     std::string folded;
     LXPlatform::appendFolded(folded, *text);
     return folded;
+}
+
+// ----- decoded parameter values -----
+
+LXText LXICalendarProperty::parameterDecodedValueForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->decodedValue() : std::nullopt;
+}
+
+std::vector<std::string>
+LXICalendarProperty::parameterDecodedValuesForName(const LXText& name) const {
+    const auto parameter = parameterForName(name);
+    return parameter ? parameter->decodedValues() : std::vector<std::string>{};
+}
+
+void LXICalendarProperty::setParameterDecodedValue(const LXText& value, const LXText& name) {
+    LXICalendarParameter encoded;
+    encoded.setDecodedValue(value);
+    setParameterValue(encoded.value(), name);
+}
+
+void LXICalendarProperty::setParameterDecodedValues(const std::vector<std::string>& values,
+                                                    const LXText& name) {
+    LXICalendarParameter encoded;
+    encoded.setDecodedValues(values);
+    setParameterValue(encoded.value(), name);
+}
+
+// ----- typed values -----
+
+namespace {
+
+using morvik::detail::equalsIgnoringCase;
+using morvik::detail::refuse;
+using Form = LXICalendarDateTime::Form;
+
+const std::string valueName = "VALUE";
+const std::string timeZoneName = "TZID";
+
+// The value text, or a refusal when it is absent.
+std::optional<std::string_view> presentValue(const LXICalendarProperty& property,
+                                             LXICalendarValueError* error) {
+    if (!property.value()) return refuse(error, "the property has no value", 0);
+    return std::string_view(*property.value());
+}
+
+// True when the VALUE parameter is absent or names one of the types.
+bool valueTypeIsOneOf(const LXICalendarProperty& property,
+                      std::initializer_list<std::string_view> types) {
+    const auto type = property.parameterDecodedValueForName(valueName);
+    if (!type) return true;
+    for (const std::string_view candidate : types)
+        if (equalsIgnoringCase(*type, candidate)) return true;
+    return false;
+}
+
+// The value text when VALUE allows the type (absent or one of `types`).
+std::optional<std::string_view> valueOfType(const LXICalendarProperty& property,
+                                            std::initializer_list<std::string_view> types,
+                                            LXICalendarValueError* error) {
+    if (!valueTypeIsOneOf(property, types))
+        return refuse(error, "the VALUE parameter names another type", 0);
+    return presentValue(property, error);
+}
+
+std::string timeZoneIDOf(const LXICalendarProperty& property) {
+    return property.parameterDecodedValueForName(timeZoneName).value_or(std::string());
+}
+
+// A floating time under a TZID is a time of that zone.
+LXICalendarDateTime inZone(const LXICalendarDateTime& dateTime, const std::string& timeZoneID) {
+    if (!dateTime.isFloating() || timeZoneID.empty()) return dateTime;
+    return LXICalendarDateTime::zoned(dateTime.localTime(), timeZoneID).value_or(dateTime);
+}
+
+// One DATE or DATE-TIME item as the VALUE parameter says (or by its shape without one).
+struct DateTimeReader {
+    std::optional<std::string> type;
+    std::string timeZoneID;
+
+    explicit DateTimeReader(const LXICalendarProperty& property)
+        : type(property.parameterDecodedValueForName(valueName)),
+          timeZoneID(timeZoneIDOf(property)) {}
+
+    std::optional<LXICalendarDateTime> operator()(std::string_view text,
+                                                  LXICalendarValueError* error) const {
+        std::optional<LXICalendarDateTime> read;
+        if (!type)
+            read = LXICalendarDateTime::withString(text, error);
+        else if (equalsIgnoringCase(*type, "DATE"))
+            read = LXICalendarDateTime::withDateString(text, error);
+        else if (equalsIgnoringCase(*type, "DATE-TIME"))
+            read = LXICalendarDateTime::withDateTimeString(text, error);
+        else
+            return refuse(error, "the VALUE parameter names another type", 0);
+        if (!read) return std::nullopt;
+        return inZone(*read, timeZoneID);
+    }
+};
+
+// One PERIOD item, its local times in the TZID's zone.
+struct PeriodReader {
+    std::string timeZoneID;
+
+    std::optional<LXICalendarPeriod> operator()(std::string_view text,
+                                                LXICalendarValueError* error) const {
+        const auto read = LXICalendarPeriod::withString(text, error);
+        if (!read || timeZoneID.empty()) return read;
+        const LXICalendarDateTime start = inZone(read->start(), timeZoneID);
+        if (read->end()) return LXICalendarPeriod::withEnd(start, inZone(*read->end(), timeZoneID));
+        return LXICalendarPeriod::withDuration(start, *read->duration());
+    }
+};
+
+// The one zone that the local times of a line share: "" when none is zoned, nullopt when they
+// cannot share one TZID (two zones, or zoned beside floating).
+class SharedZone {
+public:
+    void add(const LXICalendarDateTime& dateTime) {
+        if (dateTime.isDate() || dateTime.isUTC()) return;
+        const std::string& zone = dateTime.timeZoneID();
+        if (!seen_) {
+            seen_ = true;
+            zone_ = zone;
+        } else if (zone != zone_) {
+            conflict_ = true;
+        }
+    }
+    std::optional<std::string> zone() const {
+        if (conflict_) return std::nullopt;
+        return zone_;
+    }
+
+private:
+    bool seen_ = false;
+    bool conflict_ = false;
+    std::string zone_;
+};
+
+// Sets VALUE to the type: always when `always`, otherwise only when a VALUE parameter is there.
+void setValueType(LXICalendarProperty& property, std::string_view type, bool always) {
+    if (always || property.hasParameterForName(valueName))
+        property.setParameterValue(std::string(type), valueName);
+}
+
+// A zone sets TZID; none removes every TZID parameter.
+void setTimeZoneID(LXICalendarProperty& property, const std::string& timeZoneID) {
+    if (!timeZoneID.empty()) return property.setParameterDecodedValue(timeZoneID, timeZoneName);
+    while (property.hasParameterForName(timeZoneName))
+        property.removeParameterForName(timeZoneName);
+}
+
+} // namespace
+
+std::optional<LXICalendarDateTime>
+LXICalendarProperty::dateTimeValue(LXICalendarValueError* error) const {
+    const auto text = presentValue(*this, error);
+    if (!text) return std::nullopt;
+    return DateTimeReader(*this)(*text, error);
+}
+
+void LXICalendarProperty::setDateTimeValue(const LXICalendarDateTime& dateTime) {
+    setValue(dateTime.description());
+    setValueType(*this, dateTime.isDate() ? "DATE" : "DATE-TIME", dateTime.isDate());
+    setTimeZoneID(*this, dateTime.timeZoneID());
+}
+
+std::optional<std::vector<LXICalendarDateTime>>
+LXICalendarProperty::dateTimeListValue(LXICalendarValueError* error) const {
+    const auto text = presentValue(*this, error);
+    if (!text) return std::nullopt;
+    return morvik::detail::readCommaList<LXICalendarDateTime>(*text, error, DateTimeReader(*this));
+}
+
+bool LXICalendarProperty::setDateTimeListValue(const std::vector<LXICalendarDateTime>& dateTimes) {
+    if (dateTimes.empty()) return false;
+    SharedZone zone;
+    for (const auto& dateTime : dateTimes) {
+        if (dateTime.isDate() != dateTimes.front().isDate()) return false;
+        zone.add(dateTime);
+    }
+    if (!zone.zone()) return false;
+    setValue(morvik::detail::joinedWithCommas(
+        dateTimes, [](std::string& out, const auto& item) { item.appendDescription(out); }));
+    const bool dates = dateTimes.front().isDate();
+    setValueType(*this, dates ? "DATE" : "DATE-TIME", dates);
+    setTimeZoneID(*this, *zone.zone());
+    return true;
+}
+
+std::optional<LXICalendarDuration>
+LXICalendarProperty::durationValue(LXICalendarValueError* error) const {
+    const auto text = valueOfType(*this, {"DURATION"}, error);
+    if (!text) return std::nullopt;
+    return LXICalendarDuration::withString(*text, error);
+}
+
+void LXICalendarProperty::setDurationValue(const LXICalendarDuration& duration) {
+    setValue(duration.description());
+    setValueType(*this, "DURATION", false);
+}
+
+std::optional<LXICalendarPeriod>
+LXICalendarProperty::periodValue(LXICalendarValueError* error) const {
+    const auto text = valueOfType(*this, {"PERIOD"}, error);
+    if (!text) return std::nullopt;
+    return PeriodReader{timeZoneIDOf(*this)}(*text, error);
+}
+
+bool LXICalendarProperty::setPeriodValue(const LXICalendarPeriod& period) {
+    return setPeriodListValue({period});
+}
+
+std::optional<std::vector<LXICalendarPeriod>>
+LXICalendarProperty::periodListValue(LXICalendarValueError* error) const {
+    const auto text = valueOfType(*this, {"PERIOD"}, error);
+    if (!text) return std::nullopt;
+    return morvik::detail::readCommaList<LXICalendarPeriod>(*text, error,
+                                                            PeriodReader{timeZoneIDOf(*this)});
+}
+
+bool LXICalendarProperty::setPeriodListValue(const std::vector<LXICalendarPeriod>& periods) {
+    if (periods.empty()) return false;
+    SharedZone zone;
+    for (const auto& period : periods) {
+        zone.add(period.start());
+        if (period.end()) zone.add(*period.end());
+    }
+    if (!zone.zone()) return false;
+    setValue(morvik::detail::joinedWithCommas(
+        periods, [](std::string& out, const auto& item) { item.appendDescription(out); }));
+    setValueType(*this, "PERIOD", true);
+    setTimeZoneID(*this, *zone.zone());
+    return true;
+}
+
+std::optional<LXICalendarUTCOffset>
+LXICalendarProperty::utcOffsetValue(LXICalendarValueError* error) const {
+    const auto text = valueOfType(*this, {"UTC-OFFSET"}, error);
+    if (!text) return std::nullopt;
+    return LXICalendarUTCOffset::withString(*text, error);
+}
+
+void LXICalendarProperty::setUTCOffsetValue(const LXICalendarUTCOffset& offset) {
+    setValue(offset.description());
+    setValueType(*this, "UTC-OFFSET", false);
+}
+
+LXText LXICalendarProperty::textValue(LXICalendarValueError* error) const {
+    if (!value()) return std::nullopt;
+    return LXICalendarTextValue::decode(*value(), error);
+}
+
+void LXICalendarProperty::setTextValue(const LXText& text) {
+    setValue(text ? LXText(LXICalendarTextValue::encode(*text)) : std::nullopt);
+}
+
+std::vector<std::string> LXICalendarProperty::textListValue(LXICalendarValueError* error) const {
+    if (!value()) return {};
+    return LXICalendarTextValue::decodeList(*value(), error);
+}
+
+void LXICalendarProperty::setTextListValue(const std::vector<std::string>& texts) {
+    setValue(LXICalendarTextValue::encodeList(texts));
 }
