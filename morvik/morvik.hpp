@@ -8,5 +8,6 @@
 #include "LXICalendarObject.hpp"
 #include "LXICalendarParameter.hpp"
 #include "LXICalendarProperty.hpp"
+#include "LXICalendarRecurrenceRule.hpp"
 #include "LXICalendarTypes.hpp"
 #include "LXICalendarValue.hpp"
