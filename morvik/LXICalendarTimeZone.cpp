@@ -2,6 +2,7 @@
 
 #include "detail/SystemTimeZones.hpp"
 #include "detail/TimeZoneRules.hpp"
+#include "detail/VTimeZoneRules.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -42,6 +43,23 @@ LXICalendarTimeZone::timeZoneWithName(const LXText& name) {
     auto zone = std::make_shared<const LXICalendarTimeZone>(*name, std::move(rules));
     zones.emplace(*name, zone);
     return zone;
+}
+
+std::shared_ptr<const LXICalendarTimeZone> LXICalendarTimeZone::timeZoneWithComponent(
+    const std::shared_ptr<const LXICalendarComponent>& component, LXICalendarError* error) {
+    if (!component) return nullptr;
+    auto rules = morvik::detail::VTimeZoneRules::fromComponent(*component, error);
+    if (!rules) return nullptr;
+    const auto tzid = component->propertyValueForName("TZID");
+    if (!tzid || tzid->empty()) {
+        if (error) {
+            error->domain = "Morvik";
+            error->code = -1;
+            error->userInfo = {{"Reason", "no TZID"}, {"Property", "TZID"}};
+        }
+        return nullptr;
+    }
+    return std::make_shared<const LXICalendarTimeZone>(*tzid, std::move(rules));
 }
 
 std::vector<std::string> LXICalendarTimeZone::systemTimeZoneNames() {

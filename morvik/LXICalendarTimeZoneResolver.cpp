@@ -62,6 +62,14 @@ LXICalendarTimeZoneResolver::timeZoneForTZID(const LXText& tzid) const {
 LXICalendarTimeZoneResolution
 LXICalendarTimeZoneResolver::resolveUncached(const std::string& tzid) const {
     using Source = LXICalendarTimeZoneSource;
+    if (object_ && object_->components())
+        for (const auto& component : *object_->components()) {
+            if (!component || !component->isTimezone() ||
+                component->propertyValueForName("TZID") != tzid)
+                continue;
+            if (auto zone = LXICalendarTimeZone::timeZoneWithComponent(component))
+                return {std::move(zone), Source::vtimezone};
+        }
     if (auto zone = systemZone(tzid)) return {std::move(zone), Source::iana};
     if (auto zone = zoneOfVendorPrefixedName(tzid)) return {std::move(zone), Source::vendorPrefix};
     if (const auto iana = morvik::detail::ianaNameOfWindowsZone(tzid))
