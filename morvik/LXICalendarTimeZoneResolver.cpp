@@ -76,3 +76,71 @@ LXICalendarTimeZoneResolver::resolveUncached(const std::string& tzid) const {
         if (auto zone = systemZone(*iana)) return {std::move(zone), Source::windows};
     return {};
 }
+
+namespace {
+
+LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& zone,
+                             std::chrono::local_seconds local, LXICalendarInstantBasis basis) {
+    if (!zone) return {std::chrono::sys_seconds{local.time_since_epoch()}, basis};
+    return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
+}
+
+} // namespace
+
+std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
+LXICalendarTimeZoneResolver::zoneOf(
+    const LXICalendarDateTime& dateTime,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
+    using Basis = LXICalendarInstantBasis;
+    if (dateTime.isUTC()) return {nullptr, Basis::utc};
+    if (!dateTime.isZoned()) return {floatingZone, Basis::floating};
+    if (auto zone = timeZoneForTZID(dateTime.timeZoneID())) return {std::move(zone), Basis::zoned};
+    return {floatingZone, Basis::unresolvedZone};
+}
+
+LXICalendarInstant LXICalendarTimeZoneResolver::instantOfDateTime(
+    const LXICalendarDateTime& dateTime,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
+    const auto [zone, basis] = zoneOf(dateTime, floatingZone);
+    return instantIn(zone, dateTime.localTime(), basis);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    const auto start = component.startDateTime(error);
+    if (!start) return std::nullopt;
+    return instantOfDateTime(*start, floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    const auto due = component.dueDateTime(error);
+    if (!due) return std::nullopt;
+    return instantOfDateTime(*due, floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    const auto id = component.recurrenceIDDateTime(error);
+    if (!id) return std::nullopt;
+    return instantOfDateTime(*id, floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    const auto end = component.end(error);
+    if (!end) return std::nullopt;
+    if (!end->duration) return instantOfDateTime(end->dateTime, floatingZone);
+    const auto [zone, basis] = zoneOf(end->dateTime, floatingZone);
+    auto instant = instantIn(zone, end->duration->addNominalTo(end->dateTime.localTime()), basis);
+    instant.instant += end->duration->exactTime();
+    return instant;
+}

@@ -22,6 +22,21 @@ struct LXICalendarTimeZoneResolution {
     LXICalendarTimeZoneSource source = LXICalendarTimeZoneSource::unresolved;
 };
 
+// How a date-time became an instant.
+enum class LXICalendarInstantBasis {
+    utc,            // written in UTC
+    zoned,          // in the zone its TZID resolved to
+    floating,       // a floating time or a date, in the zone the caller named (UTC for none)
+    unresolvedZone, // its TZID resolved to nothing: read as floating
+};
+
+struct LXICalendarInstant {
+    std::chrono::sys_seconds instant;
+    LXICalendarInstantBasis basis = LXICalendarInstantBasis::utc;
+    // How the wall-clock time met its zone (always unique in UTC).
+    LXICalendarLocalTimeKind kind = LXICalendarLocalTimeKind::unique;
+};
+
 class LXICalendarTimeZoneResolver {
 public:
     // For the calendar object (nullptr: one without VTIMEZONE components). The object's
@@ -39,7 +54,38 @@ public:
     // The zone of resolve(tzid); nullptr when unresolved.
     std::shared_ptr<const LXICalendarTimeZone> timeZoneForTZID(const LXText& tzid) const;
 
+    // The instant of a date-time (a date: its 00:00). Floating times and dates, and zoned times
+    // whose TZID resolves to nothing, are read in `floatingZone` (UTC when nullptr).
+    LXICalendarInstant instantOfDateTime(
+        const LXICalendarDateTime& dateTime,
+        const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;
+
+    // DTSTART, DUE, RECURRENCE-ID and the end of a component as instants; absent, with the
+    // reason in `error`, when the property is missing or does not read. The end is DTEND, or
+    // the start with its duration (see LXICalendarComponent::end): the nominal days move the
+    // start's wall-clock time in its zone, then the exact time is added to that instant.
+    std::optional<LXICalendarInstant>
+    startInstant(const LXICalendarComponent& component,
+                 const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+                 LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarInstant>
+    endInstant(const LXICalendarComponent& component,
+               const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+               LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarInstant>
+    dueInstant(const LXICalendarComponent& component,
+               const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+               LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarInstant>
+    recurrenceIDInstant(const LXICalendarComponent& component,
+                        const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+                        LXICalendarValueError* error = nullptr) const;
+
 private:
+    // The zone a date-time's wall-clock time is read in (nullptr: UTC), and on what basis.
+    std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
+    zoneOf(const LXICalendarDateTime& dateTime,
+           const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
     LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
 
     std::shared_ptr<const LXICalendarComponent> object_;
