@@ -8,6 +8,7 @@
 #include "LXICalendarObject.hpp"
 #include "LXICalendarParameter.hpp"
 #include "LXICalendarProperty.hpp"
+#include "LXICalendarRecurrence.hpp"
 #include "LXICalendarRecurrenceRule.hpp"
 #include "LXICalendarTypes.hpp"
 #include "LXICalendarValue.hpp"
