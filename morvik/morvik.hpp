@@ -11,6 +11,7 @@
 #include "LXICalendarParameter.hpp"
 #include "LXICalendarPeriod.hpp"
 #include "LXICalendarProperty.hpp"
+#include "LXICalendarRecurrence.hpp"
 #include "LXICalendarRecurrenceRule.hpp"
 #include "LXICalendarTextValue.hpp"
 #include "LXICalendarTimeZone.hpp"
