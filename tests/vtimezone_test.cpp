@@ -1,6 +1,9 @@
-// Zones read from VTIMEZONE components: observances with DTSTART and RDATE, zones of one
-// observance, the faults that refuse a component, and a calendar object's own VTIMEZONE taking
-// precedence over the system's zone of the same name.
+// Zones read from VTIMEZONE components: observances with DTSTART, RDATE and RRULE, zones of one
+// observance and zones whose rules changed over the years (hand-written exports in
+// data/timezones, checked against the system's zone of the same name from 1970 to 2100), the
+// faults that refuse a component, and a calendar object's own VTIMEZONE taking precedence over
+// the system's zone of the same name.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
 
@@ -83,6 +86,21 @@ TEST(VTimeZone, ChangesGivenByDateMapLocalTimesAsTheRFCSays) {
     EXPECT_EQ(summer.abbreviation, "CEST");
 }
 
+TEST(VTimeZone, RulesEndAfterTheirCount) {
+    const auto zone = LXICalendarTimeZone::timeZoneWithComponent(firstTimeZone(
+        "BEGIN:VTIMEZONE\r\nTZID:Test/Counted\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:20240331T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;"
+        "COUNT=2\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:20241027T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->offsetAt(utc(2025y / July / 1, hours{0})), hours{2});
+    EXPECT_EQ(zone->offsetAt(utc(2026y / July / 1, hours{0})), hours{1});
+    EXPECT_EQ(zone->offsetAt(utc(2900y / July / 1, hours{0})), hours{1});
+    EXPECT_EQ(zone->kindOfLocalTime(wall(2026y / March / 29, hours{2}, minutes{30})),
+              LXICalendarLocalTimeKind::unique);
+}
+
 TEST(VTimeZone, RefusesComponentsThatDoNotDefineAZoneAndSaysWhere) {
     const std::string observanceHead = "BEGIN:VTIMEZONE\r\nTZID:Test/Broken\r\nBEGIN:STANDARD\r\n";
     const std::string observanceTail = "END:STANDARD\r\nEND:VTIMEZONE\r\n";
@@ -151,5 +169,85 @@ TEST(VTimeZoneResolution, TheObjectsOwnVTimeZoneComesBeforeTheSystemZone) {
     EXPECT_EQ(resolver.resolve(std::string("Asia/Kolkata")).source,
               LXICalendarTimeZoneSource::vtimezone);
 }
+
+// The instants where the offset changes, with the offset and abbreviation after each.
+struct Change {
+    sys_seconds at;
+    seconds offset;
+    std::string abbreviation;
+    bool operator==(const Change&) const = default;
+};
+
+std::vector<Change> changesBetween(const LXICalendarTimeZone& zone, sys_seconds from,
+                                   sys_seconds to) {
+    std::vector<Change> changes;
+    auto period = zone.periodAt(from);
+    while (period.end < to) {
+        const auto next = zone.periodAt(period.end);
+        if (next.offset != period.offset || next.abbreviation != period.abbreviation)
+            changes.push_back({next.begin, next.offset, next.abbreviation});
+        period = next;
+    }
+    return changes;
+}
+
+class VTimeZoneAgainstSystemZone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VTimeZoneAgainstSystemZone, GivesTheSameChangesAndInstantsFrom1970To2100) {
+    const std::string name = GetParam();
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    const auto document =
+        LXICalendar::initWithPath(std::string(MORVIK_TEST_DATA) + "/timezones/" + file + ".ics");
+    ASSERT_NE(document->objectAtIndex(0), nullptr);
+    const auto components = document->objectAtIndex(0)->timezones();
+    ASSERT_EQ(components.size(), 1u);
+    LXICalendarError error;
+    const auto fromText = LXICalendarTimeZone::timeZoneWithComponent(components.front(), &error);
+    ASSERT_NE(fromText, nullptr) << error.userInfo["Reason"];
+    const auto system = LXICalendarTimeZone::timeZoneWithName(name);
+    ASSERT_NE(system, nullptr);
+
+    const sys_seconds from = sys_days{1970y / January / 1};
+    const sys_seconds to = sys_days{2100y / January / 1};
+    const auto expected = changesBetween(*system, from, to);
+    EXPECT_EQ(changesBetween(*fromText, from, to), expected);
+    EXPECT_EQ(fromText->offsetAt(from), system->offsetAt(from));
+
+    // Wall-clock times every quarter of an hour for three hours around each change, and on a
+    // coarse grid through the years.
+    std::vector<local_seconds> locals;
+    for (const auto& change : expected) {
+        const auto local = system->localTimeOfInstant(change.at);
+        for (auto t = local - hours{3}; t <= local + hours{3}; t += minutes{15})
+            locals.push_back(t);
+    }
+    for (auto t = local_seconds{from.time_since_epoch()}; t < local_seconds{to.time_since_epoch()};
+         t += days{5} + hours{7} + minutes{13})
+        locals.push_back(t);
+    int differences = 0;
+    for (const auto& local : locals)
+        if (fromText->instantOfLocalTime(local) != system->instantOfLocalTime(local) ||
+            fromText->kindOfLocalTime(local) != system->kindOfLocalTime(local))
+            if (++differences <= 3)
+                ADD_FAILURE() << name << ": local " << local.time_since_epoch().count();
+    EXPECT_EQ(differences, 0);
+
+    // The endless rules go on to year 9999 as the system zone's footer rule does.
+    int laterDifferences = 0;
+    for (auto t = to; t < sys_days{9999y / December / 1}; t += days{373} + hours{5})
+        if (fromText->offsetAt(t) != system->offsetAt(t) && ++laterDifferences <= 3)
+            ADD_FAILURE() << name << ": offset at " << t.time_since_epoch().count();
+    EXPECT_EQ(laterDifferences, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandWrittenExports, VTimeZoneAgainstSystemZone,
+                         ::testing::Values("Europe/Berlin", "America/New_York", "Australia/Sydney",
+                                           "Asia/Kolkata", "Pacific/Chatham", "Europe/Dublin"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '/', '_');
+                             return name;
+                         });
 
 } // namespace

@@ -1,4 +1,4 @@
-// The instances of an observance's RRULE, as the recurrence engine gives them.
+// The instances of an observance's RRULE, from the recurrence engine.
 #pragma once
 
 #include "LXICalendarRecurrenceRule.hpp"
@@ -7,11 +7,13 @@
 
 namespace morvik::detail {
 
-// The local start times of the rule's instances from `start` (its DTSTART) on, in time order,
-// none after `last`, at most `maximum`; COUNT counts from DTSTART. Absent when the rule cannot
-// be expanded.
-std::optional<std::vector<std::chrono::local_seconds>>
-observanceRecurrence(const LXICalendarRecurrenceRule& rule, std::chrono::local_seconds start,
-                     std::chrono::local_seconds last, std::size_t maximum);
+// The local start times of the rule's instances from `start` (its DTSTART, the first of them)
+// on, in time order, none after `last`, at most `maximum`. A UTC UNTIL is compared with each
+// start less `offsetFrom`, the TZOFFSETFROM the observance's times are written in.
+std::vector<std::chrono::local_seconds> observanceRecurrence(const LXICalendarRecurrenceRule& rule,
+                                                             std::chrono::local_seconds start,
+                                                             std::chrono::seconds offsetFrom,
+                                                             std::chrono::local_seconds last,
+                                                             std::size_t maximum);
 
 } // namespace morvik::detail

@@ -68,15 +68,6 @@ bool isEndless(const LXICalendarRecurrenceRule& rule) {
     return !rule.count && !rule.until;
 }
 
-// The latest local start an instance may have: UNTIL is inclusive, a UTC one compared as an
-// instant with the observance's TZOFFSETFROM (the clock the onsets are written in), a date one
-// up to the end of its day.
-local_seconds lastLocalStart(const LXICalendarRecurrenceUntil& until, seconds offsetFrom) {
-    if (until.isUTC) return until.time + offsetFrom;
-    if (until.isDate) return until.time + days{1} - seconds{1};
-    return until.time;
-}
-
 struct ObservanceText {
     VTimeZoneRules::Observance observance;
     local_seconds start;
@@ -180,19 +171,14 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
             }
     }
 
-    std::vector<std::vector<local_seconds>> ruleStarts;
+    // Rules with COUNT or UNTIL, expanded once here for the last onset they give and again
+    // below with the others.
     for (const auto& text : texts)
         for (const auto& rule : text.rules) {
             if (isEndless(rule)) continue;
-            local_seconds limit = endOfYear9999;
-            if (rule.until)
-                limit = std::min(limit, lastLocalStart(*rule.until, text.observance.offsetFrom));
-            auto starts = observanceRecurrence(rule, text.start, limit, maximumOnsetsPerRule);
-            if (!starts) {
-                fill(error, {"the RRULE cannot be expanded", "", "RRULE"});
-                return nullptr;
-            }
-            if (!starts->empty()) settled = std::max(settled, starts->back());
+            const auto starts = observanceRecurrence(rule, text.start, text.observance.offsetFrom,
+                                                     endOfYear9999, maximumOnsetsPerRule);
+            if (!starts.empty()) settled = std::max(settled, starts.back());
         }
     // One day later every clock of the zone shows a time after `settled`.
     const local_seconds repeatFromLocal = settled + days{2};
@@ -213,17 +199,11 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
             add(text.start);
         for (const auto& start : text.extraStarts)
             add(start);
-        for (const auto& rule : text.rules) {
-            local_seconds limit = isEndless(rule) ? endlessLimit : endOfYear9999;
-            if (rule.until) limit = std::min(limit, lastLocalStart(*rule.until, from));
-            const auto starts = observanceRecurrence(rule, text.start, limit, maximumOnsetsPerRule);
-            if (!starts) {
-                fill(error, {"the RRULE cannot be expanded", "", "RRULE"});
-                return nullptr;
-            }
-            for (const auto& start : *starts)
+        for (const auto& rule : text.rules)
+            for (const auto& start : observanceRecurrence(
+                     rule, text.start, from, isEndless(rule) ? endlessLimit : endOfYear9999,
+                     maximumOnsetsPerRule))
                 add(start);
-        }
         rules->observances_.push_back(text.observance);
     }
     std::stable_sort(rules->onsets_.begin(), rules->onsets_.end(),
