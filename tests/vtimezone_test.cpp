@@ -101,6 +101,24 @@ TEST(VTimeZone, RulesEndAfterTheirCount) {
               LXICalendarLocalTimeKind::unique);
 }
 
+TEST(VTimeZone, RulesOfEndlessSecondsGiveADefinedZone) {
+    std::string text = "BEGIN:VTIMEZONE\r\nTZID:Test/Seconds\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += "BEGIN:DAYLIGHT\r\nDTSTART:20240101T0000" + std::to_string(10 + i % 50) +
+                "\r\nRRULE:FREQ=SECONDLY;INTERVAL=7\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0" +
+                std::to_string(1 + i % 2) + "00\r\nEND:DAYLIGHT\r\n";
+    text += "END:VTIMEZONE\r\n";
+    const auto zone = LXICalendarTimeZone::timeZoneWithComponent(firstTimeZone(text));
+    ASSERT_NE(zone, nullptr);
+    for (const auto instant : {utc(2023y / June / 1, hours{0}), utc(2024y / January / 1, hours{0}),
+                               utc(3000y / June / 1, hours{0})}) {
+        const auto offset = zone->offsetAt(instant);
+        EXPECT_TRUE(offset == hours{1} || offset == hours{2});
+        const auto local = zone->localTimeOfInstant(instant);
+        EXPECT_LE(zone->instantOfLocalTime(local), instant);
+    }
+}
+
 TEST(VTimeZone, RefusesComponentsThatDoNotDefineAZoneAndSaysWhere) {
     const std::string observanceHead = "BEGIN:VTIMEZONE\r\nTZID:Test/Broken\r\nBEGIN:STANDARD\r\n";
     const std::string observanceTail = "END:STANDARD\r\nEND:VTIMEZONE\r\n";

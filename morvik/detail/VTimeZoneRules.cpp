@@ -13,7 +13,8 @@ using namespace std::chrono;
 
 // 400 Gregorian years: the calendar, weekdays included, repeats after exactly this long.
 constexpr days calendarCycle{146097};
-// Onsets kept per rule, and in all: a rule of hourly onsets cannot fill the memory.
+// Onsets expanded per rule, and in all: a rule of hourly onsets cannot fill the memory or take
+// long.
 constexpr std::size_t maximumOnsetsPerRule = 20000;
 constexpr std::size_t maximumOnsets = 100000;
 constexpr local_seconds endOfYear9999{local_days{year{10000} / January / 1}};
@@ -154,44 +155,50 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
         return nullptr;
     }
 
-    // The onsets that do not come from endless rules, and whether the endless ones repeat with
-    // the calendar: then they need expanding only up to one cycle after everything else.
-    auto rules = std::make_shared<VTimeZoneRules>();
+    // Rules with COUNT or UNTIL first: with the DTSTARTs and RDATEs, they say from when on the
+    // zone follows its endless rules alone. When those repeat with the calendar, they need
+    // expanding only up to one cycle after that. The expansions share one budget of onsets, so
+    // that no component costs more than that many steps of the engine.
+    std::size_t budget = maximumOnsets;
+    auto expand = [&budget](const ObservanceText& text, const LXICalendarRecurrenceRule& rule,
+                            local_seconds last) {
+        auto starts = observanceRecurrence(rule, text.start, text.observance.offsetFrom, last,
+                                           std::min(budget, maximumOnsetsPerRule));
+        budget -= starts.size();
+        return starts;
+    };
     bool repeats = true;
     bool anyEndless = false;
     local_seconds settled = local_seconds::min();
-    for (const auto& text : texts) {
+    std::vector<std::vector<local_seconds>> finiteStarts(texts.size());
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        const auto& text = texts[index];
         settled = std::max(settled, text.start);
         for (const auto& start : text.extraStarts)
             settled = std::max(settled, start);
-        for (const auto& rule : text.rules)
+        for (const auto& rule : text.rules) {
             if (isEndless(rule)) {
                 anyEndless = true;
                 repeats = repeats && repeatsWithTheCalendar(rule);
+                continue;
             }
-    }
-
-    // Rules with COUNT or UNTIL, expanded once here for the last onset they give and again
-    // below with the others.
-    for (const auto& text : texts)
-        for (const auto& rule : text.rules) {
-            if (isEndless(rule)) continue;
-            const auto starts = observanceRecurrence(rule, text.start, text.observance.offsetFrom,
-                                                     endOfYear9999, maximumOnsetsPerRule);
+            const auto starts = expand(text, rule, endOfYear9999);
             if (!starts.empty()) settled = std::max(settled, starts.back());
+            finiteStarts[index].insert(finiteStarts[index].end(), starts.begin(), starts.end());
         }
-    // One day later every clock of the zone shows a time after `settled`.
+    }
+    // Two days later every clock of the zone shows a time after `settled`.
     const local_seconds repeatFromLocal = settled + days{2};
     const local_seconds endlessLimit =
         repeats ? std::min(endOfYear9999, repeatFromLocal + calendarCycle + days{800})
                 : endOfYear9999;
 
+    auto rules = std::make_shared<VTimeZoneRules>();
     for (std::uint32_t index = 0; index < texts.size(); ++index) {
         const auto& text = texts[index];
         const auto from = text.observance.offsetFrom;
         auto add = [&](local_seconds start) {
-            if (rules->onsets_.size() < maximumOnsets)
-                rules->onsets_.push_back({sys_seconds{start.time_since_epoch()} - from, index});
+            rules->onsets_.push_back({sys_seconds{start.time_since_epoch()} - from, index});
         };
         if (text.utcStart)
             rules->onsets_.push_back({*text.utcStart, index});
@@ -199,13 +206,16 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
             add(text.start);
         for (const auto& start : text.extraStarts)
             add(start);
+        for (const auto& start : finiteStarts[index])
+            add(start);
         for (const auto& rule : text.rules)
-            for (const auto& start : observanceRecurrence(
-                     rule, text.start, from, isEndless(rule) ? endlessLimit : endOfYear9999,
-                     maximumOnsetsPerRule))
-                add(start);
+            if (isEndless(rule))
+                for (const auto& start : expand(text, rule, endlessLimit))
+                    add(start);
         rules->observances_.push_back(text.observance);
     }
+    // An exhausted budget leaves onsets out, and the cycle would repeat the gap.
+    if (budget == 0) repeats = false;
     std::stable_sort(rules->onsets_.begin(), rules->onsets_.end(),
                      [](const Onset& a, const Onset& b) { return a.at < b.at; });
     if (anyEndless && repeats && repeatFromLocal + calendarCycle < endOfYear9999)
