@@ -50,16 +50,8 @@ std::shared_ptr<const LXICalendarTimeZone> LXICalendarTimeZone::timeZoneWithComp
     if (!component) return nullptr;
     auto rules = morvik::detail::VTimeZoneRules::fromComponent(*component, error);
     if (!rules) return nullptr;
-    const auto tzid = component->propertyValueForName("TZID");
-    if (!tzid || tzid->empty()) {
-        if (error) {
-            error->domain = "Morvik";
-            error->code = -1;
-            error->userInfo = {{"Reason", "no TZID"}, {"Property", "TZID"}};
-        }
-        return nullptr;
-    }
-    return std::make_shared<const LXICalendarTimeZone>(*tzid, std::move(rules));
+    return std::make_shared<const LXICalendarTimeZone>(
+        component->propertyValueForName("TZID").value_or(""), std::move(rules));
 }
 
 std::vector<std::string> LXICalendarTimeZone::systemTimeZoneNames() {

@@ -105,31 +105,32 @@ LXICalendarInstant LXICalendarTimeZoneResolver::instantOfDateTime(
     return instantIn(zone, dateTime.localTime(), basis);
 }
 
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
+    const std::optional<LXICalendarDateTime>& dateTime,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
+    if (!dateTime) return std::nullopt;
+    return instantOfDateTime(*dateTime, floatingZone);
+}
+
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
     LXICalendarValueError* error) const {
-    const auto start = component.startDateTime(error);
-    if (!start) return std::nullopt;
-    return instantOfDateTime(*start, floatingZone);
+    return instantOfValue(component.startDateTime(error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
     LXICalendarValueError* error) const {
-    const auto due = component.dueDateTime(error);
-    if (!due) return std::nullopt;
-    return instantOfDateTime(*due, floatingZone);
+    return instantOfValue(component.dueDateTime(error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
     LXICalendarValueError* error) const {
-    const auto id = component.recurrenceIDDateTime(error);
-    if (!id) return std::nullopt;
-    return instantOfDateTime(*id, floatingZone);
+    return instantOfValue(component.recurrenceIDDateTime(error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(

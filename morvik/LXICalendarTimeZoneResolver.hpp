@@ -82,6 +82,9 @@ public:
                         LXICalendarValueError* error = nullptr) const;
 
 private:
+    std::optional<LXICalendarInstant>
+    instantOfValue(const std::optional<LXICalendarDateTime>& dateTime,
+                   const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
     // The zone a date-time's wall-clock time is read in (nullptr: UTC), and on what basis.
     std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
     zoneOf(const LXICalendarDateTime& dateTime,

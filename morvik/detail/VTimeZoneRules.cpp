@@ -138,6 +138,10 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
         fill(error, {"not a VTIMEZONE component", "", ""});
         return nullptr;
     }
+    if (component.propertyValueForName("TZID").value_or("").empty()) {
+        fill(error, {"no TZID", "", "TZID"});
+        return nullptr;
+    }
     std::vector<ObservanceText> texts;
     if (component.components())
         for (const auto& child : *component.components()) {
