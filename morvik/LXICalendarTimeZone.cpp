@@ -2,6 +2,7 @@
 
 #include "detail/SystemTimeZones.hpp"
 #include "detail/TimeZoneRules.hpp"
+#include "detail/TransitionTable.hpp"
 #include "detail/VTimeZoneRules.hpp"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ using namespace std::chrono;
 
 constexpr sys_seconds earliestInstant{sys_days{year{-30000} / January / 1}};
 constexpr sys_seconds latestInstant{sys_days{year{30000} / January / 1}};
+
+// The span of the quick table.
+constexpr sys_seconds tableFrom{sys_days{year{1900} / January / 1}};
+constexpr sys_seconds tableTo{sys_days{year{2150} / January / 1}};
 
 // More than any UTC offset a zone can have, so that the periods met between a wall-clock time
 // read as UTC, less and plus this margin, hold every instant that shows that time.
@@ -28,7 +33,9 @@ sys_seconds heldInRange(sys_seconds instant) {
 
 LXICalendarTimeZone::LXICalendarTimeZone(std::string name,
                                          std::shared_ptr<const morvik::detail::TimeZoneRules> rules)
-    : name_(std::move(name)), rules_(std::move(rules)) {}
+    : name_(std::move(name)), rules_(std::move(rules)),
+      table_(std::make_shared<const morvik::detail::TransitionTable>(*rules_, tableFrom, tableTo)) {
+}
 
 std::shared_ptr<const LXICalendarTimeZone>
 LXICalendarTimeZone::timeZoneWithName(const LXText& name) {
@@ -63,6 +70,7 @@ LXICalendarTimeZonePeriod LXICalendarTimeZone::periodAt(sys_seconds instant) con
 }
 
 seconds LXICalendarTimeZone::offsetAt(sys_seconds instant) const {
+    if (table_->coversInstant(instant)) return table_->offsetAt(instant);
     return periodAt(instant).offset;
 }
 
@@ -88,6 +96,10 @@ LXICalendarLocalTimeKind LXICalendarTimeZone::kindOfLocalTime(local_seconds loca
 // that no period shows lies in a gap, which opens where a period's first shown time is already
 // past it: the period before the gap gives the offset.
 LXICalendarTimeZone::LocalTimeMapping LXICalendarTimeZone::mapLocalTime(local_seconds local) const {
+    if (table_->coversLocalTime(local)) {
+        const auto [instant, kind] = table_->instantOfLocalTime(local);
+        return {instant, kind};
+    }
     const sys_seconds wall = heldInRange(sys_seconds{local.time_since_epoch()});
     auto period = rules_->periodAt(wall - localSearchMargin);
     std::optional<sys_seconds> first;

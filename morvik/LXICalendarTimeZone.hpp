@@ -9,7 +9,8 @@ class LXICalendarComponent;
 
 namespace morvik::detail {
 class TimeZoneRules;
-}
+class TransitionTable;
+} // namespace morvik::detail
 
 // A stretch of time with one offset. The first period of a zone begins at sys_seconds::min(),
 // the last one ends at sys_seconds::max().
@@ -73,4 +74,6 @@ private:
 
     std::string name_;
     std::shared_ptr<const morvik::detail::TimeZoneRules> rules_;
+    // The offsets of the years most calendars use, for quick answers.
+    std::shared_ptr<const morvik::detail::TransitionTable> table_;
 };

@@ -45,11 +45,16 @@ std::shared_ptr<LXICalendarTimeZoneResolver> LXICalendarTimeZoneResolver::resolv
 
 LXICalendarTimeZoneResolution LXICalendarTimeZoneResolver::resolve(const LXText& tzid) const {
     if (!tzid) return {};
-    const std::string name(withoutQuotes(*tzid));
+    return resolveName(*tzid);
+}
+
+LXICalendarTimeZoneResolution
+LXICalendarTimeZoneResolver::resolveName(std::string_view tzid) const {
+    const auto name = withoutQuotes(tzid);
     if (name.empty()) return {};
     const std::lock_guard lock(mutex_);
     if (const auto found = resolved_.find(name); found != resolved_.end()) return found->second;
-    auto resolution = resolveUncached(name);
+    auto resolution = resolveUncached(std::string(name));
     if (resolved_.size() < maximumRemembered) resolved_.emplace(name, resolution);
     return resolution;
 }
@@ -94,7 +99,7 @@ LXICalendarTimeZoneResolver::zoneOf(
     using Basis = LXICalendarInstantBasis;
     if (dateTime.isUTC()) return {nullptr, Basis::utc};
     if (!dateTime.isZoned()) return {floatingZone, Basis::floating};
-    if (auto zone = timeZoneForTZID(dateTime.timeZoneID())) return {std::move(zone), Basis::zoned};
+    if (auto zone = resolveName(dateTime.timeZoneID()).zone) return {std::move(zone), Basis::zoned};
     return {floatingZone, Basis::unresolvedZone};
 }
 

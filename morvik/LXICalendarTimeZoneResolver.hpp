@@ -6,6 +6,7 @@
 #include "LXICalendarTimeZone.hpp"
 
 #include <mutex>
+#include <string_view>
 
 // Where a TZID was found.
 enum class LXICalendarTimeZoneSource {
@@ -89,6 +90,7 @@ private:
     std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
     zoneOf(const LXICalendarDateTime& dateTime,
            const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
+    LXICalendarTimeZoneResolution resolveName(std::string_view tzid) const;
     LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
 
     std::shared_ptr<const LXICalendarComponent> object_;

@@ -7,9 +7,13 @@ Usage: expected_offsets.py OUTPUT
 For each zone name, one line "zone NAME", then:
   "grid OFFSET ABBREVIATION COUNT" runs: the grid's instants, in order, COUNT of them in a row
       with that UTC offset (seconds) and abbreviation;
-  "change INSTANT BEFORE AFTER" lines: a change of offset found between two grid instants of the
-      years after the zone file's transitions, located to the second (INSTANT is the first
-      second of the new offset, BEFORE and AFTER the offsets).
+  "change INSTANT BEFORE AFTER" lines: a change of offset found between two grid instants of
+      1940 to 1950 (many changes, some close together) or of the years after the zone file's
+      transitions, located to the second (INSTANT is the first second of the new offset, BEFORE
+      and AFTER the offsets);
+  "local WALL INSTANT" lines after each change: wall-clock times around it (seconds since
+      1970-01-01 00:00 on the zone's clock) and their instants with fold=0, which gives the
+      offset before a gap and the first of a repeated time, as RFC 5545 section 3.3.5 does.
 The grid runs from 1900 to 2200 in steps of 11 days 7 hours 13 minutes, so that it passes every
 month, weekday and hour many times. Files holding the same bytes (aliases) are computed once.
 """
@@ -25,7 +29,8 @@ STEP = 11 * 86400 + 7 * 3600 + 13 * 60
 # Changes are located exactly in these years, which zone files leave to their footer rule.
 LOCATED = [(int(datetime.datetime(a, 1, 1, tzinfo=datetime.timezone.utc).timestamp()),
             int(datetime.datetime(b, 1, 1, tzinfo=datetime.timezone.utc).timestamp()))
-           for a, b in ((2036, 2046), (2190, 2200))]
+           for a, b in ((1940, 1950), (2036, 2046), (2190, 2200))]
+EPOCH = datetime.datetime(1970, 1, 1)
 UTC = datetime.timezone.utc
 
 
@@ -46,6 +51,18 @@ def located_change(zone, before, after):
     return after
 
 
+def instant_of_wall(zone, wall):
+    local = (EPOCH + datetime.timedelta(seconds=wall)).replace(tzinfo=zone, fold=0)
+    return int(local.timestamp())
+
+
+def walls_around(at, before, after):
+    low, high = at + min(before, after), at + max(before, after)
+    walls = {low - 1, low, high - 1, high}
+    walls.update(range(low - 3600, high + 3601, 1800))
+    return sorted(walls)
+
+
 def describe(zone):
     lines = []
     runs = []
@@ -63,7 +80,10 @@ def describe(zone):
                             offset_and_name(zone, change)[0]))
         previous = (instant, offset)
     lines += [f"grid {offset} {name} {count}" for offset, name, count in runs]
-    lines += [f"change {at} {before} {after}" for at, before, after in located]
+    for at, before, after in located:
+        lines.append(f"change {at} {before} {after}")
+        lines += [f"local {wall} {instant_of_wall(zone, wall)}"
+                  for wall in walls_around(at, before, after)]
     return lines
 
 

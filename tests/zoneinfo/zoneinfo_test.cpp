@@ -1,6 +1,7 @@
 // Every zone of the system's database gives the offsets and abbreviations Python's zoneinfo
-// gives on a grid of instants from 1900 to 2200, and changes at the same seconds in the years
-// that zone files leave to their footer rule (from 2037 on). The expected file comes from
+// gives on a grid of instants from 1900 to 2200, changes at the same seconds in 1940 to 1950 and
+// in the years that zone files leave to their footer rule (from 2037 on), and gives the same
+// instants for the wall-clock times around each of those changes. The expected file comes from
 // expected_offsets.py; its path is the program's argument.
 #include <algorithm>
 #include <fstream>
@@ -83,6 +84,14 @@ TEST(ZoneinfoComparison, EveryZoneAgreesOnTheGridAndAtEveryLocatedChange) {
                                   period.abbreviation + ", zoneinfo " + std::to_string(offset) +
                                   " " + abbreviation);
             }
+        } else if (check && check->zone && word == "local") {
+            std::int64_t wall = 0, instant = 0;
+            fields >> wall >> instant;
+            const auto found = check->zone->instantOfLocalTime(local_seconds{seconds{wall}});
+            if (found.time_since_epoch().count() != instant)
+                check->report("wall-clock time " + std::to_string(wall) + " gives " +
+                              std::to_string(found.time_since_epoch().count()) + ", zoneinfo " +
+                              std::to_string(instant));
         } else if (check && check->zone && word == "change") {
             std::int64_t at = 0, before = 0, after = 0;
             fields >> at >> before >> after;
