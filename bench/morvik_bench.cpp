@@ -132,6 +132,43 @@ void LookupsByName(benchmark::State& state) {
     setBytes(state, calendarText(state.range(0))->size());
 }
 
+// DATE-TIME texts of the three forms and dates, spread over the years, for the value readers.
+const std::vector<std::string>& dateTimeTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> made;
+        for (int index = 0; index < 1024; ++index) {
+            char text[24];
+            std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d%s", 1900 + index % 300,
+                          1 + index % 12, 1 + index % 28, index % 24, index % 60, (index * 7) % 60,
+                          index % 3 == 0 ? "Z" : "");
+            made.emplace_back(index % 5 == 0 ? std::string(text, 8) : std::string(text));
+        }
+        return made;
+    }();
+    return texts;
+}
+
+// Reading DATE and DATE-TIME value texts into typed values; items are values read.
+void ReadDateTimeValues(benchmark::State& state) {
+    const auto& texts = dateTimeTexts();
+    for (auto _ : state)
+        for (const auto& text : texts)
+            benchmark::DoNotOptimize(LXICalendarDateTime::withString(text));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
+}
+
+// The same values read through properties with a TZID parameter, as DTSTART lines hold them.
+void ReadZonedPropertyDateTimes(benchmark::State& state) {
+    std::vector<std::shared_ptr<LXICalendarProperty>> properties;
+    for (const auto& text : dateTimeTexts())
+        properties.push_back(
+            LXICalendarContentLine::initWithString("DTSTART;TZID=Europe/Berlin:" + text));
+    for (auto _ : state)
+        for (const auto& property : properties)
+            benchmark::DoNotOptimize(property->dateTimeValue());
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(properties.size()));
+}
+
 BENCHMARK(ParseString)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 // 100 MiB, to show that reading time grows in proportion to the size: a few rounds, so that the
@@ -142,6 +179,8 @@ BENCHMARK(Description)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteToFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(FoldPropertyLine);
 BENCHMARK(LookupsByName)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadDateTimeValues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReadZonedPropertyDateTimes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -300,8 +300,8 @@ Outcome openNesting(const fs::path& folder, double scale) {
         outcome.fault = expectSize("nesting depth", depth, levels);
         return outcome;
     }
-    const std::uint64_t expected = calendarBegin.size() + calendarEnd.size() +
-                                   depth * (9 + std::string("END:X\r\n").size());
+    const std::uint64_t expected =
+        calendarBegin.size() + calendarEnd.size() + depth * (9 + std::string("END:X\r\n").size());
     outcome.fault = expectSize("written bytes", expected, result.writtenBytes);
     // Frees the tree here, inside the measured case: a recursive destructor would overflow.
     result.document->clearParserObjects();
@@ -504,6 +504,50 @@ Outcome specialPaths(const fs::path& folder, double) {
     return outcome;
 }
 
+// Typed values of two million items each, an EXDATE list and a CATEGORIES list of escaped texts,
+// and a DURATION number and a TZID of ten million characters. Each typed reader
+// takes time and memory in proportion to its value and gives its defined result.
+Outcome typedValues(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto count = static_cast<std::uint64_t>(2e6 * scale);
+    const fs::path input = folder / "typed-values.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEXDATE:19970101T000000Z";
+        file.repeat(",19970101T000000Z", count - 1);
+        file << "\r\nCATEGORIES:a\\,b";
+        file.repeat(",a\\,b", count - 1);
+        file << "\r\nDURATION:P";
+        file.repeat("99999", count);
+        file << "D\r\nDTSTART;TZID=";
+        file.repeat("Zone/", count);
+        file << ":19970101T000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "typed-values.out.ics", outcome);
+    const auto event = onlyEvent(*result.document);
+    if (!result.parsed || !result.written || !event) {
+        outcome.fault = "not read as one event";
+        return outcome;
+    }
+    const auto start = Clock::now();
+    const auto exdates = event->propertyDateTimeListForName(std::string("EXDATE"));
+    const auto categories = event->propertyTextListForName(std::string("CATEGORIES"));
+    LXICalendarValueError durationError;
+    const auto duration = event->propertyDurationForName(std::string("DURATION"), &durationError);
+    const auto dtstart = event->startDateTime();
+    outcome.readSeconds += secondsSince(start);
+    if (!exdates || exdates->size() != count) {
+        outcome.fault = "the EXDATE list did not read whole";
+    } else if (categories.size() != count || categories.front() != "a,b") {
+        outcome.fault = expectSize("categories", count, categories.size());
+    } else if (duration || durationError.position != 1) {
+        outcome.fault = "the endless DURATION was not refused at its number";
+    } else if (!dtstart || dtstart->timeZoneID().size() != 5 * count) {
+        outcome.fault = "the long TZID was not kept";
+    }
+    return outcome;
+}
+
 const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
     {"continuation-lines", continuationLines},
     {"empty-lines-in-event", emptyLinesInEvent},
@@ -513,6 +557,7 @@ const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cas
     {"end-flood", endFlood},
     {"changing-file", changingFile},
     {"special-paths", specialPaths},
+    {"typed-values", typedValues},
 };
 
 int usage() {

@@ -505,7 +505,16 @@ std::shared_ptr<LXICalendarProperty> firstOrNew(LXICalendarComponent& component,
     return component.propertyForName(name);
 }
 
-const std::string startName = "DTSTART";
+// Sets a list on the first property of the name, appending one only when the list can be set.
+template <class Item>
+bool setListOnFirst(LXICalendarComponent& component, const std::vector<Item>& items,
+                    const LXText& name,
+                    bool (LXICalendarProperty::*set)(const std::vector<Item>&)) {
+    LXICalendarProperty check;
+    if (!(check.*set)(items)) return false;
+    const auto property = firstOrNew(component, name);
+    return property && ((*property).*set)(items);
+}
 
 } // namespace
 
@@ -528,10 +537,7 @@ LXICalendarComponent::propertyDateTimeListForName(const LXText& name,
 
 bool LXICalendarComponent::setPropertyDateTimeList(
     const std::vector<LXICalendarDateTime>& dateTimes, const LXText& name) {
-    LXICalendarProperty check;
-    if (!check.setDateTimeListValue(dateTimes)) return false;
-    const auto property = firstOrNew(*this, name);
-    return property && property->setDateTimeListValue(dateTimes);
+    return setListOnFirst(*this, dateTimes, name, &LXICalendarProperty::setDateTimeListValue);
 }
 
 std::optional<LXICalendarDuration>
@@ -559,10 +565,7 @@ LXICalendarComponent::propertyPeriodListForName(const LXText& name,
 
 bool LXICalendarComponent::setPropertyPeriodList(const std::vector<LXICalendarPeriod>& periods,
                                                  const LXText& name) {
-    LXICalendarProperty check;
-    if (!check.setPeriodListValue(periods)) return false;
-    const auto property = firstOrNew(*this, name);
-    return property && property->setPeriodListValue(periods);
+    return setListOnFirst(*this, periods, name, &LXICalendarProperty::setPeriodListValue);
 }
 
 std::optional<LXICalendarUTCOffset>
@@ -600,7 +603,7 @@ void LXICalendarComponent::setPropertyTextList(const std::vector<std::string>& t
 
 std::optional<LXICalendarDateTime>
 LXICalendarComponent::startDateTime(LXICalendarValueError* error) const {
-    return propertyDateTimeForName(startName, error);
+    return propertyDateTimeForName(std::string("DTSTART"), error);
 }
 
 std::optional<LXICalendarDateTime>

@@ -219,8 +219,10 @@ using morvik::detail::equalsIgnoringCase;
 using morvik::detail::refuse;
 using Form = LXICalendarDateTime::Form;
 
-const std::string valueName = "VALUE";
-const std::string timeZoneName = "TZID";
+// Plain characters, not std::string objects, so that no order of static initialisation matters
+// to a caller that reads values from its own static initialisers.
+constexpr const char* valueName = "VALUE";
+constexpr const char* timeZoneName = "TZID";
 
 // The value text, or a refusal when it is absent.
 std::optional<std::string_view> presentValue(const LXICalendarProperty& property,
@@ -229,27 +231,17 @@ std::optional<std::string_view> presentValue(const LXICalendarProperty& property
     return std::string_view(*property.value());
 }
 
-// True when the VALUE parameter is absent or names one of the types.
-bool valueTypeIsOneOf(const LXICalendarProperty& property,
-                      std::initializer_list<std::string_view> types) {
-    const auto type = property.parameterDecodedValueForName(valueName);
-    if (!type) return true;
-    for (const std::string_view candidate : types)
-        if (equalsIgnoringCase(*type, candidate)) return true;
-    return false;
-}
-
-// The value text when VALUE allows the type (absent or one of `types`).
+// The value text when the VALUE parameter is absent or names the type.
 std::optional<std::string_view> valueOfType(const LXICalendarProperty& property,
-                                            std::initializer_list<std::string_view> types,
-                                            LXICalendarValueError* error) {
-    if (!valueTypeIsOneOf(property, types))
+                                            std::string_view type, LXICalendarValueError* error) {
+    const auto named = property.parameterDecodedValueForName(std::string(valueName));
+    if (named && !equalsIgnoringCase(*named, type))
         return refuse(error, "the VALUE parameter names another type", 0);
     return presentValue(property, error);
 }
 
 std::string timeZoneIDOf(const LXICalendarProperty& property) {
-    return property.parameterDecodedValueForName(timeZoneName).value_or(std::string());
+    return property.parameterDecodedValueForName(std::string(timeZoneName)).value_or(std::string());
 }
 
 // A floating time under a TZID is a time of that zone.
@@ -264,7 +256,7 @@ struct DateTimeReader {
     std::string timeZoneID;
 
     explicit DateTimeReader(const LXICalendarProperty& property)
-        : type(property.parameterDecodedValueForName(valueName)),
+        : type(property.parameterDecodedValueForName(std::string(valueName))),
           timeZoneID(timeZoneIDOf(property)) {}
 
     std::optional<LXICalendarDateTime> operator()(std::string_view text,
@@ -324,15 +316,42 @@ private:
 
 // Sets VALUE to the type: always when `always`, otherwise only when a VALUE parameter is there.
 void setValueType(LXICalendarProperty& property, std::string_view type, bool always) {
-    if (always || property.hasParameterForName(valueName))
-        property.setParameterValue(std::string(type), valueName);
+    if (always || property.hasParameterForName(std::string(valueName)))
+        property.setParameterValue(std::string(type), std::string(valueName));
 }
 
 // A zone sets TZID; none removes every TZID parameter.
 void setTimeZoneID(LXICalendarProperty& property, const std::string& timeZoneID) {
-    if (!timeZoneID.empty()) return property.setParameterDecodedValue(timeZoneID, timeZoneName);
-    while (property.hasParameterForName(timeZoneName))
-        property.removeParameterForName(timeZoneName);
+    const LXText name(timeZoneName);
+    if (!timeZoneID.empty()) return property.setParameterDecodedValue(timeZoneID, name);
+    while (property.hasParameterForName(name))
+        property.removeParameterForName(name);
+}
+
+// A value of a type with a text reader of its own, when VALUE allows the type.
+template <class Value>
+std::optional<Value> readOfType(const LXICalendarProperty& property, std::string_view type,
+                                LXICalendarValueError* error) {
+    const auto text = valueOfType(property, type, error);
+    if (!text) return std::nullopt;
+    return Value::withString(*text, error);
+}
+
+// The value's text, and an existing VALUE set to its type.
+template <class Value>
+void writeOfType(LXICalendarProperty& property, const Value& value, std::string_view type) {
+    property.setValue(value.description());
+    setValueType(property, type, false);
+}
+
+// A list's items joined by commas, with VALUE and TZID set.
+template <class Item>
+void writeList(LXICalendarProperty& property, const std::vector<Item>& items, std::string_view type,
+               bool alwaysSetType, const std::string& timeZoneID) {
+    property.setValue(morvik::detail::joinedWithCommas(
+        items, [](std::string& out, const Item& item) { item.appendDescription(out); }));
+    setValueType(property, type, alwaysSetType);
+    setTimeZoneID(property, timeZoneID);
 }
 
 } // namespace
@@ -354,7 +373,20 @@ std::optional<std::vector<LXICalendarDateTime>>
 LXICalendarProperty::dateTimeListValue(LXICalendarValueError* error) const {
     const auto text = presentValue(*this, error);
     if (!text) return std::nullopt;
-    return morvik::detail::readCommaList<LXICalendarDateTime>(*text, error, DateTimeReader(*this));
+    // One line holds one value type: dates and date-times do not mix.
+    const DateTimeReader readItem(*this);
+    std::optional<bool> dates;
+    return morvik::detail::readCommaList<LXICalendarDateTime>(
+        *text, error,
+        [&](std::string_view piece,
+            LXICalendarValueError* itemError) -> std::optional<LXICalendarDateTime> {
+            auto item = readItem(piece, itemError);
+            if (!item) return std::nullopt;
+            if (!dates) dates = item->isDate();
+            if (*dates != item->isDate())
+                return refuse(itemError, "the list mixes dates and date-times", 0);
+            return item;
+        });
 }
 
 bool LXICalendarProperty::setDateTimeListValue(const std::vector<LXICalendarDateTime>& dateTimes) {
@@ -365,29 +397,23 @@ bool LXICalendarProperty::setDateTimeListValue(const std::vector<LXICalendarDate
         zone.add(dateTime);
     }
     if (!zone.zone()) return false;
-    setValue(morvik::detail::joinedWithCommas(
-        dateTimes, [](std::string& out, const auto& item) { item.appendDescription(out); }));
     const bool dates = dateTimes.front().isDate();
-    setValueType(*this, dates ? "DATE" : "DATE-TIME", dates);
-    setTimeZoneID(*this, *zone.zone());
+    writeList(*this, dateTimes, dates ? "DATE" : "DATE-TIME", dates, *zone.zone());
     return true;
 }
 
 std::optional<LXICalendarDuration>
 LXICalendarProperty::durationValue(LXICalendarValueError* error) const {
-    const auto text = valueOfType(*this, {"DURATION"}, error);
-    if (!text) return std::nullopt;
-    return LXICalendarDuration::withString(*text, error);
+    return readOfType<LXICalendarDuration>(*this, "DURATION", error);
 }
 
 void LXICalendarProperty::setDurationValue(const LXICalendarDuration& duration) {
-    setValue(duration.description());
-    setValueType(*this, "DURATION", false);
+    writeOfType(*this, duration, "DURATION");
 }
 
 std::optional<LXICalendarPeriod>
 LXICalendarProperty::periodValue(LXICalendarValueError* error) const {
-    const auto text = valueOfType(*this, {"PERIOD"}, error);
+    const auto text = valueOfType(*this, "PERIOD", error);
     if (!text) return std::nullopt;
     return PeriodReader{timeZoneIDOf(*this)}(*text, error);
 }
@@ -398,7 +424,7 @@ bool LXICalendarProperty::setPeriodValue(const LXICalendarPeriod& period) {
 
 std::optional<std::vector<LXICalendarPeriod>>
 LXICalendarProperty::periodListValue(LXICalendarValueError* error) const {
-    const auto text = valueOfType(*this, {"PERIOD"}, error);
+    const auto text = valueOfType(*this, "PERIOD", error);
     if (!text) return std::nullopt;
     return morvik::detail::readCommaList<LXICalendarPeriod>(*text, error,
                                                             PeriodReader{timeZoneIDOf(*this)});
@@ -412,23 +438,17 @@ bool LXICalendarProperty::setPeriodListValue(const std::vector<LXICalendarPeriod
         if (period.end()) zone.add(*period.end());
     }
     if (!zone.zone()) return false;
-    setValue(morvik::detail::joinedWithCommas(
-        periods, [](std::string& out, const auto& item) { item.appendDescription(out); }));
-    setValueType(*this, "PERIOD", true);
-    setTimeZoneID(*this, *zone.zone());
+    writeList(*this, periods, "PERIOD", true, *zone.zone());
     return true;
 }
 
 std::optional<LXICalendarUTCOffset>
 LXICalendarProperty::utcOffsetValue(LXICalendarValueError* error) const {
-    const auto text = valueOfType(*this, {"UTC-OFFSET"}, error);
-    if (!text) return std::nullopt;
-    return LXICalendarUTCOffset::withString(*text, error);
+    return readOfType<LXICalendarUTCOffset>(*this, "UTC-OFFSET", error);
 }
 
 void LXICalendarProperty::setUTCOffsetValue(const LXICalendarUTCOffset& offset) {
-    setValue(offset.description());
-    setValueType(*this, "UTC-OFFSET", false);
+    writeOfType(*this, offset, "UTC-OFFSET");
 }
 
 LXText LXICalendarProperty::textValue(LXICalendarValueError* error) const {

@@ -92,7 +92,8 @@ public:
     // A date sets VALUE=DATE; a date-time sets an existing VALUE to DATE-TIME. A zoned time sets
     // TZID; any other form removes every TZID parameter.
     void setDateTimeValue(const LXICalendarDateTime& dateTime);
-    // The comma list of EXDATE and RDATE, each item read as dateTimeValue reads one value.
+    // The comma list of EXDATE and RDATE, each item read as dateTimeValue reads one value; a
+    // list that mixes dates and date-times is refused, since one line holds one value type.
     std::optional<std::vector<LXICalendarDateTime>>
     dateTimeListValue(LXICalendarValueError* error = nullptr) const;
     // False, and nothing changed, when the list is empty or its items cannot share one line:

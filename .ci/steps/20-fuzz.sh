@@ -46,8 +46,8 @@ done
 for file in "${calendars[@]}"; do
   cp "$file" "$corpus/document/$(basename "$file")"
 done
-# Their lines for the content line target, and the values of their date and number properties
-# for the value readers.
+# Their lines for the content line target, and for the value readers the values of their date,
+# number and other typed properties, and the typed property lines themselves.
 if [ ${#calendars[@]} -gt 0 ]; then
   cat "${calendars[@]}" | tr -d '\r' | LC_ALL=C sort -u | awk -v lines="$corpus/content_line" \
     -v values="$corpus/values" '
@@ -55,6 +55,9 @@ if [ ${#calendars[@]} -gt 0 ]; then
       /^(DTSTART|DTEND|DUE|DTSTAMP|CREATED|LAST-MODIFIED|COMPLETED|PRIORITY|SEQUENCE)[;:]/ {
         value = substr($0, index($0, ":") + 1)
         printf "%s", value > (values "/value-" NR); close(values "/value-" NR)
+      }
+      /^(DTSTART|DTEND|DUE|RECURRENCE-ID|EXDATE|RDATE|DURATION|TRIGGER|FREEBUSY|TZOFFSETFROM|TZOFFSETTO|CATEGORIES|RESOURCES|SUMMARY)[;:]/ {
+        printf "%s", $0 > (values "/typed-" NR); close(values "/typed-" NR)
       }'
 fi
 

@@ -234,12 +234,148 @@ inline std::string valueReadersFault(std::string_view input) {
     return {};
 }
 
+// ----- typed values -----
+
+// A typed reader either refuses the text with a reason and a position inside it, or accepts it,
+// and then what the value writes reads back as the same value.
+template <class Read>
+std::string typedRoundTripFault(const std::string& what, std::string_view text, Read read) {
+    LXICalendarValueError error;
+    const auto value = read(text, &error);
+    if (!value) {
+        if (error.reason.empty()) return what + " refused \"" + shown(text) + "\" without a reason";
+        if (error.position > text.size())
+            return what + " refused \"" + shown(text) + "\" at " + std::to_string(error.position) +
+                   ", past its end";
+        return {};
+    }
+    const std::string written = value->description();
+    const auto back = read(written, nullptr);
+    if (!back || !(*back == *value)) return difference(what + " read and written", text, written);
+    return {};
+}
+
+// The text with each CR LF and lone CR as LF: what the encoders write every line break as.
+inline std::string withLineFeeds(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r') {
+            if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+            out.push_back('\n');
+        } else {
+            out.push_back(text[at]);
+        }
+    }
+    return out;
+}
+
+// Decoding what was encoded gives the text back, line breaks as LF.
+inline std::string textCodecFault(std::string_view input) {
+    const std::string text = LXICalendarTextValue::decode(input);
+    if (LXICalendarTextValue::decode(LXICalendarTextValue::encode(text)) != withLineFeeds(text))
+        return "the TEXT \"" + shown(text) + "\" does not read back as itself";
+    std::vector<std::string> texts = LXICalendarTextValue::decodeList(input);
+    const auto back = LXICalendarTextValue::decodeList(LXICalendarTextValue::encodeList(texts));
+    for (auto& item : texts)
+        item = withLineFeeds(item);
+    if (back != texts) return "the TEXT list of \"" + shown(input) + "\" does not read back";
+
+    LXICalendarParameter parameter;
+    parameter.setValue(std::string(input));
+    const std::string single = *parameter.decodedValue();
+    std::vector<std::string> values = parameter.decodedValues();
+    parameter.setDecodedValue(single);
+    if (parameter.decodedValue() != withLineFeeds(single))
+        return "the parameter value \"" + shown(single) + "\" written as \"" +
+               shown(*parameter.value()) + "\" does not read back";
+    parameter.setDecodedValues(values);
+    for (auto& item : values)
+        item = withLineFeeds(item);
+    if (parameter.decodedValues() != values)
+        return "the parameter values of \"" + shown(input) + "\" written as \"" +
+               shown(*parameter.value()) + "\" do not read back";
+    return {};
+}
+
+// A property's typed value, when it reads, is set on a new property of the same name and reads
+// back the same there. Skipped for lines holding a CR, whose parameter values the writers change
+// (a CR is written as a line break).
+template <class Read, class Write>
+std::string propertyRoundTripFault(const std::string& what, const LXICalendarProperty& property,
+                                   Read read, Write write) {
+    const auto value = read(property);
+    if (!value) return {};
+    LXICalendarProperty copy;
+    copy.setName(property.name());
+    write(copy, *value);
+    const auto back = read(copy);
+    if (!back || !(*back == *value))
+        return what + " of \"" + shown(property.description()) + "\" set as \"" +
+               shown(copy.description()) + "\" does not read back";
+    return {};
+}
+
+inline std::string typedPropertyFault(std::string_view input) {
+    if (input.find('\r') != std::string_view::npos) return {};
+    const auto line = LXICalendarContentLine::initWithString(std::string(input));
+    const LXICalendarProperty& property = *line;
+    const std::string faults[] = {
+        propertyRoundTripFault(
+            "the date-time", property, [](const auto& p) { return p.dateTimeValue(); },
+            [](auto& p, const auto& v) { p.setDateTimeValue(v); }),
+        propertyRoundTripFault(
+            "the date-time list", property, [](const auto& p) { return p.dateTimeListValue(); },
+            [](auto& p, const auto& v) { p.setDateTimeListValue(v); }),
+        propertyRoundTripFault(
+            "the period list", property, [](const auto& p) { return p.periodListValue(); },
+            [](auto& p, const auto& v) { p.setPeriodListValue(v); }),
+        propertyRoundTripFault(
+            "the duration", property, [](const auto& p) { return p.durationValue(); },
+            [](auto& p, const auto& v) { p.setDurationValue(v); }),
+        propertyRoundTripFault(
+            "the UTC offset", property, [](const auto& p) { return p.utcOffsetValue(); },
+            [](auto& p, const auto& v) { p.setUTCOffsetValue(v); }),
+    };
+    for (const auto& fault : faults)
+        if (!fault.empty()) return fault;
+    return {};
+}
+
+// Every typed reader on the input as a value text, the text codecs on it, and the typed readers
+// of the property it makes as a content line.
+inline std::string typedValuesFault(std::string_view input) {
+    const std::string faults[] = {
+        typedRoundTripFault("the DATE or DATE-TIME", input,
+                            [](std::string_view text, LXICalendarValueError* error) {
+                                return LXICalendarDateTime::withString(text, error);
+                            }),
+        typedRoundTripFault("the DURATION", input,
+                            [](std::string_view text, LXICalendarValueError* error) {
+                                return LXICalendarDuration::withString(text, error);
+                            }),
+        typedRoundTripFault("the PERIOD", input,
+                            [](std::string_view text, LXICalendarValueError* error) {
+                                return LXICalendarPeriod::withString(text, error);
+                            }),
+        typedRoundTripFault("the UTC-OFFSET", input,
+                            [](std::string_view text, LXICalendarValueError* error) {
+                                return LXICalendarUTCOffset::withString(text, error);
+                            }),
+        textCodecFault(input),
+        typedPropertyFault(input),
+    };
+    for (const auto& fault : faults)
+        if (!fault.empty()) return fault;
+    return {};
+}
+
 // Every check at once, for an input whose kind is not known (a regression file).
 inline std::string anyRoundTripFault(std::string_view input) {
     if (auto fault = documentRoundTripFault(input); !fault.empty()) return "document: " + fault;
     if (auto fault = contentLineRoundTripFault(input); !fault.empty())
         return "content line: " + fault;
     if (auto fault = valueReadersFault(input); !fault.empty()) return "values: " + fault;
+    if (auto fault = typedValuesFault(input); !fault.empty()) return "typed values: " + fault;
     return {};
 }
 
