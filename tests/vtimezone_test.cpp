@@ -86,6 +86,18 @@ TEST(VTimeZone, ChangesGivenByDateMapLocalTimesAsTheRFCSays) {
     EXPECT_EQ(summer.abbreviation, "CEST");
 }
 
+TEST(VTimeZone, TimesWrittenInUTCAreTakenAsTheInstantsTheyName) {
+    // As changesByDate, with the 2025 spring change written in UTC.
+    std::string text = changesByDate;
+    text.replace(text.find("RDATE:20250330T020000"), 21, "RDATE:20250330T010000Z");
+    const auto zone = LXICalendarTimeZone::timeZoneWithComponent(firstTimeZone(text));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->periodAt(utc(2025y / July / 1, hours{0})).begin,
+              utc(2025y / March / 30, hours{1}));
+    EXPECT_EQ(zone->instantOfLocalTime(wall(2025y / March / 30, hours{2}, minutes{30})),
+              utc(2025y / March / 30, hours{1}, minutes{30}));
+}
+
 TEST(VTimeZone, RulesEndAfterTheirCount) {
     const auto zone = LXICalendarTimeZone::timeZoneWithComponent(firstTimeZone(
         "BEGIN:VTIMEZONE\r\nTZID:Test/Counted\r\n"

@@ -71,33 +71,40 @@ bool isEndless(const LXICalendarRecurrenceRule& rule) {
 
 struct ObservanceText {
     VTimeZoneRules::Observance observance;
-    local_seconds start;
-    std::optional<sys_seconds> utcStart; // a DTSTART written in UTC, against RFC 5545
+    local_seconds start; // on the clock of TZOFFSETFROM
     std::vector<local_seconds> extraStarts;
     std::vector<LXICalendarRecurrenceRule> rules;
 };
+
+// The time on the clock of TZOFFSETFROM: a time written in UTC (which RFC 5545 does not allow
+// here, but some producers write) is moved onto it.
+local_seconds onClockBeforeChange(const LXICalendarDateTime& time, seconds offsetFrom) {
+    return time.isUTC() ? time.localTime() + offsetFrom : time.localTime();
+}
 
 std::optional<ObservanceText> readObservance(const LXICalendarComponent& component, Fault& fault) {
     ObservanceText text;
     text.observance.daylight = component.isType("DAYLIGHT");
     LXICalendarValueError valueError;
-    fault.property = "DTSTART";
-    const auto start = component.propertyDateTimeForName("DTSTART", &valueError);
-    if (!start) {
-        fault.reason = std::string(valueError.reason);
-        return std::nullopt;
-    }
-    text.start = start->localTime();
-    if (start->isUTC()) text.utcStart = sys_seconds{start->localTime().time_since_epoch()};
-    for (const char* name : {"TZOFFSETFROM", "TZOFFSETTO"}) {
+    const std::pair<const char*, seconds*> offsets[] = {
+        {"TZOFFSETFROM", &text.observance.offsetFrom}, {"TZOFFSETTO", &text.observance.offsetTo}};
+    for (const auto& [name, field] : offsets) {
         fault.property = name;
         const auto offset = component.propertyUTCOffsetForName(name, &valueError);
         if (!offset) {
             fault.reason = std::string(valueError.reason);
             return std::nullopt;
         }
-        (name[8] == 'F' ? text.observance.offsetFrom : text.observance.offsetTo) = offset->offset();
+        *field = offset->offset();
     }
+    const auto from = text.observance.offsetFrom;
+    fault.property = "DTSTART";
+    const auto start = component.propertyDateTimeForName("DTSTART", &valueError);
+    if (!start) {
+        fault.reason = std::string(valueError.reason);
+        return std::nullopt;
+    }
+    text.start = onClockBeforeChange(*start, from);
     text.observance.name = component.propertyTextForName("TZNAME").value_or("");
     if (!component.properties()) return text;
     for (const auto& property : *component.properties()) {
@@ -106,10 +113,10 @@ std::optional<ObservanceText> readObservance(const LXICalendarComponent& compone
         if (*property->name() == "RDATE") {
             if (const auto times = property->dateTimeListValue(&valueError)) {
                 for (const auto& time : *times)
-                    text.extraStarts.push_back(time.localTime());
+                    text.extraStarts.push_back(onClockBeforeChange(time, from));
             } else if (const auto periods = property->periodListValue()) {
                 for (const auto& period : *periods)
-                    text.extraStarts.push_back(period.start().localTime());
+                    text.extraStarts.push_back(onClockBeforeChange(period.start(), from));
             } else {
                 fault.reason = std::string(valueError.reason);
                 return std::nullopt;
@@ -204,10 +211,7 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
         auto add = [&](local_seconds start) {
             rules->onsets_.push_back({sys_seconds{start.time_since_epoch()} - from, index});
         };
-        if (text.utcStart)
-            rules->onsets_.push_back({*text.utcStart, index});
-        else
-            add(text.start);
+        add(text.start);
         for (const auto& start : text.extraStarts)
             add(start);
         for (const auto& start : finiteStarts[index])
