@@ -179,6 +179,26 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     if (!onlyStart_ && provesEmpty()) onlyStart_ = true;
 }
 
+// The most instances one period can hold: its most days times the times of day it expands to.
+std::int64_t LXICalendarRecurrence::largestPeriodSize() const {
+    switch (frequency_) {
+    case LXICalendarFrequency::Yearly:
+        return std::int64_t{366} * hourCount_ * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Monthly:
+        return std::int64_t{31} * hourCount_ * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Weekly:
+        return std::int64_t{7} * hourCount_ * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Daily:
+        return std::int64_t{hourCount_} * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Hourly:
+        return std::int64_t{minuteCount_} * secondCount_;
+    case LXICalendarFrequency::Minutely:
+        return secondCount_;
+    default:
+        return 1;
+    }
+}
+
 // Rules whose days or times can never be met, found without walking the calendar.
 bool LXICalendarRecurrence::provesEmpty() const {
     const auto& f = filter_;
@@ -192,17 +212,14 @@ bool LXICalendarRecurrence::provesEmpty() const {
         }
         if (!someDay) return true;
     }
-    if (!isFinerThanDaily(frequency_)) return false;
-    // Finer than daily, every period holds the same number of times: BYSETPOS must name one.
+    // BYSETPOS must name a place that some period holds.
     if (!setPositions_.empty()) {
-        const std::int64_t size = frequency_ == LXICalendarFrequency::Hourly
-                                      ? std::int64_t{minuteCount_} * secondCount_
-                                  : frequency_ == LXICalendarFrequency::Minutely ? secondCount_
-                                                                                 : 1;
+        const std::int64_t size = largestPeriodSize();
         if (std::none_of(setPositions_.begin(), setPositions_.end(),
                          [size](std::int32_t position) { return std::abs(position) <= size; }))
             return true;
     }
+    if (!isFinerThanDaily(frequency_)) return false;
     // Finer than daily: the times of day the periods reach are those congruent to DTSTART's
     // modulo gcd(INTERVAL, units per day); one of them must pass BYHOUR, BYMINUTE, BYSECOND.
     const std::int64_t unitsPerDay = secondsPerDay / unitSeconds_;

@@ -88,6 +88,7 @@ private:
 
     void prepare(const LXICalendarRecurrenceRule& rule);
     bool provesEmpty() const;
+    std::int64_t largestPeriodSize() const;
     bool dayMatches(std::int64_t day) const;
     bool weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength, int yearDay,
                         int yearLength) const;
