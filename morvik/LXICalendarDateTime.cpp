@@ -53,6 +53,45 @@ std::optional<seconds> readTime(std::string_view text, std::size_t at,
     return hours{h.value} + minutes{m.value} + seconds{s.value};
 }
 
+// The days of each month in a common year.
+constexpr unsigned char daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+bool isLeapYear(int y) {
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
+
+// True when the `count` characters at `at` are all digits.
+bool allDigits(const char* at, std::size_t count) {
+    unsigned notDigit = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        notDigit |= static_cast<unsigned char>(at[i] - '0') > 9;
+    return notDigit == 0;
+}
+
+int digitPair(const char* at) {
+    return (at[0] - '0') * 10 + (at[1] - '0');
+}
+
+// The well-formed DATE-TIME in one pass, without the checks that name a fault: nullopt for
+// anything else, which the careful reader then reads to say why.
+std::optional<local_seconds> wellFormedDateTime(std::string_view text, bool& utc) {
+    if (text.size() != dateTimeLength && text.size() != dateTimeLength + 1) return std::nullopt;
+    const char* at = text.data();
+    if (!allDigits(at, dateLength) || !morvik::detail::isLetter(at[dateLength], 'T') ||
+        !allDigits(at + dateLength + 1, 6))
+        return std::nullopt;
+    utc = text.size() > dateTimeLength;
+    if (utc && !morvik::detail::isLetter(at[dateTimeLength], 'Z')) return std::nullopt;
+    const int y = digitPair(at) * 100 + digitPair(at + 2);
+    const int m = digitPair(at + 4), d = digitPair(at + 6);
+    const int h = digitPair(at + 9), min = digitPair(at + 11), sec = digitPair(at + 13);
+    if (m < 1 || m > 12 || d < 1 || h > 23 || min > 59 || sec > 59) return std::nullopt;
+    if (d > daysInMonth[m - 1] + (m == 2 && isLeapYear(y))) return std::nullopt;
+    const local_days day{year{y} / month{static_cast<unsigned>(m)} /
+                         std::chrono::day{static_cast<unsigned>(d)}};
+    return day + seconds{h * 3600 + min * 60 + sec};
+}
+
 } // namespace
 
 std::optional<LXICalendarDateTime> LXICalendarDateTime::date(year_month_day day) {
@@ -99,6 +138,9 @@ LXICalendarDateTime::withDateString(std::string_view text, LXICalendarValueError
 
 std::optional<LXICalendarDateTime>
 LXICalendarDateTime::withDateTimeString(std::string_view text, LXICalendarValueError* error) {
+    bool utc = false;
+    if (const auto local = wellFormedDateTime(text, utc))
+        return LXICalendarDateTime(utc ? Form::utc : Form::floating, *local, {});
     const auto day = readDate(text, error);
     if (!day) return std::nullopt;
     if (text.size() <= dateLength)

@@ -1,5 +1,6 @@
 // The typed values DATE, DATE-TIME, DURATION, PERIOD and UTC-OFFSET: each read from its text and
 // written back (RFC 5545's own examples first), and refused with a reason and a position.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
 
@@ -84,6 +85,37 @@ TEST(DateTimeValue, RefusesWithReasonAndPosition) {
         [](std::string_view text, LXICalendarValueError* error) {
             return LXICalendarDateTime::withString(text, error).has_value();
         });
+}
+
+// Every month and day number of leap and common years, and every hour, minute and second
+// number: a date-time reads exactly when the calendar has that day and the clock that time.
+TEST(DateTimeValue, ReadsExactlyTheDaysAndTimesThatExist) {
+    char text[24];
+    for (const int y : {0, 1900, 2000, 2023, 2024, 9999})
+        for (unsigned m = 0; m <= 13; ++m)
+            for (unsigned d = 0; d <= 32; ++d) {
+                std::snprintf(text, sizeof text, "%04d%02u%02uT120000Z", y, m, d);
+                const bool exists = year_month_day{year{y}, month{m}, day{d}}.ok();
+                const auto read = LXICalendarDateTime::withDateTimeString(text);
+                ASSERT_EQ(read.has_value(), exists) << text;
+                if (read) {
+                    EXPECT_EQ(read->day(), (year_month_day{year{y}, month{m}, day{d}}));
+                }
+                EXPECT_EQ(
+                    LXICalendarDateTime::withDateString(std::string_view(text, 8)).has_value(),
+                    exists)
+                    << text;
+            }
+    for (int h = 0; h <= 25; ++h)
+        for (int min = 0; min <= 61; ++min)
+            for (const int sec : {0, 59, 60, 99}) {
+                std::snprintf(text, sizeof text, "20240229T%02d%02d%02d", h, min, sec);
+                const auto read = LXICalendarDateTime::withDateTimeString(text);
+                ASSERT_EQ(read.has_value(), h < 24 && min < 60 && sec < 60) << text;
+                if (read) {
+                    EXPECT_EQ(read->timeOfDay(), hours{h} + minutes{min} + seconds{sec});
+                }
+            }
 }
 
 TEST(DateTimeValue, DateAndDateTimeReadersTakeOnlyTheirForm) {
