@@ -1,5 +1,7 @@
 // The checks of a document's values: each fault found once, at its property's line, with its
 // reason; sound values of every checked form give nothing.
+#include "support/findings_shown.hpp"
+
 #include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
 
@@ -7,22 +9,8 @@ namespace {
 
 const std::string valuesFixture = std::string(MORVIK_TEST_DATA) + "/checks/values.ics";
 
-struct Expected {
-    std::string line;
-    std::string reason;
-    bool operator==(const Expected&) const = default;
-};
-
-void PrintTo(const Expected& e, std::ostream* out) {
-    *out << e.line << ": " << e.reason;
-}
-
-std::vector<Expected> shown(const LXICalendarFindings& findings) {
-    std::vector<Expected> out;
-    for (const auto& finding : findings)
-        out.push_back({finding.userInfo.at("LineNumber"), finding.userInfo.at("Reason")});
-    return out;
-}
+using Expected = morvik_test::ShownFinding;
+using morvik_test::shown;
 
 // The value findings of a text, read with the lines of its properties.
 LXICalendarFindings checksOf(const std::string& text) {
