@@ -141,7 +141,8 @@ public:
         if (!properties) return;
         for (const auto& property : *properties)
             if (property) checkProperty(*property);
-        checkEnd(component);
+        checkOrder(component, "DTEND");
+        checkOrder(component, "DUE");
         checkDurationBeside(component, "DTEND");
         checkDurationBeside(component, "DUE");
         checkUntil(component, isObservance);
@@ -163,15 +164,16 @@ private:
                      "' names no time zone: read as floating");
     }
 
-    // DTEND before DTSTART as instants; floating times on both sides are read in UTC alike.
-    void checkEnd(const LXICalendarComponent& component) {
-        const auto endProperty = component.propertyForName(std::string("DTEND"));
+    // An end (DTEND, or a to-do's DUE) before DTSTART as instants; floating times on both
+    // sides are read in UTC alike.
+    void checkOrder(const LXICalendarComponent& component, const char* endName) {
+        const auto endProperty = component.propertyForName(std::string(endName));
         if (!endProperty) return;
         const auto end = endProperty->dateTimeValue();
         const auto start = resolver_.startInstant(component);
         if (!end || !start) return;
         if (resolver_.instantOfDateTime(*end).instant < start->instant)
-            find(*endProperty, "DTEND is before DTSTART");
+            find(*endProperty, std::string(endName) + " is before DTSTART");
     }
 
     // A DURATION may not stand beside the end it would replace; the end property is used.

@@ -17,8 +17,8 @@ struct LXICalendarValueChecks {
     //   EXRULE (RECUR) ("NAME does not read as TYPE: reason, at byte N of the value");
     //   a TZID parameter that resolves to nothing for its calendar object ("TZID 'X' names no
     //   time zone: read as floating");
-    //   a DTEND whose instant lies before DTSTART's, floating times read in UTC ("DTEND is before
-    //   DTSTART"), at the DTEND line;
+    //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC ("DTEND
+    //   is before DTSTART"), at the DTEND or DUE line;
     //   a DURATION beside a DTEND or a DUE, at the DURATION line ("both DTEND and DURATION: ...");
     //   an RRULE or EXRULE UNTIL whose form does not fit DTSTART (RFC 5545 3.3.10): a date with a
     //   DATE start, UTC with a UTC or zoned start, floating with a floating start, and UTC in a

@@ -58,6 +58,7 @@ TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
                "and its end, at the end of the value"},
         {"35", "DTEND is before DTSTART"},
         {"36", "RRULE UNTIL must be in UTC, as DTSTART is in UTC or zoned"},
+        {"48", "DUE is before DTSTART"},
         {"49", "both DUE and DURATION: DUE is used"},
         {"50", "EXRULE UNTIL must be a date, as DTSTART is"},
     };
