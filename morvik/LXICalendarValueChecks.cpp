@@ -143,8 +143,8 @@ public:
             if (property) checkProperty(*property);
         checkOrder(component, "DTEND");
         checkOrder(component, "DUE");
-        checkDurationBeside(component, "DTEND");
-        checkDurationBeside(component, "DUE");
+        checkDurationBeside(component, "DTEND", "DTEND is used");
+        checkDurationBeside(component, "DUE", "only one of them may be given");
         checkUntil(component, isObservance);
     }
 
@@ -176,11 +176,13 @@ private:
             find(*endProperty, std::string(endName) + " is before DTSTART");
     }
 
-    // A DURATION may not stand beside the end it would replace; the end property is used.
-    void checkDurationBeside(const LXICalendarComponent& component, const char* endName) {
+    // A DURATION may not stand beside the end it would replace. Of DTEND and DURATION the
+    // component's end is DTEND; a to-do's DUE and DURATION have no such order.
+    void checkDurationBeside(const LXICalendarComponent& component, const char* endName,
+                             const char* consequence) {
         const auto duration = component.propertyForName(std::string("DURATION"));
         if (!duration || !component.propertyForName(std::string(endName))) return;
-        find(*duration, std::string("both ") + endName + " and DURATION: " + endName + " is used");
+        find(*duration, std::string("both ") + endName + " and DURATION: " + consequence);
     }
 
     void checkUntil(const LXICalendarComponent& component, bool isObservance) {

@@ -19,7 +19,8 @@ struct LXICalendarValueChecks {
     //   time zone: read as floating");
     //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC ("DTEND
     //   is before DTSTART"), at the DTEND or DUE line;
-    //   a DURATION beside a DTEND or a DUE, at the DURATION line ("both DTEND and DURATION: ...");
+    //   a DURATION beside a DTEND or a DUE, at the DURATION line ("both DTEND and DURATION:
+    //   DTEND is used", "both DUE and DURATION: only one of them may be given");
     //   an RRULE or EXRULE UNTIL whose form does not fit DTSTART (RFC 5545 3.3.10): a date with a
     //   DATE start, UTC with a UTC or zoned start, floating with a floating start, and UTC in a
     //   time-zone observance (STANDARD, DAYLIGHT), whose DTSTART is local by rule.

@@ -59,7 +59,7 @@ TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
         {"35", "DTEND is before DTSTART"},
         {"36", "RRULE UNTIL must be in UTC, as DTSTART is in UTC or zoned"},
         {"48", "DUE is before DTSTART"},
-        {"49", "both DUE and DURATION: DUE is used"},
+        {"49", "both DUE and DURATION: only one of them may be given"},
         {"50", "EXRULE UNTIL must be a date, as DTSTART is"},
     };
     EXPECT_EQ(shown(findings), expected);
