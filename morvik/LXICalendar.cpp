@@ -24,19 +24,31 @@ std::shared_ptr<LXICalendar> LXICalendar::initWithPath(const LXText& path) {
 }
 
 bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
-    return read(text, nullptr);
+    return read(text, nullptr, nullptr);
 }
 
 bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings) {
-    return read(text, &findings);
+    return read(text, &findings, nullptr);
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings,
+                                  LXICalendarPropertyLines& lines) {
+    lines.clear();
+    return read(text, &findings, &lines);
 }
 
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
-    return readFile(path, nullptr);
+    return readFile(path, nullptr, nullptr);
 }
 
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings) {
-    return readFile(path, &findings);
+    return readFile(path, &findings, nullptr);
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings,
+                                LXICalendarPropertyLines& lines) {
+    lines.clear();
+    return readFile(path, &findings, &lines);
 }
 
 namespace {
@@ -70,19 +82,21 @@ LXICalendarError invalidUTF8Finding(std::string_view text, std::size_t offset) {
 
 } // namespace
 
-bool LXICalendar::read(const LXText& text, LXICalendarFindings* findings) {
+bool LXICalendar::read(const LXText& text, LXICalendarFindings* findings,
+                       LXICalendarPropertyLines* lines) {
     if (!text) {
         objects_ = newList<LXICalendarObject>();
         clearParserObjects();
         return false;
     }
     // A caller's text is read as bytes; where it is not UTF-8 is only a finding.
-    return readText(*text, false, findings);
+    return readText(*text, false, findings, lines);
 }
 
-bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* findings) {
+bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* findings,
+                           LXICalendarPropertyLines* lines) {
     const auto file = readWholeFile(path.value_or(""));
-    if (file.bytes) return readText(*file.bytes, true, findings);
+    if (file.bytes) return readText(*file.bytes, true, findings, lines);
     if (findings) {
         auto error = createErrorAt(0, std::nullopt);
         error.userInfo["Reason"] = "cannot be read: " + file.failure;
@@ -92,7 +106,7 @@ bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* findings) {
 }
 
 bool LXICalendar::readText(std::string_view text, bool refuseInvalidUTF8,
-                           LXICalendarFindings* findings) {
+                           LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
     objects_ = newList<LXICalendarObject>();
     clearParserObjects();
     const std::string_view bytes = dropByteOrderMark(text);
@@ -104,7 +118,7 @@ bool LXICalendar::readText(std::string_view text, bool refuseInvalidUTF8,
             if (refuseInvalidUTF8) return false;
         }
     }
-    readDocument(bytes, *objects_, *parserStack_, findings);
+    readDocument(bytes, *objects_, *parserStack_, findings, lines);
     return true;
 }
 

@@ -3,6 +3,13 @@
 
 #include "LXICalendarObject.hpp"
 
+#include <unordered_map>
+
+// Where each property of a document was read: the 1-based number of the first physical line of
+// its logical line, by the property's address. It describes the tree as it was read; a property
+// made or replaced afterwards is not in it.
+using LXICalendarPropertyLines = std::unordered_map<const LXICalendarProperty*, std::uint64_t>;
+
 class LXICalendar {
 public:
     // objects: a new empty list; parserStack: absent.
@@ -45,6 +52,12 @@ public:
     //   ContentLine). The results are those of the readings above.
     bool parseWithString(const LXText& text, LXICalendarFindings& findings);
     bool parseWithPath(const LXText& path, LXICalendarFindings& findings);
+    // The same again, also recording the line of every property read in `lines` (emptied
+    // first), so that later checks of the tree can name the line of what they find.
+    bool parseWithString(const LXText& text, LXICalendarFindings& findings,
+                         LXICalendarPropertyLines& lines);
+    bool parseWithPath(const LXText& path, LXICalendarFindings& findings,
+                       LXICalendarPropertyLines& lines);
 
     // True when the text is well-formed UTF-8, as files read and written must be.
     static bool isValidUTF8(const LXText& text);
@@ -84,10 +97,12 @@ public:
     static std::string UUID();
 
 private:
-    bool read(const LXText& text, LXICalendarFindings* findings);
-    bool readFile(const LXText& path, LXICalendarFindings* findings);
+    bool read(const LXText& text, LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+    bool readFile(const LXText& path, LXICalendarFindings* findings,
+                  LXICalendarPropertyLines* lines);
     // Reads the bytes as text; with refuseInvalidUTF8, refuses bytes that are not UTF-8.
-    bool readText(std::string_view text, bool refuseInvalidUTF8, LXICalendarFindings* findings);
+    bool readText(std::string_view text, bool refuseInvalidUTF8, LXICalendarFindings* findings,
+                  LXICalendarPropertyLines* lines);
 
     LXList<LXICalendarObject> objects_;
     LXList<LXICalendarComponent> parserStack_;

@@ -19,6 +19,7 @@
 #include "LXICalendarTypes.hpp"
 #include "LXICalendarUTCOffset.hpp"
 #include "LXICalendarValue.hpp"
+#include "LXICalendarValueChecks.hpp"
 #include "LXICalendarValueError.hpp"
 
 #include <morvik/LXICalendarVersion.hpp>

@@ -1,5 +1,6 @@
 // The reading that says what it guessed: the same tree as the plain reading, and one finding,
 // with its line, for each place where the reader had to guess.
+#include "support/findings_shown.hpp"
 #include "support/tree_dump.hpp"
 
 #include <filesystem>
@@ -19,25 +20,8 @@ std::string bytesOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-struct Expected {
-    std::string line;
-    std::string reason;
-    bool operator==(const Expected&) const = default;
-};
-
-void PrintTo(const Expected& e, std::ostream* out) {
-    *out << e.line << ": " << e.reason;
-}
-
-std::vector<Expected> shown(const LXICalendarFindings& findings) {
-    std::vector<Expected> out;
-    for (const auto& finding : findings) {
-        EXPECT_EQ(finding.domain, "Morvik");
-        EXPECT_EQ(finding.code, -1);
-        out.push_back({finding.userInfo.at("LineNumber"), finding.userInfo.at("Reason")});
-    }
-    return out;
-}
+using Expected = morvik_test::ShownFinding;
+using morvik_test::shown;
 
 } // namespace
 

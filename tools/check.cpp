@@ -4,7 +4,6 @@
 #include "options.hpp"
 
 #include <algorithm>
-#include <array>
 #include <iostream>
 #include <iterator>
 
@@ -26,19 +25,20 @@ constexpr std::string_view Help =
     "line without a colon, text outside every block, an END that closes a block of\n"
     "another type or none, a block left open, an empty name or one that loses\n"
     "characters when written, a parameter without '=', a byte-order mark, text that\n"
-    "is not UTF-8, and a file that cannot be read (FILE: reason). Nothing is\n"
-    "written back.\n"
+    "is not UTF-8, and a file that cannot be read (FILE: reason).\n"
+    "\n"
+    "Then the values are checked, each at its property's line: a value that does\n"
+    "not read as its property's type (DTSTART, DTEND, DUE, RECURRENCE-ID, EXDATE,\n"
+    "RDATE, DURATION, TRIGGER, COMPLETED, CREATED, DTSTAMP, LAST-MODIFIED,\n"
+    "TZOFFSETFROM, TZOFFSETTO, RRULE, EXRULE; VALUE taken into account), a TZID that\n"
+    "names no time zone, a DTEND or DUE before DTSTART, a DURATION beside DTEND or\n"
+    "DUE, and an UNTIL whose form does not fit DTSTART. Nothing is written back.\n"
     "\n"
     "Exit status: 0 when nothing was found, 1 when anything was, 2 for a command\n"
     "line that cannot be carried out.\n"
     "\n"
     "Options:\n"
     "  -h, --help  show this help\n";
-
-// Checks of a document once read, each appending findings about what the tree holds. The
-// checks of values (dates, durations, recurrence rules) add themselves here.
-using DocumentCheck = void (*)(const LXICalendar& document, LXICalendarFindings& findings);
-constexpr std::array<DocumentCheck, 0> documentChecks{};
 
 std::uint64_t lineOf(const LXICalendarError& finding) {
     const auto found = finding.userInfo.find("LineNumber");
@@ -50,18 +50,17 @@ std::uint64_t lineOf(const LXICalendarError& finding) {
 LXICalendarFindings findingsOf(const std::string& name, std::istream& standardInput) {
     LXICalendar document;
     LXICalendarFindings findings;
+    LXICalendarPropertyLines lines;
     bool read = false;
     if (name == StandardStreamName) {
         const std::string text{std::istreambuf_iterator<char>(standardInput),
                                std::istreambuf_iterator<char>()};
         if (standardInput.bad()) fail("cannot read standard input");
-        read = document.parseWithString(text, findings);
+        read = document.parseWithString(text, findings, lines);
     } else {
-        read = document.parseWithPath(name, findings);
+        read = document.parseWithPath(name, findings, lines);
     }
-    if (read)
-        for (const auto check : documentChecks)
-            check(document, findings);
+    if (read) LXICalendarValueChecks::appendFindings(document, findings, lines);
     std::stable_sort(findings.begin(), findings.end(), [](const auto& left, const auto& right) {
         return lineOf(left) < lineOf(right);
     });
@@ -86,7 +85,7 @@ int runCheck(std::span<const std::string> arguments, const Streams& streams) {
 } // namespace
 
 Command checkCommand() {
-    return {Name, "report where reading the files had to guess", Help, runCheck};
+    return {Name, "report where reading the files had to guess, and faulty values", Help, runCheck};
 }
 
 } // namespace morvik_cli

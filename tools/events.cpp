@@ -1,9 +1,10 @@
-// morvik events: one row per event and to-do, sorted by start.
+// morvik events: one row per event and to-do, sorted by the instant of its start.
 #include "command.hpp"
 #include "documents.hpp"
 #include "options.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 namespace morvik_cli {
@@ -18,23 +19,28 @@ constexpr std::string_view Help =
     "Lists the VEVENT and VTODO components of every FILE ('-' for standard input), one\n"
     "row each, with three fields separated by tabs:\n"
     "\n"
-    "  START    DTSTART in the UTC form (19970714T173000Z), or the DTSTART text as it\n"
-    "           stands when it is not in that form (a date, or a local time)\n"
-    "  SUMMARY  the SUMMARY text\n"
-    "  UID      the UID text\n"
+    "  START    DTSTART in the UTC form (19970714T173000Z) when it is in UTC or in a\n"
+    "           time zone its TZID names (the file's VTIMEZONE, the system's zone of\n"
+    "           that name, a vendor-prefixed or a Windows zone name); otherwise (a date,\n"
+    "           a floating time, a TZID that names no zone, a value that does not read)\n"
+    "           the DTSTART text as it stands\n"
+    "  SUMMARY  the SUMMARY text, its escapes (\\, \\; \\n) decoded\n"
+    "  UID      the UID text, decoded alike\n"
     "\n"
     "A missing property leaves its field empty; tabs, line breaks and other control\n"
-    "characters inside a field are shown as spaces. Rows are sorted by the START text,\n"
-    "which orders the iCalendar date forms by time; rows without a start come last,\n"
-    "and rows of equal start keep the order of the files. Listed are the components\n"
-    "directly inside each top-level object (VCALENDAR), where iCalendar places events\n"
-    "and to-dos.\n"
+    "characters inside a field are shown as spaces. Rows are sorted by the instant of\n"
+    "their start, dates and floating times (and times of a TZID that names no zone)\n"
+    "read in UTC; rows whose start is missing or does not read come last, and rows of\n"
+    "equal start keep the order of the files. Listed are the components directly\n"
+    "inside each top-level object (VCALENDAR), where iCalendar places events and\n"
+    "to-dos.\n"
     "\n"
     "Options:\n"
     "  -h, --help  show this help\n";
 
 struct Row {
-    std::string start;
+    std::optional<std::chrono::sys_seconds> start; // absent: missing or not read
+    std::string startText;
     std::string summary;
     std::string uid;
 };
@@ -51,9 +57,28 @@ std::string oneLine(const LXText& text) {
     return field;
 }
 
-std::string startOf(const LXICalendarComponent& component) {
-    if (const auto start = component.dateTimeStart()) return descriptionICalendar(*start);
-    return oneLine(component.propertyValueForName(std::string("DTSTART")));
+std::string utcText(std::chrono::sys_seconds instant) {
+    const auto dateTime = LXICalendarDateTime::utc(instant);
+    return dateTime ? dateTime->description() : std::string();
+}
+
+// The start's instant and how it is shown: in the UTC form when it is an instant by itself or
+// through its zone, as written otherwise. A value the typed reader refuses may still read in the
+// UTC form of the date getter (hour 24), which the listing has always shown.
+void setStart(Row& row, const LXICalendarComponent& component,
+              const LXICalendarTimeZoneResolver& resolver) {
+    if (const auto start = resolver.startInstant(component)) {
+        row.start = start->instant;
+        const bool isInstant = start->basis == LXICalendarInstantBasis::utc ||
+                               start->basis == LXICalendarInstantBasis::zoned;
+        row.startText = isInstant ? utcText(start->instant)
+                                  : oneLine(component.propertyValueForName(std::string("DTSTART")));
+    } else if (const auto date = component.dateTimeStart()) {
+        row.start = std::chrono::floor<std::chrono::seconds>(*date);
+        row.startText = descriptionICalendar(*date);
+    } else {
+        row.startText = oneLine(component.propertyValueForName(std::string("DTSTART")));
+    }
 }
 
 std::vector<Row> rowsOf(std::span<const NamedDocument> documents) {
@@ -61,17 +86,22 @@ std::vector<Row> rowsOf(std::span<const NamedDocument> documents) {
     for (const auto& object : objectsOf(documents)) {
         const auto& components = object->components();
         if (!components) continue;
-        for (const auto& component : *components)
-            if (component->isEvent() || component->isTodo())
-                rows.push_back({startOf(*component), oneLine(component->summary()),
-                                oneLine(component->UID())});
+        const LXICalendarTimeZoneResolver resolver(object);
+        for (const auto& component : *components) {
+            if (!component->isEvent() && !component->isTodo()) continue;
+            Row row;
+            setStart(row, *component, resolver);
+            row.summary = oneLine(component->propertyTextForName(std::string("SUMMARY")));
+            row.uid = oneLine(component->propertyTextForName(std::string("UID")));
+            rows.push_back(std::move(row));
+        }
     }
     return rows;
 }
 
 void sortByStart(std::vector<Row>& rows) {
     std::stable_sort(rows.begin(), rows.end(), [](const Row& left, const Row& right) {
-        if (left.start.empty() != right.start.empty()) return right.start.empty();
+        if (left.start.has_value() != right.start.has_value()) return left.start.has_value();
         return left.start < right.start;
     });
 }
@@ -83,7 +113,7 @@ int runEvents(std::span<const std::string> arguments, const Streams& streams) {
     sortByStart(rows);
     std::string text;
     for (const auto& row : rows)
-        text += row.start + "\t" + row.summary + "\t" + row.uid + "\n";
+        text += row.startText + "\t" + row.summary + "\t" + row.uid + "\n";
     writeText(streams.out, text);
     return ExitSuccess;
 }

@@ -13,14 +13,18 @@ namespace {
 constexpr std::string_view Name = "new";
 
 constexpr std::string_view Help =
-    "Usage: morvik new event|todo|journal [--summary S] [--start T] [--end T] [-o FILE]\n"
+    "Usage: morvik new event|todo|journal [--summary S] [--description S]\n"
+    "                  [--location S] [--start T] [--end T] [-o FILE]\n"
     "\n"
     "Makes a calendar (VCALENDAR, VERSION 2.0, Morvik's PRODID) holding one new VEVENT,\n"
     "VTODO or VJOURNAL with a fresh UID, DTSTAMP set to now and SEQUENCE 0 (a VTODO\n"
     "also gets CREATED), and writes it to standard output.\n"
     "\n"
     "Options:\n"
-    "  --summary S        the SUMMARY text (UTF-8)\n"
+    "  --summary S        the SUMMARY text (UTF-8), as people write it: backslashes,\n"
+    "                     ';', ',' and line breaks are escaped in the file\n"
+    "  --description S    the DESCRIPTION text, written alike\n"
+    "  --location S       the LOCATION text, written alike\n"
     "  --start T          DTSTART, a UTC date-time such as 19970714T173000Z\n"
     "  --end T            the end, a UTC date-time: DTEND of an event, DUE of a to-do;\n"
     "                     a journal entry has no end\n"
@@ -28,8 +32,10 @@ constexpr std::string_view Help =
     "                     ('-' is standard output)\n"
     "  -h, --help         show this help\n";
 
-constexpr std::array<OptionSpec, 4> Options{{
+constexpr std::array<OptionSpec, 6> Options{{
     {"--summary", "", true},
+    {"--description", "", true},
+    {"--location", "", true},
     {"--start", "", true},
     {"--end", "", true},
     {"--output", "-o", true},
@@ -72,11 +78,26 @@ std::optional<LXDate> dateOption(const ParsedArguments& parsed, std::string_view
     return date;
 }
 
-// Fills in what the options give, each through its named setter.
+// The options that take TEXT as people write it, and the property each one sets.
+struct TextOption {
+    std::string_view option;
+    const char* property;
+};
+
+constexpr std::array<TextOption, 3> TextOptions{{
+    {"--summary", "SUMMARY"},
+    {"--description", "DESCRIPTION"},
+    {"--location", "LOCATION"},
+}};
+
+// Fills in what the options give: TEXT encoded by the library, dates through their setters.
 void applyOptions(LXICalendarComponent& component, Kind kind, const ParsedArguments& parsed) {
-    if (const std::string* summary = parsed.value("--summary")) {
-        if (!LXICalendar::isValidUTF8(*summary)) failUsage("--summary is not valid UTF-8", Name);
-        component.setSummary(*summary);
+    for (const auto& textOption : TextOptions) {
+        const std::string* text = parsed.value(textOption.option);
+        if (!text) continue;
+        if (!LXICalendar::isValidUTF8(*text))
+            failUsage(std::string(textOption.option) + " is not valid UTF-8", Name);
+        component.setPropertyText(*text, std::string(textOption.property));
     }
     if (const auto start = dateOption(parsed, "--start")) component.setDateTimeStart(start);
     if (const auto end = dateOption(parsed, "--end")) {

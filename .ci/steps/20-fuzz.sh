@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 build="build-fuzz"
 seconds=${MORVIK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
-targets=(document content_line values time_zones)
+targets=(document content_line values time_zones checks)
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DMORVIK_BUILD_FUZZ=ON \
   -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
@@ -45,6 +45,7 @@ for name in ical.js/samples_minimal.ics ical.js/test_parser_quoted_params.ics \
 done
 for file in "${calendars[@]}"; do
   cp "$file" "$corpus/document/$(basename "$file")"
+  cp "$file" "$corpus/checks/$(basename "$file")"
 done
 # Their lines for the content line target, and for the value readers the values of their date,
 # number and other typed properties, and the typed property lines themselves.
@@ -67,6 +68,7 @@ max_len_of() {
     content_line) echo 4096 ;;
     values) echo 256 ;;
     time_zones) echo 8192 ;;
+    checks) echo 8192 ;;
   esac
 }
 

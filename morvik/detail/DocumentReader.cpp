@@ -15,8 +15,9 @@ namespace {
 class Reader {
 public:
     Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
-           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings)
-        : objects_(objects), stack_(stack), findings_(findings) {}
+           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings,
+           LXICalendarPropertyLines* lines)
+        : objects_(objects), stack_(stack), findings_(findings), lines_(lines) {}
 
     void read(std::string_view text) {
         forEachLogicalLine(
@@ -45,7 +46,8 @@ private:
             return;
         }
         if (findings_) {
-            if (!parts.hasColon) find(number, line, "line without a colon: read with an empty value");
+            if (!parts.hasColon)
+                find(number, line, "line without a colon: read with an empty value");
             checkName(name, parts.head[0], line, number);
         }
         property(*stack_.back(), name, parts.head, parts.value, line, number);
@@ -129,6 +131,7 @@ private:
             property->addParameter(parameter);
         }
         property->setValue(std::string(value));
+        if (lines_) (*lines_)[property.get()] = number;
         if (!fillsDefault) parent.addProperty(property);
     }
 
@@ -157,6 +160,7 @@ private:
     std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
     std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
     LXICalendarFindings* findings_;
+    LXICalendarPropertyLines* lines_;
     // The BEGIN lines of the open blocks, kept only when findings are asked for.
     std::vector<OpenLine> openLines_;
     std::shared_ptr<LXICalendarProperty> version_, prodid_;
@@ -166,8 +170,8 @@ private:
 
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFindings* findings) {
-    Reader(objects, stack, findings).read(text);
+                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
+    Reader(objects, stack, findings, lines).read(text);
 }
 
 } // namespace morvik::detail

@@ -2,7 +2,7 @@
 // and parameters, optionally with the findings of every place where it had to guess.
 #pragma once
 
-#include "LXICalendarObject.hpp"
+#include "LXICalendar.hpp"
 
 #include <cstring>
 #include <string_view>
@@ -54,9 +54,10 @@ template <class Line> void forEachLogicalLine(std::string_view text, Line&& line
 
 // Reads the text (without a byte-order mark) into the lists: the top-level blocks into objects,
 // the blocks still open at the end into stack, outermost first. With findings, appends one
-// finding for each place where the reader had to guess (see LXICalendar::parseWithString).
+// finding for each place where the reader had to guess (see LXICalendar::parseWithString); with
+// lines, records the line of every property it reads.
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFindings* findings);
+                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
 
 } // namespace morvik::detail

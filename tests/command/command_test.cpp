@@ -178,21 +178,33 @@ TEST_F(Command, EveryCommandReadsEveryBundledExample) {
 }
 
 TEST_F(Command, EventsListsEventsAndTodosByStart) {
-    // Standard input gives a second calendar whose event sorts between those of the file.
+    // Standard input gives a second calendar whose events sort among those of the file.
     const std::string second = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:from-input\r\n"
                                "DTSTART:20240109T000000Z\r\nSUMMARY:Early call\r\n"
+                               "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:floating\r\n"
+                               "DTSTART:20240109T070000\r\n"
+                               "SUMMARY:Breakfast\\, then\\; talks\\nand \\\\o/\r\n"
+                               "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:unreadable\r\n"
+                               "DTSTART:2024-01-08\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+                               "UID:mars\r\nDTSTART;TZID=Mars/Olympus:20240108T120000\r\n"
                                "END:VEVENT\r\nEND:VCALENDAR\r\n";
     const auto result = runMorvik({"events", DataFolder + "/events.ics", "-"}, {.input = second});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    // A UTC start shows in the UTC form as read (hour 24 is hour 00 of that day); a date or a
-    // local time shows as written; journals and components nested in events are not listed.
+    // Rows go by the instant of their start: a UTC start as read (hour 24, which only the UTC
+    // date getter reads, is hour 00 of that day), a zoned one in UTC; dates, floating times and
+    // a TZID that names no zone are read in UTC and shown as written; a start that does not
+    // read sorts with the missing ones. TEXT is shown decoded. Journals and components nested
+    // in events are not listed.
     EXPECT_EQ(result.out, "20240107T000000Z\tMidnight release\tmidnight\n"
                           "20240108\tOffsite\tall-day\n"
+                          "20240108T120000\t\tmars\n"
                           "20240109T000000Z\tEarly call\tfrom-input\n"
-                          "20240109T090000\tStand-up in Oslo\tlocal\n"
+                          "20240109T070000\tBreakfast, then; talks and \\o/\tfloating\n"
+                          "20240109T080000Z\tStand-up in Oslo\tlocal\n"
                           "20240110T120000Z\tLate review\tlate\n"
-                          "\tFile the report\ttodo-without-start\n");
+                          "\tFile the report\ttodo-without-start\n"
+                          "2024-01-08\t\tunreadable\n");
 }
 
 TEST_F(Command, StatsCountsComponentsByTypeAndProperties) {
@@ -281,12 +293,26 @@ TEST_F(Command, NewMakesOneComponentOfTheKind) {
         EXPECT_EQ(component->type(), c.type);
         EXPECT_EQ(component->UID()->size(), 36u);
         EXPECT_TRUE(component->dateTimeStamp().has_value());
-        EXPECT_EQ(component->summary(), "Plan; the \"week\"");
+        EXPECT_EQ(component->propertyTextForName(std::string("SUMMARY")), "Plan; the \"week\"");
         EXPECT_EQ(component->propertyValueForName(std::string("DTSTART")), "20240108T090000Z");
         if (!c.endName.empty()) {
             EXPECT_EQ(component->propertyValueForName(c.endName), "20240108T100000Z");
         }
     }
+}
+
+// Each TEXT option takes the text as people write it; the file holds it escaped.
+TEST_F(Command, NewWritesTextOptionsEscaped) {
+    const auto result =
+        runMorvik({"new", "event", "--summary", "Lunch; then, talks", "--description",
+                   "Two\nlines, C:\\temp", "--location", "Room 1"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("\r\nSUMMARY:Lunch\\; then\\, talks\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\r\nDESCRIPTION:Two\\nlines\\, C:\\\\temp\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\r\nLOCATION:Room 1\r\n"), std::string::npos);
+    const auto invalid = runMorvik({"new", "todo", "--location", "Caf\xE9"});
+    EXPECT_EQ(invalid.status, 2);
+    EXPECT_NE(invalid.err.find("--location is not valid UTF-8"), std::string::npos);
 }
 
 TEST_F(Command, NewWritesToAFileOnlyWithOutput) {
@@ -309,18 +335,24 @@ TEST_F(Command, CheckReportsEveryGuessWithItsLine) {
     const auto found = runMorvik({"check", events, guesses, "x.ics"});
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.err, "");
-    EXPECT_EQ(found.out, guesses + ":1: byte-order mark: dropped\n" + guesses +
+    // The checks of values follow the reading's findings, each at its line: hour 24 is no
+    // hour of a DATE-TIME, and TZID=X names no zone.
+    EXPECT_EQ(found.out, events +
+                             ":22: DTSTART does not read as DATE or DATE-TIME: the hour is out "
+                             "of range, at byte 10 of the value\n" +
+                             guesses + ":1: byte-order mark: dropped\n" + guesses +
                              ":1: text outside every block: dropped\n" + guesses +
                              ":4: line without a colon: read with an empty value\n" + guesses +
                              ":5: empty name\n" + guesses +
                              ":6: name with characters left out: SUMMARY\n" + guesses +
                              ":7: parameter without \"=\": left out\n" + guesses +
+                             ":7: TZID 'X' names no time zone: read as floating\n" + guesses +
                              ":10: END of type 'VTODO' closes the block of type 'VEVENT'\n" +
                              guesses + ":12: END with no block open: ignored\n" + guesses +
                              ":13: block still open at the end of the text\n"
                              "x.ics: cannot be read: No such file or directory\n");
 
-    const auto clean = runMorvik({"check", events, "-"}, {.input = readBytes(events)});
+    const auto clean = runMorvik({"check", "-"}, {.input = MeetingAsWritten});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "");
     const auto input = runMorvik({"check", "-"}, {.input = "BEGIN:A\r\nSUMMARY:Caf\xE9\r\n"});
