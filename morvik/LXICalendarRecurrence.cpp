@@ -50,9 +50,16 @@ std::int64_t unitSecondsOf(LXICalendarFrequency frequency) {
 template <std::size_t N>
 std::uint32_t valuesOfMask(std::uint64_t mask, unsigned limit, std::array<std::uint8_t, N>& out) {
     std::uint32_t count = 0;
-    for (unsigned value = 0; value < limit; ++value)
-        if ((mask >> value) & 1) out[count++] = static_cast<std::uint8_t>(value);
+    if (limit < 64) mask &= (std::uint64_t{1} << limit) - 1;
+    for (; mask != 0; mask &= mask - 1)
+        out[count++] = static_cast<std::uint8_t>(std::countr_zero(mask));
     return count;
+}
+
+std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
 }
 
 // The lowest set bit of `mask` above `value`, or -1.
@@ -111,8 +118,8 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
         else
             f.weekdays |= 1u << entry.weekday.c_encoding();
     }
-    monthDayValues_ = rule.byMonthDay;
-    yearDayValues_ = rule.byYearDay;
+    monthDayValues_ = distinctValues(rule.byMonthDay);
+    yearDayValues_ = distinctValues(rule.byYearDay);
     f.hasMonths = !rule.byMonth.empty();
     f.hasMonthDays = !rule.byMonthDay.empty();
     f.hasYearDays = !rule.byYearDay.empty();
@@ -154,13 +161,12 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
             if (static_cast<unsigned>(value) < limit) mask |= std::uint64_t{1} << value;
         return values.empty() ? std::uint64_t{1} << fallback : mask;
     };
+    static const std::vector<std::int32_t> none;
     const bool ignoresTimes = startIsDate_;
-    hourMask_ = static_cast<std::uint32_t>(
-        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.byHour, 24, startHour));
-    minuteMask_ =
-        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.byMinute, 60, startMinute);
-    secondMask_ =
-        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.bySecond, 60, startSecond);
+    hourMask_ =
+        static_cast<std::uint32_t>(maskOf(ignoresTimes ? none : rule.byHour, 24, startHour));
+    minuteMask_ = maskOf(ignoresTimes ? none : rule.byMinute, 60, startMinute);
+    secondMask_ = maskOf(ignoresTimes ? none : rule.bySecond, 60, startSecond);
     hourCount_ = valuesOfMask(hourMask_, 24, hours_);
     minuteCount_ = valuesOfMask(minuteMask_, 60, minutes_);
     secondCount_ = valuesOfMask(secondMask_, 60, seconds_);
@@ -171,7 +177,14 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
 
     setPositions_ = rule.bySetPos;
     selected_.resize(setPositions_.size());
-    days_.reserve(400);
+    // The most candidate days a period collects: a year's, or twelve months of up to 62
+    // distinct month days.
+    if (frequency_ == LXICalendarFrequency::Yearly)
+        days_.reserve(12 * 62);
+    else if (frequency_ == LXICalendarFrequency::Monthly)
+        days_.reserve(62);
+    else if (frequency_ == LXICalendarFrequency::Weekly)
+        days_.reserve(7);
     if (isFinerThanDaily(frequency_)) {
         unitSeconds_ = unitSecondsOf(frequency_);
         startUnit_ = floorDivide(start_, unitSeconds_);
@@ -353,8 +366,8 @@ LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadCoarsePeriod(std::
     default: {
         const std::int64_t day = startDay_ + index * interval_;
         if (day > lastDay) return PeriodState::End;
-        days_.push_back(day);
-        break;
+        if (!dayMatches(day)) return PeriodState::Empty;
+        return loadOneDay(day);
     }
     }
     if (hasDayFilter_) {
@@ -365,11 +378,24 @@ LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadCoarsePeriod(std::
         }
     }
     if (days_.empty()) return PeriodState::Empty;
+    oneDay_ = false;
     periodHourCount_ = hourCount_;
     periodMinuteCount_ = minuteCount_;
     periodSecondCount_ = secondCount_;
     periodSize_ =
         static_cast<std::uint32_t>(days_.size()) * hourCount_ * minuteCount_ * secondCount_;
+    selectPositions();
+    return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
+}
+
+// A DAILY period: one day at the rule's times.
+LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadOneDay(std::int64_t day) {
+    oneDay_ = true;
+    day_ = day;
+    periodHourCount_ = hourCount_;
+    periodMinuteCount_ = minuteCount_;
+    periodSecondCount_ = secondCount_;
+    periodSize_ = hourCount_ * minuteCount_ * secondCount_;
     selectPositions();
     return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
 }
@@ -416,7 +442,8 @@ bool LXICalendarRecurrence::loadFinePeriod(std::int64_t index) {
             index = firstIndexFrom(next < 0 ? minuteStart + 60 : minuteStart + next);
             continue;
         }
-        days_.assign(1, day);
+        oneDay_ = true;
+        day_ = day;
         periodHour_ = static_cast<std::uint8_t>(hour);
         periodMinute_ = static_cast<std::uint8_t>(minute);
         periodSecond_ = static_cast<std::uint8_t>(second);
@@ -464,7 +491,7 @@ std::int64_t LXICalendarRecurrence::instanceAt(std::uint32_t position) const {
     const unsigned minute =
         frequency_ <= LXICalendarFrequency::Minutely ? periodMinute_ : minutes_[minuteAt];
     const unsigned hour = frequency_ <= LXICalendarFrequency::Hourly ? periodHour_ : hours_[hourAt];
-    return days_[dayAt] * secondsPerDay + hour * 3600 + minute * 60 + second;
+    return (oneDay_ ? day_ : days_[dayAt]) * secondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 bool LXICalendarRecurrence::withinUntil(std::int64_t instance) const {

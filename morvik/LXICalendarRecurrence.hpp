@@ -93,6 +93,7 @@ private:
     bool weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength, int yearDay,
                         int yearLength) const;
     PeriodState loadCoarsePeriod(std::int64_t index);
+    PeriodState loadOneDay(std::int64_t day);
     bool loadFinePeriod(std::int64_t index);
     void collectDays(std::int64_t first, std::int64_t length);
     void collectMonth(std::int64_t year, unsigned month);
@@ -134,7 +135,9 @@ private:
 
     // The period being read: its days and times, and which of their combinations it yields.
     std::int64_t period_ = 0;
-    std::vector<std::int64_t> days_;
+    std::vector<std::int64_t> days_; // WEEKLY and longer
+    std::int64_t day_ = 0;           // DAILY and finer
+    bool oneDay_ = false;
     std::uint8_t periodHour_ = 0, periodMinute_ = 0, periodSecond_ = 0;
     std::uint32_t periodHourCount_ = 0, periodMinuteCount_ = 0, periodSecondCount_ = 0;
     std::uint32_t periodSize_ = 0;
