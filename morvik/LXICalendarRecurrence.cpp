@@ -113,9 +113,11 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     for (const auto week : rule.byWeekNo)
         f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
     for (const auto& entry : rule.byDay) {
-        if (entry.ordinal != 0 && (yearly || monthly))
-            f.numberedWeekdays.push_back(entry);
-        else
+        if (entry.ordinal != 0 && (yearly || monthly)) {
+            if (std::find(f.numberedWeekdays.begin(), f.numberedWeekdays.end(), entry) ==
+                f.numberedWeekdays.end())
+                f.numberedWeekdays.push_back(entry);
+        } else
             f.weekdays |= 1u << entry.weekday.c_encoding();
     }
     monthDayValues_ = distinctValues(rule.byMonthDay);
@@ -175,7 +177,7 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     limitedMinutes_ = frequency_ <= LXICalendarFrequency::Minutely && !rule.byMinute.empty();
     limitedSeconds_ = frequency_ == LXICalendarFrequency::Secondly && !rule.bySecond.empty();
 
-    setPositions_ = rule.bySetPos;
+    setPositions_ = distinctValues(rule.bySetPos);
     selected_.resize(setPositions_.size());
     // The most candidate days a period collects: a year's, or twelve months of up to 62
     // distinct month days.
