@@ -56,6 +56,10 @@ std::uint32_t valuesOfMask(std::uint64_t mask, unsigned limit, std::array<std::u
     return count;
 }
 
+bool isSignedInRange(std::int32_t value, std::int32_t limit) {
+    return value != 0 && value >= -limit && value <= limit;
+}
+
 std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
@@ -73,7 +77,8 @@ int nextBitAbove(std::uint64_t mask, unsigned value) {
 LXICalendarRecurrence::LXICalendarRecurrence(const LXICalendarRecurrenceRule& rule,
                                              std::chrono::local_seconds start, bool startIsDate)
     : frequency_(rule.frequency), interval_(std::max<std::int64_t>(rule.interval, 1)),
-      count_(rule.count), until_(rule.until), weekStart_(rule.weekStart.c_encoding()),
+      count_(rule.count), until_(rule.until),
+      weekStart_(rule.weekStart.ok() ? rule.weekStart.c_encoding() : 1),
       start_(start.time_since_epoch().count()), startIsDate_(startIsDate) {
     prepare(rule);
     reset();
@@ -100,25 +105,36 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     startMonth_ = startFields.month;
     if (startYear_ < 1 || startYear_ > lastYear) onlyStart_ = true;
     if (startIsDate_ && isFinerThanDaily(frequency_)) onlyStart_ = true;
+    // An interval longer than years 1 to 9999 in seconds leaves DTSTART alone (and keeps the
+    // period arithmetic within 64 bits).
+    if (interval_ > 400'000'000'000) onlyStart_ = true;
 
     const bool yearly = frequency_ == LXICalendarFrequency::Yearly;
     const bool monthly = frequency_ == LXICalendarFrequency::Monthly;
     auto& f = filter_;
+    // A value out of its range (the reader gives none, a caller's structure may) matches
+    // nothing; a part with no value in range matches no day.
     for (const auto month : rule.byMonth)
-        f.months |= 1u << month;
+        if (month >= 1 && month <= 12) f.months |= 1u << month;
     for (const auto day : rule.byMonthDay)
-        f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
+        if (isSignedInRange(day, 31)) f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
     for (const auto day : rule.byYearDay)
-        f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
+        if (isSignedInRange(day, 366))
+            f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
     for (const auto week : rule.byWeekNo)
-        f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
+        if (isSignedInRange(week, 53))
+            f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
+    std::bitset<107 * 7> numberedSeen; // ordinals -53 to 53 by weekday
     for (const auto& entry : rule.byDay) {
+        if (!entry.weekday.ok() || std::abs(entry.ordinal) > 53) continue;
         if (entry.ordinal != 0 && (yearly || monthly)) {
-            if (std::find(f.numberedWeekdays.begin(), f.numberedWeekdays.end(), entry) ==
-                f.numberedWeekdays.end())
-                f.numberedWeekdays.push_back(entry);
-        } else
+            const auto key =
+                static_cast<std::size_t>((entry.ordinal + 53) * 7) + entry.weekday.c_encoding();
+            if (!numberedSeen.test(key)) f.numberedWeekdays.push_back(entry);
+            numberedSeen.set(key);
+        } else {
             f.weekdays |= 1u << entry.weekday.c_encoding();
+        }
     }
     monthDayValues_ = distinctValues(rule.byMonthDay);
     yearDayValues_ = distinctValues(rule.byYearDay);
@@ -231,7 +247,7 @@ bool LXICalendarRecurrence::provesEmpty() const {
     if (!setPositions_.empty()) {
         const std::int64_t size = largestPeriodSize();
         if (std::none_of(setPositions_.begin(), setPositions_.end(),
-                         [size](std::int32_t position) { return std::abs(position) <= size; }))
+                         [size](std::int64_t position) { return std::abs(position) <= size; }))
             return true;
     }
     if (!isFinerThanDaily(frequency_)) return false;
