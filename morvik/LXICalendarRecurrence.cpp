@@ -115,6 +115,28 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     // period arithmetic within 64 bits).
     if (interval_ > 400'000'000'000) onlyStart_ = true;
 
+    prepareDays(rule, startFields.month, startFields.monthDay, startFields.weekday);
+    prepareTimes(rule, startHour, startMinute, startSecond);
+    setPositions_ = distinctValues(rule.bySetPos);
+    selected_.resize(setPositions_.size());
+    // The most candidate days a period collects: a year's, or twelve months of up to 62
+    // distinct month days.
+    if (frequency_ == LXICalendarFrequency::Yearly)
+        days_.reserve(12 * 62);
+    else if (frequency_ == LXICalendarFrequency::Monthly)
+        days_.reserve(62);
+    else if (frequency_ == LXICalendarFrequency::Weekly)
+        days_.reserve(7);
+    if (isFinerThanDaily(frequency_)) {
+        unitSeconds_ = unitSecondsOf(frequency_);
+        startUnit_ = floorDivide(start_, unitSeconds_);
+    }
+    if (!onlyStart_ && provesEmpty()) onlyStart_ = true;
+}
+
+// The day parts as masks, with what the rule leaves open taken from DTSTART's day.
+void LXICalendarRecurrence::prepareDays(const LXICalendarRecurrenceRule& rule, unsigned startMonth,
+                                        unsigned startMonthDay, unsigned startWeekday) {
     const bool yearly = frequency_ == LXICalendarFrequency::Yearly;
     const bool monthly = frequency_ == LXICalendarFrequency::Monthly;
     auto& f = filter_;
@@ -132,7 +154,7 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
             f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
     std::bitset<107 * 7> numberedSeen; // ordinals -53 to 53 by weekday
     for (const auto& entry : rule.byDay) {
-        if (!entry.weekday.ok() || std::abs(entry.ordinal) > 53) continue;
+        if (!entry.weekday.ok() || entry.ordinal < -53 || entry.ordinal > 53) continue;
         if (entry.ordinal != 0 && (yearly || monthly)) {
             const auto key =
                 static_cast<std::size_t>((entry.ordinal + 53) * 7) + entry.weekday.c_encoding();
@@ -153,16 +175,16 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     // What the rule leaves open comes from DTSTART.
     const bool namesDays = f.hasWeekNumbers || f.hasYearDays || f.hasMonthDays || f.hasWeekdays;
     auto useStartMonthDay = [&] {
-        f.monthDays = std::uint64_t{1} << startFields.monthDay;
-        monthDayValues_ = {static_cast<std::int32_t>(startFields.monthDay)};
+        f.monthDays = std::uint64_t{1} << startMonthDay;
+        monthDayValues_ = {static_cast<std::int32_t>(startMonthDay)};
         f.hasMonthDays = true;
     };
     auto useStartWeekday = [&] {
-        f.weekdays = 1u << startFields.weekday;
+        f.weekdays = 1u << startWeekday;
         f.hasWeekdays = true;
     };
     if (yearly && !namesDays) {
-        if (!f.hasMonths) f.months = 1u << startFields.month;
+        if (!f.hasMonths) f.months = 1u << startMonth;
         f.hasMonths = true;
         useStartMonthDay();
     } else if (yearly && f.hasWeekNumbers && !f.hasYearDays && !f.hasMonthDays && !f.hasWeekdays) {
@@ -177,8 +199,11 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
         f.weekdaysAny |= 1u << entry.weekday.c_encoding();
     hasDayFilter_ =
         f.hasMonths || f.hasMonthDays || f.hasYearDays || f.hasWeekNumbers || f.hasWeekdays;
+}
 
-    // Times of day: the BY parts, or DTSTART's.
+// The times of day: the BY parts, or DTSTART's; for a date, 00:00 alone.
+void LXICalendarRecurrence::prepareTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
+                                         unsigned startMinute, unsigned startSecond) {
     auto maskOf = [](const std::vector<std::int32_t>& values, unsigned limit, unsigned fallback) {
         std::uint64_t mask = 0;
         for (const auto value : values)
@@ -198,22 +223,6 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     limitedHours_ = frequency_ <= LXICalendarFrequency::Hourly && !rule.byHour.empty();
     limitedMinutes_ = frequency_ <= LXICalendarFrequency::Minutely && !rule.byMinute.empty();
     limitedSeconds_ = frequency_ == LXICalendarFrequency::Secondly && !rule.bySecond.empty();
-
-    setPositions_ = distinctValues(rule.bySetPos);
-    selected_.resize(setPositions_.size());
-    // The most candidate days a period collects: a year's, or twelve months of up to 62
-    // distinct month days.
-    if (frequency_ == LXICalendarFrequency::Yearly)
-        days_.reserve(12 * 62);
-    else if (frequency_ == LXICalendarFrequency::Monthly)
-        days_.reserve(62);
-    else if (frequency_ == LXICalendarFrequency::Weekly)
-        days_.reserve(7);
-    if (isFinerThanDaily(frequency_)) {
-        unitSeconds_ = unitSecondsOf(frequency_);
-        startUnit_ = floorDivide(start_, unitSeconds_);
-    }
-    if (!onlyStart_ && provesEmpty()) onlyStart_ = true;
 }
 
 // The most instances one period can hold: its most days times the times of day it expands to.

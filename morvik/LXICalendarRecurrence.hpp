@@ -97,6 +97,10 @@ private:
     enum class PeriodState { Found, Empty, End };
 
     void prepare(const LXICalendarRecurrenceRule& rule);
+    void prepareDays(const LXICalendarRecurrenceRule& rule, unsigned startMonth,
+                     unsigned startMonthDay, unsigned startWeekday);
+    void prepareTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
+                      unsigned startMinute, unsigned startSecond);
     bool provesEmpty() const;
     std::int64_t largestPeriodSize() const;
     bool dayMatches(std::int64_t day) const;
