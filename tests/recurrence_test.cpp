@@ -2,6 +2,7 @@
 #include "support/recurrence_checks.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <morvik/morvik.hpp>
 #include <sstream>
 
@@ -301,6 +302,48 @@ TEST(RecurrenceReading, DocumentedChoicesHold) {
         expectInstances(c);
 }
 
+// A rule a caller fills in may hold what the reader never gives: such values match nothing.
+TEST(RecurrenceReading, ValuesOutOfRangeInACallersRuleMatchNothing) {
+    auto base = *LXICalendarRecurrenceRule::ruleWithString("FREQ=MONTHLY");
+    std::vector<LXICalendarRecurrenceRule> rules(7, base);
+    rules[0].byMonth = {0, 13, -4};
+    rules[1].byMonthDay = {32, -40, 0};
+    rules[2].byYearDay = {367, -1000};
+    rules[3].byWeekNo = {54, -99};
+    rules[4].byDay = {{99, Monday}, {0, weekday{9}}};
+    rules[5].bySetPos = {std::numeric_limits<std::int32_t>::min(), 400};
+    rules[6].interval = std::numeric_limits<std::int64_t>::max();
+    for (const auto& rule : rules) {
+        LXICalendarRecurrence recurrence(rule, localTime("19970902T090000"));
+        EXPECT_EQ(morvik_test::instanceTexts(recurrence, 3),
+                  (std::vector<std::string>{"19970902T090000", "END"}))
+            << rule.description();
+    }
+    // An unknown WKST is read as Monday; the rest of the rule holds.
+    base.weekStart = weekday{9};
+    base.byMonth = {9, 13};
+    LXICalendarRecurrence recurrence(base, localTime("19970902T090000"));
+    EXPECT_EQ(morvik_test::instanceTexts(recurrence, 2),
+              (std::vector<std::string>{"19970902T090000", "19980902T090000"}));
+}
+
+// Long lists: each distinct value counts once, so reading and expanding stay cheap.
+TEST(RecurrenceReading, LongListsReadAndExpand) {
+    std::string text = "FREQ=YEARLY;BYDAY=";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? "," : "") + std::to_string(i % 53 + 1) + (i % 2 ? "MO" : "FR");
+    text += ";BYSETPOS=";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? "," : "") + std::to_string(i % 366 + 1);
+    const auto rule = LXICalendarRecurrenceRule::ruleWithString(text);
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->byDay.size(), 100000u);
+    LXICalendarRecurrence recurrence(*rule, localTime("19970101T090000"));
+    const auto instances = morvik_test::instanceTexts(recurrence, 1000);
+    EXPECT_EQ(instances.size(), 1000u);
+    EXPECT_EQ(instances[1], "19970103T090000"); // the first Friday of 1997
+}
+
 TEST(RecurrenceUntil, VTimeZoneObservanceComparesWithItsOffsetFrom) {
     // A daylight-saving end rule of America/New_York (TZOFFSETFROM -0400): its last instance,
     // 2006-10-29 02:00 local, is 06:00Z, which is the UNTIL.
@@ -324,8 +367,9 @@ TEST(RecurrenceUntil, VTimeZoneObservanceComparesWithItsOffsetFrom) {
     EXPECT_EQ(localText(*last), "20051030T020000");
 }
 
-// firstAtOrAfter gives what walking from DTSTART gives, and next() continues from there.
-TEST(RecurrenceJump, FirstAtOrAfterAgreesWithWalking) {
+// firstAtOrAfter and lastAtOrBefore give what walking from DTSTART gives, and next() continues
+// after what they found.
+TEST(RecurrenceJump, JumpsAgreeWithWalking) {
     const Case rules[] = {
         {"19900101T090000", "FREQ=DAILY", ""},
         {"19900101T090000", "FREQ=DAILY;INTERVAL=3;BYMONTH=2,7", ""},
@@ -334,38 +378,56 @@ TEST(RecurrenceJump, FirstAtOrAfterAgreesWithWalking) {
         {"19900131T090000", "FREQ=MONTHLY;INTERVAL=5", ""},
         {"19901122T090000", "FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", ""},
         {"19920229T090000", "FREQ=YEARLY;INTERVAL=3", ""},
+        {"19900101T090000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", ""},
         {"19900101T090000", "FREQ=YEARLY;BYWEEKNO=1,53;BYDAY=MO,SU", ""},
         {"19900101T090000", "FREQ=HOURLY;INTERVAL=7;BYHOUR=9,17", ""},
+        {"19900101T090000", "FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,20,40;BYSETPOS=-1,1", ""},
         {"19900101T093000", "FREQ=MINUTELY;INTERVAL=47;BYHOUR=3;BYDAY=TU", ""},
         {"19900101T093000", "FREQ=SECONDLY;INTERVAL=3607;BYMINUTE=5,6;BYMONTH=3", ""},
         {"19900101T090000", "FREQ=DAILY;UNTIL=19950101T000000", ""},
+        {"19900101T090000", "FREQ=WEEKLY;UNTIL=19940301T140000Z", ""},
+        {"19900101T090000", "FREQ=MONTHLY;COUNT=40;BYMONTHDAY=-1,1", ""},
+        {"19900101T090000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", ""},
     };
     const char* targets[] = {"19891231T000000", "19900101T090000", "19900101T090001",
-                             "19910615T120000", "19940301T000000", "19960229T170000"};
+                             "19910615T120000", "19940301T090000", "19960229T170000"};
     for (const auto& c : rules) {
         const auto rule = LXICalendarRecurrenceRule::ruleWithString(c.rule);
         ASSERT_TRUE(rule) << c.rule;
         LXICalendarRecurrence walker(*rule, localTime(c.start));
+        walker.setUntilOffset(-5h);
         std::vector<local_seconds> walked;
         while (const auto instance = walker.next()) {
             if (*instance > localTime("20110101")) break;
             walked.push_back(*instance);
         }
         LXICalendarRecurrence jumper(*rule, localTime(c.start));
+        jumper.setUntilOffset(-5h);
+        auto expectNextAfter = [&](std::vector<local_seconds>::const_iterator at) {
+            if (at + 1 == walked.end()) return;
+            const auto after = jumper.next();
+            ASSERT_TRUE(after) << c.rule;
+            EXPECT_EQ(localText(*after), localText(*(at + 1))) << c.rule;
+        };
         for (const auto* target : targets) {
             const auto time = localTime(target);
-            const auto expected = std::lower_bound(walked.begin(), walked.end(), time);
+            const auto first = std::lower_bound(walked.cbegin(), walked.cend(), time);
             const auto found = jumper.firstAtOrAfter(time);
-            if (expected == walked.end()) {
+            if (first == walked.end()) {
                 EXPECT_FALSE(found) << c.rule << " at " << target;
-                continue;
+            } else {
+                ASSERT_TRUE(found) << c.rule << " at " << target;
+                EXPECT_EQ(localText(*found), localText(*first)) << c.rule << " at " << target;
+                expectNextAfter(first);
             }
-            ASSERT_TRUE(found) << c.rule << " at " << target;
-            EXPECT_EQ(localText(*found), localText(*expected)) << c.rule << " at " << target;
-            if (expected + 1 != walked.end()) {
-                const auto after = jumper.next();
-                ASSERT_TRUE(after) << c.rule;
-                EXPECT_EQ(localText(*after), localText(*(expected + 1))) << c.rule;
+            const auto last = std::upper_bound(walked.cbegin(), walked.cend(), time);
+            const auto before = jumper.lastAtOrBefore(time);
+            if (last == walked.begin()) {
+                EXPECT_FALSE(before) << c.rule << " at " << target;
+            } else {
+                ASSERT_TRUE(before) << c.rule << " at " << target;
+                EXPECT_EQ(localText(*before), localText(*(last - 1))) << c.rule << " at " << target;
+                expectNextAfter(last - 1);
             }
         }
     }
