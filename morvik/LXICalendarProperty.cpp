@@ -1,28 +1,71 @@
 #include "LXICalendarProperty.hpp"
 
 #include "LXICalendarDate.hpp"
+#include "LXICalendarTextValue.hpp"
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
 #include "detail/Numbers.hpp"
-#include "LXICalendarTextValue.hpp"
+#include "detail/ParameterHead.hpp"
 #include "detail/ValueText.hpp"
 
 using namespace morvik::detail;
 
-LXICalendarProperty::LXICalendarProperty() : parameters_(newList<LXICalendarParameter>()) {}
+// A new property starts as one read from a line without parameters: its empty list is made only
+// when someone asks for it, which most properties of a parsed tree are never asked.
+LXICalendarProperty::LXICalendarProperty() = default;
+
+LXICalendarProperty::LXICalendarProperty(const LXICalendarProperty& other)
+    : LXICalendarValue(other), parameters_(other.parameters()), headAsRead_(false) {}
+
+LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& other) {
+    LXICalendarValue::operator=(other);
+    setParameters(other.parameters());
+    return *this;
+}
+
+void LXICalendarProperty::setParameters(LXList<LXICalendarParameter> parameters) {
+    parameters_ = std::move(parameters);
+    headAsRead_.store(false, std::memory_order_release);
+    std::string().swap(head_);
+}
+
+void LXICalendarProperty::readHead() const {
+    const std::lock_guard lock(headMutexFor(this));
+    if (!headAsRead_.load(std::memory_order_relaxed)) return;
+    auto list = newList<LXICalendarParameter>();
+    if (!head_.empty()) appendParametersOf(*list, HeadPieces(head_));
+    parameters_ = std::move(list);
+    headAsRead_.store(false, std::memory_order_release);
+}
+
+void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
+    head_.assign(parameterText);
+    parameters_ = nullptr;
+    headAsRead_.store(true, std::memory_order_release);
+}
+
+std::size_t LXICalendarProperty::parametersSizeEstimate() const {
+    if (headAsRead_.load(std::memory_order_acquire)) return head_.size();
+    std::size_t size = 0;
+    auto length = [](const LXText& text) { return text ? text->size() : 0; };
+    if (parameters_)
+        for (const auto& parameter : *parameters_)
+            size += parameter ? length(parameter->name()) + length(parameter->value()) + 2 : 1;
+    return size;
+}
 
 void LXICalendarProperty::addParameter(const std::shared_ptr<LXICalendarParameter>& parameter) {
-    append(parameters_, parameter);
+    append(parameters(), parameter);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterAtIndex(std::uint64_t index) const {
-    return elementAt(parameters_, index);
+    return elementAt(parameters(), index);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterForName(const LXText& name) const {
-    return firstNamed(parameters_, name);
+    return firstNamed(parameters(), name);
 }
 
 LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
@@ -31,12 +74,12 @@ LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
 }
 
 std::vector<std::string> LXICalendarProperty::allParameterKeys() const {
-    return namesOf(parameters_);
+    return namesOf(parameters());
 }
 
 void LXICalendarProperty::removeParameterForName(const LXText& name) {
     const auto parameter = parameterForName(name);
-    removeEvery(parameters_, parameter.get());
+    removeEvery(parameters(), parameter.get());
 }
 
 void LXICalendarProperty::setParameterValue(const LXText& value, const LXText& name) {
@@ -151,7 +194,10 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     // A head named BEGIN or END without a value, as a line without a colon reads, is written
     // without its colon: with it, the line would read back as a block line.
     const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
-    if (parameters_) {
+    if (headAsRead_.load(std::memory_order_acquire)) {
+        // Read from a line and never asked for: written as it was read.
+        out.append(head_);
+    } else if (parameters_) {
         for (const auto& parameter : *parameters_) {
             out.push_back(';');
             // An empty piece of the head (";;") is read as a parameter with neither name nor

@@ -5,19 +5,30 @@
 #include "LXICalendarPeriod.hpp"
 #include "LXICalendarUTCOffset.hpp"
 
+#include <atomic>
 #include <string_view>
+
+namespace morvik::detail {
+struct PropertyHeadAccess;
+}
 
 class LXICalendarProperty : public LXICalendarValue {
 public:
     // Tag 0, name and value absent, a new empty parameter list.
     LXICalendarProperty();
+    // A copy shares the parameter list of the original, as a copied handle does.
+    LXICalendarProperty(const LXICalendarProperty& other);
+    LXICalendarProperty& operator=(const LXICalendarProperty& other);
 
     // The list itself: callers may change it in place. setParameters adopts the given list;
     // with nullptr the property behaves as one without parameters and ignores additions.
-    const LXList<LXICalendarParameter>& parameters() const { return parameters_; }
-    void setParameters(LXList<LXICalendarParameter> parameters) {
-        parameters_ = std::move(parameters);
+    // A property read from text makes its list from the line's text on the first call; every
+    // later call gives the same list. Safe from many threads at once.
+    const LXList<LXICalendarParameter>& parameters() const {
+        if (headAsRead_.load(std::memory_order_acquire)) readHead();
+        return parameters_;
     }
+    void setParameters(LXList<LXICalendarParameter> parameters);
 
     // Appends at the end. Throws std::invalid_argument for nullptr.
     void addParameter(const std::shared_ptr<LXICalendarParameter>& parameter);
@@ -153,5 +164,20 @@ protected:
     static void foldAndEndLine(std::string& out, std::size_t lineStart);
 
 private:
-    LXList<LXICalendarParameter> parameters_;
+    friend struct morvik::detail::PropertyHeadAccess;
+    // Makes the list from head_, once (under a lock: concurrent const readers may all ask).
+    void readHead() const;
+    // Holds the parameter text of a line as read (";NAME=VALUE..."); the list is made from it
+    // when first asked for, and until then the writer copies it as it stands.
+    void keepHeadAsRead(std::string_view parameterText);
+    std::size_t parametersSizeEstimate() const;
+
+    // Valid once headAsRead_ is false. Made by a const reader, hence mutable; never changed by
+    // one once made.
+    mutable LXList<LXICalendarParameter> parameters_;
+    // The parameter text as read; only read while headAsRead_ is true, never changed by a const
+    // reader, so a writer may copy it while another thread makes the list.
+    std::string head_;
+    // True while the list is still to be made from head_ (empty for a new property).
+    mutable std::atomic<bool> headAsRead_{true};
 };

@@ -1,0 +1,45 @@
+#include "detail/ParameterHead.hpp"
+
+#include <array>
+#include <cstdint>
+
+namespace morvik::detail {
+
+std::string_view parameterTextOf(const HeadPieces& pieces) {
+    if (pieces.size() < 2) return {};
+    const char* start = pieces[0].data() + pieces[0].size();
+    const auto last = pieces[pieces.size() - 1];
+    return {start, static_cast<std::size_t>(last.data() + last.size() - start)};
+}
+
+bool parametersWriteBackAsRead(const HeadPieces& pieces) {
+    if (findEither(parameterTextOf(pieces), '\r', '\n') != std::string_view::npos) return false;
+    for (std::size_t index = 1; index < pieces.size(); ++index)
+        if (!pieces[index].empty() && pieces[index].find('=') == std::string_view::npos)
+            return false;
+    return true;
+}
+
+void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
+                        const HeadPieces& pieces) {
+    // The list takes all the line's parameters at once instead of growing step by step.
+    list.reserve(list.size() + pieces.size() - 1);
+    for (std::size_t index = 1; index < pieces.size(); ++index) {
+        auto parameter = std::make_shared<LXICalendarParameter>();
+        const auto piece = splitParameter(pieces[index]);
+        if (piece.hasEquals) {
+            parameter->setName(nameAsWritten(piece.name, NamePlace::InHead));
+            parameter->setValue(std::string(piece.value));
+        }
+        list.push_back(std::move(parameter));
+    }
+}
+
+std::mutex& headMutexFor(const void* object) {
+    static std::array<std::mutex, 64> mutexes;
+    // Objects are at least 16 bytes apart: the bits below that say nothing.
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    return mutexes[(address >> 4) % mutexes.size()];
+}
+
+} // namespace morvik::detail
