@@ -15,7 +15,7 @@ using namespace morvik::detail;
 LXICalendarProperty::LXICalendarProperty() = default;
 
 LXICalendarProperty::LXICalendarProperty(const LXICalendarProperty& other)
-    : LXICalendarValue(other), parameters_(other.parameters()), headAsRead_(false) {}
+    : LXICalendarValue(other), parameters_(other.parameters()), head_(listMade) {}
 
 LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& other) {
     LXICalendarValue::operator=(other);
@@ -23,29 +23,40 @@ LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& o
     return *this;
 }
 
+LXICalendarProperty::~LXICalendarProperty() {
+    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+}
+
+void LXICalendarProperty::dropHeadText() {
+    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+    head_.store(listMade, std::memory_order_release);
+}
+
 void LXICalendarProperty::setParameters(LXList<LXICalendarParameter> parameters) {
     parameters_ = std::move(parameters);
-    headAsRead_.store(false, std::memory_order_release);
-    std::string().swap(head_);
+    dropHeadText();
 }
 
 void LXICalendarProperty::readHead() const {
     const std::lock_guard lock(headMutexFor(this));
-    if (!headAsRead_.load(std::memory_order_relaxed)) return;
+    const auto head = head_.load(std::memory_order_relaxed);
+    if (head & listMade) return;
     auto list = newList<LXICalendarParameter>();
-    if (!head_.empty()) appendParametersOf(*list, HeadPieces(head_));
+    const auto text = headTextAt(head);
+    if (!text.empty()) appendParametersOf(*list, HeadPieces(text));
     parameters_ = std::move(list);
-    headAsRead_.store(false, std::memory_order_release);
+    head_.store(head | listMade, std::memory_order_release);
 }
 
 void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
-    head_.assign(parameterText);
+    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
     parameters_ = nullptr;
-    headAsRead_.store(true, std::memory_order_release);
+    head_.store(parameterText.empty() ? 0 : newHeadText(parameterText), std::memory_order_release);
 }
 
 std::size_t LXICalendarProperty::parametersSizeEstimate() const {
-    if (headAsRead_.load(std::memory_order_acquire)) return head_.size();
+    const auto head = head_.load(std::memory_order_acquire);
+    if (!(head & listMade)) return headTextAt(head).size();
     std::size_t size = 0;
     auto length = [](const LXText& text) { return text ? text->size() : 0; };
     if (parameters_)
@@ -194,9 +205,9 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     // A head named BEGIN or END without a value, as a line without a colon reads, is written
     // without its colon: with it, the line would read back as a block line.
     const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
-    if (headAsRead_.load(std::memory_order_acquire)) {
+    if (const auto head = head_.load(std::memory_order_acquire); !(head & listMade)) {
         // Read from a line and never asked for: written as it was read.
-        out.append(head_);
+        out.append(headTextAt(head));
     } else if (parameters_) {
         for (const auto& parameter : *parameters_) {
             out.push_back(';');

@@ -6,6 +6,7 @@
 #include "LXICalendarUTCOffset.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 
 namespace morvik::detail {
@@ -19,13 +20,14 @@ public:
     // A copy shares the parameter list of the original, as a copied handle does.
     LXICalendarProperty(const LXICalendarProperty& other);
     LXICalendarProperty& operator=(const LXICalendarProperty& other);
+    ~LXICalendarProperty() override;
 
     // The list itself: callers may change it in place. setParameters adopts the given list;
     // with nullptr the property behaves as one without parameters and ignores additions.
     // A property read from text makes its list from the line's text on the first call; every
     // later call gives the same list. Safe from many threads at once.
     const LXList<LXICalendarParameter>& parameters() const {
-        if (headAsRead_.load(std::memory_order_acquire)) readHead();
+        if (!(head_.load(std::memory_order_acquire) & listMade)) readHead();
         return parameters_;
     }
     void setParameters(LXList<LXICalendarParameter> parameters);
@@ -165,19 +167,24 @@ protected:
 
 private:
     friend struct morvik::detail::PropertyHeadAccess;
-    // Makes the list from head_, once (under a lock: concurrent const readers may all ask).
+    // Makes the list from the head text, once (under a lock: concurrent const readers may all
+    // ask).
     void readHead() const;
     // Holds the parameter text of a line as read (";NAME=VALUE..."); the list is made from it
     // when first asked for, and until then the writer copies it as it stands.
     void keepHeadAsRead(std::string_view parameterText);
     std::size_t parametersSizeEstimate() const;
+    // Frees the head text and marks the list as made; only where no const reader may run.
+    void dropHeadText();
 
-    // Valid once headAsRead_ is false. Made by a const reader, hence mutable; never changed by
+    // Valid once head_ has listMade. Made by a const reader, hence mutable; never changed by
     // one once made.
     mutable LXList<LXICalendarParameter> parameters_;
-    // The parameter text as read; only read while headAsRead_ is true, never changed by a const
-    // reader, so a writer may copy it while another thread makes the list.
-    std::string head_;
-    // True while the list is still to be made from head_ (empty for a new property).
-    mutable std::atomic<bool> headAsRead_{true};
+    // The address of the parameter text as read (a buffer of its own, see detail/ParameterHead;
+    // 0 for none), with the lowest bit (free in an aligned address) set once parameters_ has
+    // been made. The text is neither changed nor freed while const readers may use it, so a
+    // writer may copy it while another thread makes the list. One word: a parsed tree holds
+    // hundreds of thousands of properties.
+    static constexpr std::uintptr_t listMade = 1;
+    mutable std::atomic<std::uintptr_t> head_{0};
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace morvik::detail {
 
@@ -33,6 +35,35 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
         }
         list.push_back(std::move(parameter));
     }
+}
+
+namespace {
+
+using Word = std::size_t;
+
+Word* wordsAt(std::uintptr_t address) {
+    return reinterpret_cast<Word*>(address);
+}
+
+} // namespace
+
+std::uintptr_t newHeadText(std::string_view text) {
+    const std::size_t words = 1 + (text.size() + sizeof(Word) - 1) / sizeof(Word);
+    auto buffer = std::make_unique_for_overwrite<Word[]>(words);
+    buffer[0] = text.size();
+    std::memcpy(buffer.get() + 1, text.data(), text.size());
+    return reinterpret_cast<std::uintptr_t>(buffer.release());
+}
+
+std::string_view headTextAt(std::uintptr_t address) {
+    if (!address) return {};
+    const Word* words = wordsAt(address);
+    return {reinterpret_cast<const char*>(words + 1), words[0]};
+}
+
+void freeHeadText(std::uintptr_t address) {
+    // Taken back by the owner that made it, and freed as it goes.
+    std::unique_ptr<Word[]>{wordsAt(address)};
 }
 
 std::mutex& headMutexFor(const void* object) {

@@ -6,6 +6,7 @@
 #include "LXICalendarProperty.hpp"
 #include "detail/LineFormat.hpp"
 
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ bool parametersWriteBackAsRead(const HeadPieces& pieces);
 // piece without "=" as a parameter with neither name nor value.
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
                         const HeadPieces& pieces);
+
+// A property's parameter text as read, in one buffer of its own: its length, then its bytes. The
+// property keeps the buffer's address in one word (see LXICalendarProperty::head_); the buffer
+// is aligned, so the address leaves its lowest bit free. 0 is the empty text.
+std::uintptr_t newHeadText(std::string_view text);
+std::string_view headTextAt(std::uintptr_t address);
+void freeHeadText(std::uintptr_t address);
 
 // One of a fixed set of mutexes, picked by the object's address: the lock under which a
 // property's parameter list is made from its text, so that concurrent readers of one tree make
