@@ -6,9 +6,10 @@
 # Builds Morvik and the drivers in Release, generates calendars of 1, 16 and 64 MiB and a
 # 1,000,000-deep nesting, runs Morvik, libical and the bare split-and-unfold reference on each
 # file, interleaved and in a different order every round, and prints the medians over the rounds:
-# parse and write throughput, peak resident memory and the ratios Morvik/libical. Every driver
-# process reads one file, then parses it and writes it back REPEATS times and reports its median
-# times and its peak RSS (getrusage). ROUNDS defaults to 5; MORVIK_BENCH_BUILD names the build
+# parse and write throughput, peak resident memory per input byte, the time to free a parsed tree,
+# and the ratios Morvik/libical. Every driver process reads one file, then parses it, writes it
+# back and frees the tree REPEATS times and reports its median times and its peak RSS
+# (getrusage). ROUNDS defaults to 5; MORVIK_BENCH_BUILD names the build
 # folder (default: build-bench beside the sources).
 set -euo pipefail
 
@@ -78,15 +79,19 @@ function median(key,   n, i, j, t, v) {
 function add(key, value) { values[key, ++count[key]] = value }
 function rate(bytes, seconds) { return seconds > 0 ? bytes / 1048576 / seconds : 0 }
 function shown(value) { return value > 0 ? sprintf("%.0f", value) : "-" }
+function milliseconds(seconds) { return seconds > 0 ? sprintf("%.1f", seconds * 1000) : "-" }
 {
   size = $1; driver = $2; sizes[size] = 1
-  split("parse_seconds write_seconds first_parse_seconds first_write_seconds peak_kib", names, " ")
+  split("parse_seconds write_seconds first_parse_seconds first_write_seconds peak_kib " \
+        "free_seconds first_free_seconds", names, " ")
   for (f in names) add(size SUBSEP driver SUBSEP names[f], field(names[f]))
   bytes[size] = field("input_bytes")
 }
 END {
-  printf "\n%-7s %-8s %11s %11s %11s %11s %10s %9s\n", "", "", "parse MiB/s", "", "write MiB/s", "", "peak RSS", ""
-  printf "%-7s %-8s %11s %11s %11s %11s %10s %9s\n", "file", "reader", "warm", "first", "warm", "first", "MiB", "x input"
+  printf "\n%-7s %-8s %11s %11s %11s %11s %10s %9s %9s %9s\n", "", "", "parse MiB/s", "", "write MiB/s", "", \
+    "peak RSS", "", "free ms", ""
+  printf "%-7s %-8s %11s %11s %11s %11s %10s %9s %9s %9s\n", "file", "reader", "warm", "first", "warm", "first", \
+    "MiB", "B/byte", "warm", "first"
   n = split("1 16 64", order, " ")
   split("morvik libical bare", readers, " ")
   for (s = 1; s <= n; s++) {
@@ -99,23 +104,57 @@ END {
       write[k] = rate(bytes[size], median(k SUBSEP "write_seconds"))
       firstWrite[k] = rate(bytes[size], median(k SUBSEP "first_write_seconds"))
       rss[k] = median(k SUBSEP "peak_kib") * 1024
-      printf "%-7s %-8s %11s %11s %11s %11s %10.1f %8.1fx\n", size " MiB", readers[d], shown(parse[k]), \
-        shown(first[k]), shown(write[k]), shown(firstWrite[k]), rss[k] / 1048576, rss[k] / bytes[size]
+      freeing[k] = median(k SUBSEP "free_seconds")
+      firstFree[k] = median(k SUBSEP "first_free_seconds")
+      printf "%-7s %-8s %11s %11s %11s %11s %10.1f %9.2f %9s %9s\n", size " MiB", readers[d], shown(parse[k]), \
+        shown(first[k]), shown(write[k]), shown(firstWrite[k]), rss[k] / 1048576, rss[k] / bytes[size], \
+        milliseconds(freeing[k]), milliseconds(firstFree[k])
     }
   }
-  printf "\n%-7s %15s %15s %15s %15s %15s\n", "", "parse", "parse first", "write", "write first", "peak RSS"
+  printf "\n%-7s %13s %13s %13s %13s %13s %13s\n", "", "parse", "parse first", "write", "write first", "peak RSS", \
+    "free time"
   for (s = 1; s <= n; s++) {
     size = order[s]
     if (!(size in sizes)) continue
     m = size SUBSEP "morvik"; l = size SUBSEP "libical"
-    printf "%-7s %14.1fx %14.1fx %14.1fx %14.1fx %15.2fx\n", size " MiB", parse[m] / parse[l], first[m] / first[l], \
-      write[m] / write[l], firstWrite[m] / firstWrite[l], rss[m] / rss[l]
+    printf "%-7s %12.1fx %12.1fx %12.1fx %12.1fx %12.2fx %12.2fx\n", size " MiB", parse[m] / parse[l], \
+      first[m] / first[l], write[m] / write[l], firstWrite[m] / firstWrite[l], rss[m] / rss[l], \
+      (freeing[l] > 0 ? freeing[m] / freeing[l] : 0)
   }
-  printf "(Morvik / libical)\n"
+  printf "(Morvik / libical: throughput ratios, higher is better; peak and free time, lower is better)\n"
   printf "\nMorvik time per MiB at 64 MiB against 1 MiB: parse %.2fx (first %.2fx), write %.2fx (first %.2fx)\n", \
     parse[1, "morvik"] / parse[64, "morvik"], first[1, "morvik"] / first[64, "morvik"], \
     write[1, "morvik"] / write[64, "morvik"], firstWrite[1, "morvik"] / firstWrite[64, "morvik"]
 }' "$results"
+
+# ----- typed values, time zones and occurrences -----
+# The place for the cases of value reading, time-zone conversion and occurrence expansion: one
+# entry each in time_cases, "LABEL MORVIK_DRIVER PEER_DRIVER INPUT". Both drivers run on the same
+# input, interleaved over the rounds, and print the key=value line of the drivers above; the
+# medians of their parse_seconds (the time of the case) are printed side by side.
+time_cases=()
+if ((${#time_cases[@]} > 0)); then
+  cases=$data/time-cases.txt
+  : >"$cases"
+  for ((round = 0; round < rounds; round++)); do
+    for entry in "${time_cases[@]}"; do
+      read -r label morvik_case peer_case input <<<"$entry"
+      for driver in "$morvik_case" "$peer_case"; do
+        echo "$label $driver $("$bin/$driver" "$input" 3)" >>"$cases"
+      done
+    done
+  done
+  echo
+  awk '{ for (i = 3; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "parse_seconds") t[$1 " " $2, ++n[$1 " " $2]] = kv[2] } }
+    END {
+      for (k in n) {
+        c = n[k]
+        for (i = 1; i <= c; i++) v[i] = t[k, i]
+        for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { x = v[j]; v[j] = v[j - 1]; v[j - 1] = x }
+        printf "%-48s %10.3f ms\n", k, (c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2) * 1000
+      }
+    }' "$cases" | sort
+fi
 
 # Deep nesting: Morvik must parse and write it; a peer may crash or run out of time, which is
 # reported, not waited for.

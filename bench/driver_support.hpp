@@ -74,15 +74,18 @@ inline Timing timingOf(const std::vector<double>& values) {
     return {values[0], median(std::vector<double>(values.begin() + 1, values.end()))};
 }
 
-// One line of key=value pairs; a write time of -1 means the driver does not write.
+// One line of key=value pairs; a write (free) time of -1 means the driver does not write (free
+// a tree).
 inline void report(const std::vector<double>& parseTimes, const std::vector<double>& writeTimes,
-                   std::size_t inputBytes, std::size_t outputBytes, long parsePeakKiB) {
-    const auto parse = timingOf(parseTimes), write = timingOf(writeTimes);
+                   std::size_t inputBytes, std::size_t outputBytes, long parsePeakKiB,
+                   const std::vector<double>& freeTimes = {}) {
+    const auto parse = timingOf(parseTimes), write = timingOf(writeTimes),
+               freeing = timingOf(freeTimes);
     std::printf("parse_seconds=%.6f write_seconds=%.6f first_parse_seconds=%.6f "
                 "first_write_seconds=%.6f input_bytes=%zu output_bytes=%zu parse_peak_kib=%ld "
-                "peak_kib=%ld\n",
+                "peak_kib=%ld free_seconds=%.6f first_free_seconds=%.6f\n",
                 parse.others, write.others, parse.first, write.first, inputBytes, outputBytes,
-                parsePeakKiB, peakResidentKiB());
+                parsePeakKiB, peakResidentKiB(), freeing.others, freeing.first);
 }
 
 } // namespace morvik_bench

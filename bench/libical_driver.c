@@ -1,5 +1,5 @@
 /* libical's side of bench/compare: the same protocol as morvik_driver, with
- * icalparser_parse_string and icalcomponent_as_ical_string_r.
+ * icalparser_parse_string, icalcomponent_as_ical_string_r and icalcomponent_free.
  *
  *   libical_driver FILE [REPEATS]
  */
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     if (repeats < 1) repeats = 1;
     double* parseTimes = calloc((size_t)repeats, sizeof(double));
     double* writeTimes = calloc((size_t)repeats, sizeof(double));
+    double* freeTimes = calloc((size_t)repeats, sizeof(double));
     size_t outputBytes = 0;
     long parsePeak = 0;
     for (int round = 0; round < repeats; ++round) {
@@ -87,16 +88,20 @@ int main(int argc, char** argv) {
         writeTimes[round] = now() - start;
         outputBytes = written ? strlen(written) : 0;
         free(written);
+        start = now();
         icalcomponent_free(calendar);
+        freeTimes[round] = now() - start;
     }
-    const double firstParse = parseTimes[0], firstWrite = writeTimes[0];
+    const double firstParse = parseTimes[0], firstWrite = writeTimes[0], firstFree = freeTimes[0];
     printf("parse_seconds=%.6f write_seconds=%.6f first_parse_seconds=%.6f "
            "first_write_seconds=%.6f input_bytes=%zu output_bytes=%zu parse_peak_kib=%ld "
-           "peak_kib=%ld\n",
+           "peak_kib=%ld free_seconds=%.6f first_free_seconds=%.6f\n",
            medianOfOthers(parseTimes, repeats), medianOfOthers(writeTimes, repeats), firstParse,
-           firstWrite, inputBytes, outputBytes, parsePeak, peakResidentKiB());
+           firstWrite, inputBytes, outputBytes, parsePeak, peakResidentKiB(),
+           medianOfOthers(freeTimes, repeats), firstFree);
     free(parseTimes);
     free(writeTimes);
+    free(freeTimes);
     free(text);
     return 0;
 }

@@ -132,6 +132,29 @@ void LookupsByName(benchmark::State& state) {
     setBytes(state, calendarText(state.range(0))->size());
 }
 
+// A calendar read and then searched once, as a program that reads a file to answer one question
+// does: the parse and the first lookups of every event and to-do together (the lookups reach
+// every attendee's parameters for the first time). Bytes are the calendar's text.
+void ParseAndLookUpOnce(benchmark::State& state) {
+    const auto& text = calendarText(state.range(0));
+    const LXText uid("UID"), cn("CN"), attendee("ATTENDEE");
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto document = std::make_unique<LXICalendar>();
+        document->parseWithString(text);
+        for (const auto& object : *document->objects())
+            for (const auto& component : *object->components()) {
+                found += component->propertyForName(uid) != nullptr;
+                for (const auto& property : *component->properties())
+                    if (property->isName(attendee))
+                        found += property->parameterValueForName(cn).has_value();
+            }
+        benchmark::DoNotOptimize(found);
+        freeUntimed(state, document);
+    }
+    setBytes(state, text->size());
+}
+
 // DATE-TIME texts of the three forms and dates, spread over the years, for the value readers.
 const std::vector<std::string>& dateTimeTexts() {
     static const std::vector<std::string> texts = [] {
@@ -179,6 +202,7 @@ BENCHMARK(Description)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteToFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(FoldPropertyLine);
 BENCHMARK(LookupsByName)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseAndLookUpOnce)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadDateTimeValues)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadZonedPropertyDateTimes)->Unit(benchmark::kMicrosecond);
 

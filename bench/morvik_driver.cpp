@@ -1,5 +1,5 @@
-// Morvik's side of bench/compare.sh: parses a file's text and writes the tree back as text, several
-// times, and reports the median times and the peak resident memory.
+// Morvik's side of bench/compare.sh: parses a file's text, writes the tree back as text and frees
+// the tree, several times, and reports the median times and the peak resident memory.
 //
 //   morvik_driver FILE [REPEATS]
 #include "driver_support.hpp"
@@ -11,7 +11,7 @@ using namespace morvik_bench;
 int main(int argc, char** argv) {
     const LXText text = inputOf(argc, argv, "morvik_driver");
     const int repeats = repeatsFrom(argc, argv);
-    std::vector<double> parseTimes, writeTimes;
+    std::vector<double> parseTimes, writeTimes, freeTimes;
     std::size_t outputBytes = 0;
     long parsePeak = 0;
     for (int round = 0; round < repeats; ++round) {
@@ -25,7 +25,11 @@ int main(int argc, char** argv) {
         const std::string written = document->description();
         writeTimes.push_back(secondsSince(start));
         outputBytes = written.size();
+
+        start = std::chrono::steady_clock::now();
+        document.reset();
+        freeTimes.push_back(secondsSince(start));
     }
-    report(parseTimes, writeTimes, text->size(), outputBytes, parsePeak);
+    report(parseTimes, writeTimes, text->size(), outputBytes, parsePeak, freeTimes);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
 #include "detail/Numbers.hpp"
+#include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
 #include "detail/ValueText.hpp"
 
@@ -438,10 +439,8 @@ void appendTypeLine(std::string& out, std::string_view keyword, const LXText& ty
 // into escapes: the fields, their separators, and room for the cuts of the fold.
 std::size_t lineSizeEstimate(const LXICalendarProperty& property) {
     auto size = [](const LXText& text) { return text ? text->size() : 0; };
-    std::size_t line = size(property.name()) + 1 + size(property.value());
-    if (const auto& parameters = property.parameters())
-        for (const auto& parameter : *parameters)
-            line += parameter ? size(parameter->name()) + size(parameter->value()) + 2 : 1;
+    const std::size_t line = size(property.name()) + 1 + size(property.value()) +
+                             PropertyHeadAccess::parametersSize(property);
     return line + foldRoom(line) + 2;
 }
 

@@ -1,28 +1,82 @@
 #include "LXICalendarProperty.hpp"
 
 #include "LXICalendarDate.hpp"
+#include "LXICalendarTextValue.hpp"
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
 #include "detail/Numbers.hpp"
-#include "LXICalendarTextValue.hpp"
+#include "detail/ParameterHead.hpp"
 #include "detail/ValueText.hpp"
 
 using namespace morvik::detail;
 
-LXICalendarProperty::LXICalendarProperty() : parameters_(newList<LXICalendarParameter>()) {}
+// A new property starts as one read from a line without parameters: its empty list is made only
+// when someone asks for it, which most properties of a parsed tree are never asked.
+LXICalendarProperty::LXICalendarProperty() = default;
+
+LXICalendarProperty::LXICalendarProperty(const LXICalendarProperty& other)
+    : LXICalendarValue(other), parameters_(other.parameters()), head_(listMade) {}
+
+LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& other) {
+    LXICalendarValue::operator=(other);
+    setParameters(other.parameters());
+    return *this;
+}
+
+LXICalendarProperty::~LXICalendarProperty() {
+    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+}
+
+void LXICalendarProperty::dropHeadText() {
+    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+    head_.store(listMade, std::memory_order_release);
+}
+
+void LXICalendarProperty::setParameters(LXList<LXICalendarParameter> parameters) {
+    parameters_ = std::move(parameters);
+    dropHeadText();
+}
+
+void LXICalendarProperty::readHead() const {
+    const std::lock_guard lock(headMutexFor(this));
+    const auto head = head_.load(std::memory_order_relaxed);
+    if (head & listMade) return;
+    auto list = newList<LXICalendarParameter>();
+    const auto text = headTextAt(head);
+    if (!text.empty()) appendParametersOf(*list, HeadPieces(text));
+    parameters_ = std::move(list);
+    head_.store(head | listMade, std::memory_order_release);
+}
+
+void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
+    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+    parameters_ = nullptr;
+    head_.store(parameterText.empty() ? 0 : newHeadText(parameterText), std::memory_order_release);
+}
+
+std::size_t LXICalendarProperty::parametersSizeEstimate() const {
+    const auto head = head_.load(std::memory_order_acquire);
+    if (!(head & listMade)) return headTextAt(head).size();
+    std::size_t size = 0;
+    auto length = [](const LXText& text) { return text ? text->size() : 0; };
+    if (parameters_)
+        for (const auto& parameter : *parameters_)
+            size += parameter ? length(parameter->name()) + length(parameter->value()) + 2 : 1;
+    return size;
+}
 
 void LXICalendarProperty::addParameter(const std::shared_ptr<LXICalendarParameter>& parameter) {
-    append(parameters_, parameter);
+    append(parameters(), parameter);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterAtIndex(std::uint64_t index) const {
-    return elementAt(parameters_, index);
+    return elementAt(parameters(), index);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterForName(const LXText& name) const {
-    return firstNamed(parameters_, name);
+    return firstNamed(parameters(), name);
 }
 
 LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
@@ -31,12 +85,12 @@ LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
 }
 
 std::vector<std::string> LXICalendarProperty::allParameterKeys() const {
-    return namesOf(parameters_);
+    return namesOf(parameters());
 }
 
 void LXICalendarProperty::removeParameterForName(const LXText& name) {
     const auto parameter = parameterForName(name);
-    removeEvery(parameters_, parameter.get());
+    removeEvery(parameters(), parameter.get());
 }
 
 void LXICalendarProperty::setParameterValue(const LXText& value, const LXText& name) {
@@ -151,7 +205,10 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     // A head named BEGIN or END without a value, as a line without a colon reads, is written
     // without its colon: with it, the line would read back as a block line.
     const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
-    if (parameters_) {
+    if (const auto head = head_.load(std::memory_order_acquire); !(head & listMade)) {
+        // Read from a line and never asked for: written as it was read.
+        out.append(headTextAt(head));
+    } else if (parameters_) {
         for (const auto& parameter : *parameters_) {
             out.push_back(';');
             // An empty piece of the head (";;") is read as a parameter with neither name nor

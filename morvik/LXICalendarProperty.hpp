@@ -5,19 +5,32 @@
 #include "LXICalendarPeriod.hpp"
 #include "LXICalendarUTCOffset.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
+
+namespace morvik::detail {
+struct PropertyHeadAccess;
+}
 
 class LXICalendarProperty : public LXICalendarValue {
 public:
     // Tag 0, name and value absent, a new empty parameter list.
     LXICalendarProperty();
+    // A copy shares the parameter list of the original, as a copied handle does.
+    LXICalendarProperty(const LXICalendarProperty& other);
+    LXICalendarProperty& operator=(const LXICalendarProperty& other);
+    ~LXICalendarProperty() override;
 
     // The list itself: callers may change it in place. setParameters adopts the given list;
     // with nullptr the property behaves as one without parameters and ignores additions.
-    const LXList<LXICalendarParameter>& parameters() const { return parameters_; }
-    void setParameters(LXList<LXICalendarParameter> parameters) {
-        parameters_ = std::move(parameters);
+    // A property read from text makes its list from the line's text on the first call; every
+    // later call gives the same list. Safe from many threads at once.
+    const LXList<LXICalendarParameter>& parameters() const {
+        if (!(head_.load(std::memory_order_acquire) & listMade)) readHead();
+        return parameters_;
     }
+    void setParameters(LXList<LXICalendarParameter> parameters);
 
     // Appends at the end. Throws std::invalid_argument for nullptr.
     void addParameter(const std::shared_ptr<LXICalendarParameter>& parameter);
@@ -153,5 +166,25 @@ protected:
     static void foldAndEndLine(std::string& out, std::size_t lineStart);
 
 private:
-    LXList<LXICalendarParameter> parameters_;
+    friend struct morvik::detail::PropertyHeadAccess;
+    // Makes the list from the head text, once (under a lock: concurrent const readers may all
+    // ask).
+    void readHead() const;
+    // Holds the parameter text of a line as read (";NAME=VALUE..."); the list is made from it
+    // when first asked for, and until then the writer copies it as it stands.
+    void keepHeadAsRead(std::string_view parameterText);
+    std::size_t parametersSizeEstimate() const;
+    // Frees the head text and marks the list as made; only where no const reader may run.
+    void dropHeadText();
+
+    // Valid once head_ has listMade. Made by a const reader, hence mutable; never changed by
+    // one once made.
+    mutable LXList<LXICalendarParameter> parameters_;
+    // The address of the parameter text as read (a buffer of its own, see detail/ParameterHead;
+    // 0 for none), with the lowest bit (free in an aligned address) set once parameters_ has
+    // been made. The text is neither changed nor freed while const readers may use it, so a
+    // writer may copy it while another thread makes the list. One word: a parsed tree holds
+    // hundreds of thousands of properties.
+    static constexpr std::uintptr_t listMade = 1;
+    mutable std::atomic<std::uintptr_t> head_{0};
 };

@@ -314,3 +314,80 @@ TEST(Parser, ReadsEveryAttendeeOfAnInvitation) {
                                                "\"Raum 3.12: Elbblick, 8 Pl\xC3\xA4tze\""}));
     EXPECT_EQ(events[0]->propertyAtIndex(1)->value(), "mailto:jane.doe@partner.example");
 }
+
+// ----- parameters held as read -----
+
+namespace {
+
+// Asks every property of the document for its parameter list.
+void makeEveryParameterList(const LXICalendarComponent& component) {
+    if (const auto& properties = component.properties())
+        for (const auto& property : *properties)
+            if (property) (void)property->parameters();
+    if (const auto& components = component.components())
+        for (const auto& child : *components)
+            if (child) makeEveryParameterList(*child);
+}
+
+} // namespace
+
+// A property read from text keeps its parameters as read until its list is asked for; the text
+// written before and after that must be the same, also for heads the reader changes.
+TEST(Parser, WritesParametersAsReadAndAsListedAlike) {
+    std::string many = "X-MANY";
+    for (int index = 0; index < 40; ++index)
+        many += ";P" + std::to_string(index) + "=" + std::to_string(index);
+    const std::vector<std::string> lines{
+        "ATTENDEE;CN=\"Doe; Jane\";ROLE=CHAIR:mailto:j@example.com",
+        "X;A=\"unbalanced;B=2:v",
+        "X\"Q;A=\"x;y\":v",
+        "X;;A=1;:v",
+        "X;A;B=2:v",
+        "X;A=a\rb;C\rD=1:v",
+        "X;A=b=c=:v",
+        "X;=;=v:w",
+        "BEGIN;X=1",
+        "END;X=1:",
+        many + ":v",
+    };
+    for (const auto& line : lines) {
+        const std::string text = "BEGIN:VEVENT\r\n" + line + "\r\nEND:VEVENT\r\n";
+        const auto asRead = LXICalendar::initWithString(text);
+        const auto listed = LXICalendar::initWithString(text);
+        makeEveryParameterList(*listed->objectAtIndex(0));
+        EXPECT_EQ(asRead->description(), listed->description()) << line;
+        // Written again after the lists are made, the text is still the same.
+        makeEveryParameterList(*asRead->objectAtIndex(0));
+        EXPECT_EQ(asRead->description(), listed->description()) << line;
+    }
+}
+
+// The list made from the line is the one the property writes from then on, and the one every
+// later call hands out: edits through a kept handle are written.
+TEST(Parser, EditsOfAParameterListMadeFromTheLineAreWritten) {
+    const auto document =
+        LXICalendar::initWithString("BEGIN:VEVENT\r\nATTENDEE;CN=A;ROLE=CHAIR:mailto:a@b.c\r\n"
+                                    "END:VEVENT\r\n");
+    const auto property = document->objectAtIndex(0)->propertyAtIndex(0);
+    const auto list = property->parameters();
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(property->parameters(), list);
+    (*list)[0]->setValue(std::string("B"));
+    list->push_back(LXICalendarParameter::initWithString(std::string("RSVP=TRUE")));
+    EXPECT_EQ(property->description(), "ATTENDEE;CN=B;ROLE=CHAIR;RSVP=TRUE:mailto:a@b.c\r\n");
+
+    const auto other =
+        LXICalendar::initWithString("BEGIN:VEVENT\r\nX;A=1:v\r\nY;B=2:w\r\nEND:VEVENT\r\n");
+    const auto x = other->objectAtIndex(0)->propertyAtIndex(0);
+    const auto y = other->objectAtIndex(0)->propertyAtIndex(1);
+    x->setParameters(nullptr);
+    EXPECT_EQ(x->description(), "X:v\r\n");
+    // A copy shares the list, as a copied handle would.
+    LXICalendarProperty copy(*y);
+    copy.parameters()->front()->setValue(std::string("3"));
+    EXPECT_EQ(y->description(), "Y;B=3:w\r\n");
+    EXPECT_EQ(copy.parameters(), y->parameters());
+    x->removeParameterForName(std::string("A"));
+    y->removeParameterForName(std::string("B"));
+    EXPECT_EQ(other->description(), "BEGIN:VEVENT\r\nX:v\r\nY:w\r\nEND:VEVENT\r\n");
+}

@@ -224,3 +224,30 @@ TEST(ThreadSafety, TimeZonesAndAResolverReachedFirstFromManyThreads) {
               std::chrono::hours{3});
     EXPECT_EQ(seen.front()[5], nullptr);
 }
+
+// A parsed property makes its parameter list on first use. Threads that ask for the lists of a
+// fresh tree at once, while others write it, must all get the one list of each property.
+TEST(ThreadSafety, ParameterListsOfAFreshTreeAreMadeOnceForAllThreads) {
+    constexpr int threads = 8, rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        const auto fresh = LXICalendar::initWithString(sharedText);
+        const std::string expected = LXICalendar::initWithString(sharedText)->description();
+        const auto event = fresh->objectAtIndex(0)->events().front();
+        const auto& properties = *event->properties();
+        std::vector<std::vector<const void*>> seen(threads);
+        std::vector<std::string> written(threads);
+        std::vector<std::function<void()>> bodies;
+        for (int index = 0; index < threads; ++index)
+            bodies.emplace_back([&, index] {
+                if (index % 2 == 1) written[index] = fresh->description();
+                for (const auto& property : properties)
+                    seen[index].push_back(property->parameters().get());
+                if (index % 2 == 0) written[index] = fresh->description();
+            });
+        runTogether(std::move(bodies));
+        for (int index = 0; index < threads; ++index) {
+            EXPECT_EQ(seen[index], seen[0]) << "thread " << index;
+            EXPECT_EQ(written[index], expected) << "thread " << index;
+        }
+    }
+}

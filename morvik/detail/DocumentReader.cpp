@@ -3,6 +3,7 @@
 #include "LXICalendar.hpp"
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
+#include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
 
 namespace morvik::detail {
@@ -108,31 +109,36 @@ private:
             placeholder = nullptr;
         }
         const bool fillsDefault = property != nullptr;
+        if (findings_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
             property = std::make_shared<LXICalendarProperty>();
             property->setName(name);
         }
-        // The list takes all the line's parameters at once instead of growing step by step.
-        if (const auto& parameters = property->parameters())
-            parameters->reserve(parameters->size() + pieces.size() - 1);
-        for (std::size_t index = 1; index < pieces.size(); ++index) {
-            auto parameter = std::make_shared<LXICalendarParameter>();
-            const auto piece = splitParameter(pieces[index]);
-            if (findings_ && !piece.hasEquals && !piece.name.empty())
-                find(number, line, "parameter without \"=\": left out");
-            if (piece.hasEquals) {
-                std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
-                if (findings_ &&
-                    (parameterName.empty() || parameterName.size() != piece.name.size()))
-                    checkName(parameterName, piece.name, line, number);
-                parameter->setName(std::move(parameterName));
-                parameter->setValue(std::string(piece.value));
-            }
-            property->addParameter(parameter);
-        }
+        // Most heads are written back as they were read: those keep their text, and their
+        // parameter list is made only when someone asks for it. The others, and the defaults
+        // filled in place, get their parameters now.
+        if (!fillsDefault && parametersWriteBackAsRead(pieces))
+            PropertyHeadAccess::keepAsRead(*property, parameterTextOf(pieces));
+        else if (const auto& parameters = property->parameters())
+            appendParametersOf(*parameters, pieces);
         property->setValue(std::string(value));
         if (lines_) (*lines_)[property.get()] = number;
         if (!fillsDefault) parent.addProperty(property);
+    }
+
+    // The parameters that lose text when read: pieces without "=", and names that are empty or
+    // lose characters.
+    [[gnu::cold, gnu::noinline]] void checkParameters(const HeadPieces& pieces,
+                                                      std::string_view line, std::size_t number) {
+        for (std::size_t index = 1; index < pieces.size(); ++index) {
+            const auto piece = splitParameter(pieces[index]);
+            if (!piece.hasEquals && !piece.name.empty())
+                find(number, line, "parameter without \"=\": left out");
+            if (!piece.hasEquals) continue;
+            const std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
+            if (parameterName.empty() || parameterName.size() != piece.name.size())
+                checkName(parameterName, piece.name, line, number);
+        }
     }
 
     // A name (or a type) that is empty, or that lost characters to read back as written. The

@@ -78,7 +78,8 @@ template <class Cut> void forEachFoldCut(std::string_view line, Cut&& cut) {
         if (line.size() - at <= foldWidth - units) return;
         // Plain characters that fit in this piece: no cut falls among them, and after them no
         // escape is open.
-        if (const auto run = plainRunLength(line, at, foldWidth - units)) {
+        if (const auto run =
+                isPlainByte(line[at]) ? plainRunLength(line, at, foldWidth - units) : 0) {
             units += run;
             at += run;
             previousStart = at - 1;

@@ -33,24 +33,6 @@ std::size_t newlineAtEnd(std::string_view text) {
 
 } // namespace
 
-Character characterAt(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return {1, 1};
-    std::size_t expected = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        expected = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        expected = 2;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        expected = 3;
-    std::size_t found = 0;
-    while (found < expected && at + 1 + found < text.size() &&
-           isContinuationByte(static_cast<unsigned char>(text[at + 1 + found])))
-        ++found;
-    if (found < expected) return {1 + found, 1};
-    return {1 + found, expected == 3 ? 2u : 1u};
-}
-
 std::size_t findEither(std::string_view text, char first, char second, std::size_t from) {
     std::size_t at = from;
     if constexpr (std::endian::native == std::endian::little) {

@@ -51,7 +51,24 @@ struct Character {
 // UTF-16 unit, two for a 4-byte sequence), or a byte that starts no sequence, which counts one
 // unit together with the continuation bytes that follow it, even when they are too few. Never
 // reads past the end of the text.
-Character characterAt(std::string_view text, std::size_t at);
+// Inline: the folding of every written line calls it once per character that is not ASCII.
+inline Character characterAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {1, 1};
+    std::size_t expected = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        expected = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        expected = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        expected = 3;
+    std::size_t found = 0;
+    while (found < expected && at + 1 + found < text.size() &&
+           isContinuationByte(static_cast<unsigned char>(text[at + 1 + found])))
+        ++found;
+    if (found < expected) return {1 + found, 1};
+    return {1 + found, expected == 3 ? 2u : 1u};
+}
 
 // The number of UTF-16 code units of UTF-8 text, counted as characterAt counts them.
 std::uint64_t utf16Length(std::string_view text);
