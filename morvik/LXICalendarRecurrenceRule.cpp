@@ -1,5 +1,6 @@
 #include "LXICalendarRecurrenceRule.hpp"
 
+#include "LXICalendarDateTime.hpp"
 #include "detail/FixedDigits.hpp"
 
 #include <array>
@@ -221,40 +222,22 @@ void appendList(std::string& out, std::string_view name, const std::vector<std::
 }
 
 using morvik::detail::appendDigits;
-using morvik::detail::readDigits;
 
 } // namespace
 
 std::optional<LXICalendarRecurrenceUntil>
 recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault* fault) {
-    auto refuse = [&](std::string reason, std::size_t position) {
-        if (fault) *fault = {std::move(reason), position};
-        return std::optional<LXICalendarRecurrenceUntil>{};
-    };
-    if (text.size() != 8 && text.size() != 15 && text.size() != 16)
-        return refuse("not a date or date-time", 0);
-    const int y = readDigits(text, 0, 4), mo = readDigits(text, 4, 2), d = readDigits(text, 6, 2);
-    if (y < 0 || mo < 0 || d < 0) return refuse("not a date", 0);
-    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
-                              day{static_cast<unsigned>(d)}};
-    if (!date.ok()) return refuse("no such day", 4);
+    // UNTIL holds a DATE or a DATE-TIME in its UTC or floating form: the value readers decide.
+    LXICalendarValueError error;
+    const auto value = LXICalendarDateTime::withString(text, &error);
+    if (!value) {
+        if (fault) *fault = {std::string(error.reason), error.position};
+        return std::nullopt;
+    }
     LXICalendarRecurrenceUntil until;
-    until.time = local_days{date};
-    if (text.size() == 8) {
-        until.isDate = true;
-        return until;
-    }
-    if (text[8] != 'T') return refuse("expected T after the date", 8);
-    if (text.size() == 16) {
-        if (text[15] != 'Z') return refuse("expected Z after the time", 15);
-        until.isUTC = true;
-    }
-    const int h = readDigits(text, 9, 2), mi = readDigits(text, 11, 2), s = readDigits(text, 13, 2);
-    if (h < 0 || mi < 0 || s < 0) return refuse("not a time", 9);
-    if (h > 23) return refuse("hour out of range", 9);
-    if (mi > 59) return refuse("minute out of range", 11);
-    if (s > 59) return refuse("second out of range", 13);
-    until.time += hours{h} + minutes{mi} + seconds{s};
+    until.time = value->localTime();
+    until.isDate = value->form() == LXICalendarDateTime::Form::date;
+    until.isUTC = value->form() == LXICalendarDateTime::Form::utc;
     return until;
 }
 

@@ -137,12 +137,13 @@ const Refusal refusals[] = {
     {"FREQ=YEARLY;BYDAY=M", "BYDAY: not a weekday", 18},
     {"FREQ=YEARLY;BYDAY=+MO", "BYDAY: a number is missing", 18},
     {"FREQ=YEARLY;WKST=XX", "WKST: not a weekday", 17},
-    {"FREQ=YEARLY;UNTIL=2000", "UNTIL: not a date or date-time", 18},
-    {"FREQ=YEARLY;UNTIL=20000230", "UNTIL: no such day", 22},
-    {"FREQ=YEARLY;UNTIL=20000101T250000Z", "UNTIL: hour out of range", 27},
-    {"FREQ=YEARLY;UNTIL=20000101T235960Z", "UNTIL: second out of range", 31},
-    {"FREQ=YEARLY;UNTIL=20000101X000000", "UNTIL: expected T after the date", 26},
-    {"FREQ=YEARLY;UNTIL=20000101T000000+", "UNTIL: expected Z after the time", 33},
+    {"FREQ=YEARLY;UNTIL=2000", "UNTIL: a digit of the month was expected", 22},
+    {"FREQ=YEARLY;UNTIL=20000230", "UNTIL: the day does not exist in that month", 24},
+    {"FREQ=YEARLY;UNTIL=20000101T250000Z", "UNTIL: the hour is out of range", 27},
+    {"FREQ=YEARLY;UNTIL=20000101T235960Z", "UNTIL: a leap second cannot be held", 31},
+    {"FREQ=YEARLY;UNTIL=20000101X000000", "UNTIL: a T was expected between the date and the time",
+     26},
+    {"FREQ=YEARLY;UNTIL=20000101T000000+", "UNTIL: only a Z may follow the time", 33},
 };
 
 TEST(RecurrenceRuleReading, MalformedRulesAreRefusedWithReasonAndPosition) {
