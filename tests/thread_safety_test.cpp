@@ -182,3 +182,45 @@ TEST(ThreadSafety, SharedTreeReadAndWrittenWhileOthersBuildAndParse) {
     runTogether(std::move(bodies));
     EXPECT_EQ(faults.load(), 0);
 }
+
+// The zone database, each zone and one calendar object's resolver reached first from many
+// threads at once: every thread gets the same shared zones and the same answers.
+TEST(ThreadSafety, TimeZonesAndAResolverReachedFirstFromManyThreads) {
+    const auto document = LXICalendar::initWithString(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//Threads//EN\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Custom/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+        "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "END:VCALENDAR\r\n");
+    const LXICalendarTimeZoneResolver resolver(document->objectAtIndex(0));
+    const std::vector<std::string> names = {"Europe/Berlin",
+                                            "America/New_York",
+                                            "W. Europe Standard Time",
+                                            "Custom/Zone",
+                                            "/mozilla.org/20050126_1/Asia/Tokyo",
+                                            "Nowhere/Else"};
+    constexpr int threads = 12;
+    std::vector<std::vector<std::shared_ptr<const LXICalendarTimeZone>>> seen(threads);
+    std::vector<std::function<void()>> bodies;
+    for (int i = 0; i < threads; ++i)
+        bodies.emplace_back([&, i] {
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                const auto& name = names[(k + static_cast<std::size_t>(i)) % names.size()];
+                (void)LXICalendarTimeZone::timeZoneWithName(name);
+            }
+            for (const auto& name : names) {
+                const auto zone = resolver.timeZoneForTZID(name);
+                if (zone)
+                    (void)zone->instantOfLocalTime(
+                        std::chrono::local_days{std::chrono::year{2040} / 3 / 25} +
+                        std::chrono::hours{2});
+                seen[static_cast<std::size_t>(i)].push_back(zone);
+            }
+        });
+    runTogether(std::move(bodies));
+    for (const auto& each : seen)
+        EXPECT_EQ(each, seen.front());
+    EXPECT_EQ(seen.front()[0], seen.front()[2]);
+    EXPECT_EQ(seen.front()[3]->offsetAt(std::chrono::sys_days{std::chrono::year{2024} / 1 / 1}),
+              std::chrono::hours{3});
+    EXPECT_EQ(seen.front()[5], nullptr);
+}

@@ -1,4 +1,5 @@
-// Reads a calendar, edits its event and writes it back; exits 0 only when all went as expected.
+// Reads a calendar, edits its event and writes it back, and asks a zone of the system's database
+// for a summer offset after 2037; exits 0 only when all went as expected.
 #include <morvik/morvik.hpp>
 
 // The library's private units are out of a caller's reach.
@@ -20,6 +21,9 @@ int main() {
     events.front()->incrementSequenceNumber();
     const std::string written = document->description();
     if (written.find("SUMMARY:Final\r\nSEQUENCE:1\r\n") == std::string::npos) return 1;
+    const auto berlin = LXICalendarTimeZone::timeZoneWithName(std::string("Europe/Berlin"));
+    const std::chrono::sys_days summer2040{std::chrono::year{2040} / 7 / 1};
+    if (!berlin || berlin->offsetAt(summer2040) != std::chrono::hours{2}) return 1;
     std::cout << "Morvik " << LXICalendarVersionString << ": " << events.front()->summary().value()
               << "\n";
     return 0;

@@ -1,0 +1,585 @@
+#include "LXICalendarRecurrence.hpp"
+
+#include "detail/CivilCalendar.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+namespace {
+
+using namespace morvik::detail;
+
+constexpr std::int64_t lastYear = 9999;
+// The first second after the end of year 9999, in seconds since 1970-01-01.
+constexpr std::int64_t endOfTime = 253402300800;
+constexpr std::int64_t lastDay = endOfTime / secondsPerDay - 1;
+// The Gregorian calendar repeats every 400 years: 4800 months, 20871 weeks, 146097 days. A
+// period that finds nothing for a whole cycle finds nothing ever after.
+constexpr std::int64_t daysPerCycle = 146097;
+
+bool isFinerThanDaily(LXICalendarFrequency frequency) {
+    return frequency < LXICalendarFrequency::Daily;
+}
+
+std::int64_t emptyPeriodsPerCycle(LXICalendarFrequency frequency) {
+    switch (frequency) {
+    case LXICalendarFrequency::Yearly:
+        return 400;
+    case LXICalendarFrequency::Monthly:
+        return 4800;
+    case LXICalendarFrequency::Weekly:
+        return 20871;
+    default:
+        return daysPerCycle;
+    }
+}
+
+std::int64_t unitSecondsOf(LXICalendarFrequency frequency) {
+    switch (frequency) {
+    case LXICalendarFrequency::Hourly:
+        return 3600;
+    case LXICalendarFrequency::Minutely:
+        return 60;
+    default:
+        return 1;
+    }
+}
+
+// The sorted values of `mask` below `limit` into `out`; their number.
+template <std::size_t N>
+std::uint32_t valuesOfMask(std::uint64_t mask, unsigned limit, std::array<std::uint8_t, N>& out) {
+    std::uint32_t count = 0;
+    for (unsigned value = 0; value < limit; ++value)
+        if ((mask >> value) & 1) out[count++] = static_cast<std::uint8_t>(value);
+    return count;
+}
+
+// The lowest set bit of `mask` above `value`, or -1.
+int nextBitAbove(std::uint64_t mask, unsigned value) {
+    const std::uint64_t above = value >= 63 ? 0 : mask & (~std::uint64_t{0} << (value + 1));
+    return above == 0 ? -1 : std::countr_zero(above);
+}
+
+} // namespace
+
+LXICalendarRecurrence::LXICalendarRecurrence(const LXICalendarRecurrenceRule& rule,
+                                             std::chrono::local_seconds start, bool startIsDate)
+    : frequency_(rule.frequency), interval_(std::max<std::int64_t>(rule.interval, 1)),
+      count_(rule.count), until_(rule.until), weekStart_(rule.weekStart.c_encoding()),
+      start_(start.time_since_epoch().count()), startIsDate_(startIsDate) {
+    prepare(rule);
+    reset();
+}
+
+void LXICalendarRecurrence::setUntilOffset(std::chrono::seconds offset) {
+    untilOffset_ = offset;
+    instantOfLocalTime_ = nullptr;
+}
+
+void LXICalendarRecurrence::setInstantOfLocalTime(InstantOfLocalTime instant) {
+    instantOfLocalTime_ = std::move(instant);
+}
+
+void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
+    startDay_ = floorDivide(start_, secondsPerDay);
+    if (startIsDate_) start_ = startDay_ * secondsPerDay;
+    const std::int64_t timeOfDay = start_ - startDay_ * secondsPerDay;
+    const auto startHour = static_cast<unsigned>(timeOfDay / 3600);
+    const auto startMinute = static_cast<unsigned>(timeOfDay / 60 % 60);
+    const auto startSecond = static_cast<unsigned>(timeOfDay % 60);
+    const DayFields startFields = fieldsOfDay(startDay_);
+    startYear_ = startFields.year;
+    startMonth_ = startFields.month;
+    if (startYear_ < 1 || startYear_ > lastYear) onlyStart_ = true;
+    if (startIsDate_ && isFinerThanDaily(frequency_)) onlyStart_ = true;
+
+    const bool yearly = frequency_ == LXICalendarFrequency::Yearly;
+    const bool monthly = frequency_ == LXICalendarFrequency::Monthly;
+    auto& f = filter_;
+    for (const auto month : rule.byMonth)
+        f.months |= 1u << month;
+    for (const auto day : rule.byMonthDay)
+        f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
+    for (const auto day : rule.byYearDay)
+        f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
+    for (const auto week : rule.byWeekNo)
+        f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
+    for (const auto& entry : rule.byDay) {
+        if (entry.ordinal != 0 && (yearly || monthly))
+            f.numberedWeekdays.push_back(entry);
+        else
+            f.weekdays |= 1u << entry.weekday.c_encoding();
+    }
+    monthDayValues_ = rule.byMonthDay;
+    yearDayValues_ = rule.byYearDay;
+    f.hasMonths = !rule.byMonth.empty();
+    f.hasMonthDays = !rule.byMonthDay.empty();
+    f.hasYearDays = !rule.byYearDay.empty();
+    f.hasWeekNumbers = !rule.byWeekNo.empty();
+    f.hasWeekdays = !rule.byDay.empty();
+
+    // What the rule leaves open comes from DTSTART.
+    const bool namesDays = f.hasWeekNumbers || f.hasYearDays || f.hasMonthDays || f.hasWeekdays;
+    auto useStartMonthDay = [&] {
+        f.monthDays = std::uint64_t{1} << startFields.monthDay;
+        monthDayValues_ = {static_cast<std::int32_t>(startFields.monthDay)};
+        f.hasMonthDays = true;
+    };
+    auto useStartWeekday = [&] {
+        f.weekdays = 1u << startFields.weekday;
+        f.hasWeekdays = true;
+    };
+    if (yearly && !namesDays) {
+        if (!f.hasMonths) f.months = 1u << startFields.month;
+        f.hasMonths = true;
+        useStartMonthDay();
+    } else if (yearly && f.hasWeekNumbers && !f.hasYearDays && !f.hasMonthDays && !f.hasWeekdays) {
+        useStartWeekday();
+    } else if (monthly && !namesDays) {
+        useStartMonthDay();
+    } else if (frequency_ == LXICalendarFrequency::Weekly && !namesDays) {
+        useStartWeekday();
+    }
+    f.weekdaysAny = f.weekdays;
+    for (const auto& entry : f.numberedWeekdays)
+        f.weekdaysAny |= 1u << entry.weekday.c_encoding();
+    hasDayFilter_ =
+        f.hasMonths || f.hasMonthDays || f.hasYearDays || f.hasWeekNumbers || f.hasWeekdays;
+
+    // Times of day: the BY parts, or DTSTART's.
+    auto maskOf = [](const std::vector<std::int32_t>& values, unsigned limit, unsigned fallback) {
+        std::uint64_t mask = 0;
+        for (const auto value : values)
+            if (static_cast<unsigned>(value) < limit) mask |= std::uint64_t{1} << value;
+        return values.empty() ? std::uint64_t{1} << fallback : mask;
+    };
+    const bool ignoresTimes = startIsDate_;
+    hourMask_ = static_cast<std::uint32_t>(
+        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.byHour, 24, startHour));
+    minuteMask_ =
+        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.byMinute, 60, startMinute);
+    secondMask_ =
+        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.bySecond, 60, startSecond);
+    hourCount_ = valuesOfMask(hourMask_, 24, hours_);
+    minuteCount_ = valuesOfMask(minuteMask_, 60, minutes_);
+    secondCount_ = valuesOfMask(secondMask_, 60, seconds_);
+    if (hourCount_ == 0 || minuteCount_ == 0 || secondCount_ == 0) onlyStart_ = true;
+    limitedHours_ = frequency_ <= LXICalendarFrequency::Hourly && !rule.byHour.empty();
+    limitedMinutes_ = frequency_ <= LXICalendarFrequency::Minutely && !rule.byMinute.empty();
+    limitedSeconds_ = frequency_ == LXICalendarFrequency::Secondly && !rule.bySecond.empty();
+
+    setPositions_ = rule.bySetPos;
+    selected_.resize(setPositions_.size());
+    days_.reserve(400);
+    if (isFinerThanDaily(frequency_)) {
+        unitSeconds_ = unitSecondsOf(frequency_);
+        startUnit_ = floorDivide(start_, unitSeconds_);
+    }
+    if (!onlyStart_ && provesEmpty()) onlyStart_ = true;
+}
+
+// The most instances one period can hold: its most days times the times of day it expands to.
+std::int64_t LXICalendarRecurrence::largestPeriodSize() const {
+    switch (frequency_) {
+    case LXICalendarFrequency::Yearly:
+        return std::int64_t{366} * hourCount_ * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Monthly:
+        return std::int64_t{31} * hourCount_ * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Weekly:
+        return std::int64_t{7} * hourCount_ * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Daily:
+        return std::int64_t{hourCount_} * minuteCount_ * secondCount_;
+    case LXICalendarFrequency::Hourly:
+        return std::int64_t{minuteCount_} * secondCount_;
+    case LXICalendarFrequency::Minutely:
+        return secondCount_;
+    default:
+        return 1;
+    }
+}
+
+// Rules whose days or times can never be met, found without walking the calendar.
+bool LXICalendarRecurrence::provesEmpty() const {
+    const auto& f = filter_;
+    if (f.hasMonthDays) {
+        bool someDay = false;
+        for (unsigned month = 1; month <= 12 && !someDay; ++month) {
+            if (f.hasMonths && !((f.months >> month) & 1)) continue;
+            const unsigned longest = daysInMonth(2000, month); // February 29th at best
+            for (unsigned day = 1; day <= longest && !someDay; ++day)
+                someDay = ((f.monthDays >> day) & 1) || ((f.monthDays >> (32 + day)) & 1);
+        }
+        if (!someDay) return true;
+    }
+    // BYSETPOS must name a place that some period holds.
+    if (!setPositions_.empty()) {
+        const std::int64_t size = largestPeriodSize();
+        if (std::none_of(setPositions_.begin(), setPositions_.end(),
+                         [size](std::int32_t position) { return std::abs(position) <= size; }))
+            return true;
+    }
+    if (!isFinerThanDaily(frequency_)) return false;
+    // Finer than daily: the times of day the periods reach are those congruent to DTSTART's
+    // modulo gcd(INTERVAL, units per day); one of them must pass BYHOUR, BYMINUTE, BYSECOND.
+    const std::int64_t unitsPerDay = secondsPerDay / unitSeconds_;
+    const std::int64_t step = std::gcd(interval_, unitsPerDay);
+    const std::int64_t residue = floorModulo(startUnit_, step);
+    const unsigned minuteLimit = frequency_ == LXICalendarFrequency::Hourly ? 1 : 60;
+    const unsigned secondLimit = frequency_ == LXICalendarFrequency::Secondly ? 60 : 1;
+    for (unsigned hour = 0; hour < 24; ++hour) {
+        if (limitedHours_ && !((hourMask_ >> hour) & 1)) continue;
+        for (unsigned minute = 0; minute < minuteLimit; ++minute) {
+            if (limitedMinutes_ && !((minuteMask_ >> minute) & 1)) continue;
+            for (unsigned second = 0; second < secondLimit; ++second) {
+                if (limitedSeconds_ && !((secondMask_ >> second) & 1)) continue;
+                const std::int64_t unit = (hour * 3600 + minute * 60 + second) / unitSeconds_;
+                if (floorModulo(unit, step) == residue) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool LXICalendarRecurrence::weekdayMatches(unsigned weekday, unsigned monthDay,
+                                           unsigned monthLength, int yearDay,
+                                           int yearLength) const {
+    const auto& f = filter_;
+    if ((f.weekdays >> weekday) & 1) return true;
+    const bool withinMonth = frequency_ == LXICalendarFrequency::Monthly || f.hasMonths;
+    for (const auto& entry : f.numberedWeekdays) {
+        if (entry.weekday.c_encoding() != weekday) continue;
+        int ordinal;
+        if (withinMonth)
+            ordinal = entry.ordinal > 0 ? static_cast<int>(monthDay - 1) / 7 + 1
+                                        : -(static_cast<int>(monthLength - monthDay) / 7 + 1);
+        else
+            ordinal = entry.ordinal > 0 ? (yearDay - 1) / 7 + 1 : -((yearLength - yearDay) / 7 + 1);
+        if (ordinal == entry.ordinal) return true;
+    }
+    return false;
+}
+
+bool LXICalendarRecurrence::dayMatches(std::int64_t day) const {
+    if (!hasDayFilter_) return true;
+    const auto& f = filter_;
+    const DayFields d = fieldsOfDay(day);
+    if (f.hasMonths && !((f.months >> d.month) & 1)) return false;
+    if (f.hasMonthDays && !((f.monthDays >> d.monthDay) & 1) &&
+        !((f.monthDays >> (32 + d.monthLength - d.monthDay + 1)) & 1))
+        return false;
+    if (f.hasYearDays && !f.yearDays.test(static_cast<std::size_t>(d.yearDay)) &&
+        !f.yearDays.test(static_cast<std::size_t>(367 + d.yearLength - d.yearDay + 1)))
+        return false;
+    if (f.hasWeekNumbers) {
+        const WeekNumber week = weekNumberOfDay(day, weekStart_);
+        if (!((f.weekNumbers[0] >> week.week) & 1) &&
+            !((f.weekNumbers[1] >> (week.weekCount - week.week + 1)) & 1))
+            return false;
+    }
+    if (f.hasWeekdays &&
+        !weekdayMatches(d.weekday, d.monthDay, d.monthLength, d.yearDay, d.yearLength))
+        return false;
+    return true;
+}
+
+// The days from `first` for `length` days that may match: those of a listed weekday, or all.
+void LXICalendarRecurrence::collectDays(std::int64_t first, std::int64_t length) {
+    const std::int64_t end = first + length;
+    if (!filter_.hasWeekdays) {
+        for (std::int64_t day = first; day < end; ++day)
+            days_.push_back(day);
+        return;
+    }
+    const unsigned firstWeekday = weekdayOfDay(first);
+    for (unsigned weekday = 0; weekday < 7; ++weekday) {
+        if (!((filter_.weekdaysAny >> weekday) & 1)) continue;
+        for (std::int64_t day = first + (weekday + 7 - firstWeekday) % 7; day < end; day += 7)
+            days_.push_back(day);
+    }
+}
+
+// The days of a month that may match.
+void LXICalendarRecurrence::collectMonth(std::int64_t year, unsigned month) {
+    const std::int64_t first = dayNumber(year, month, 1);
+    const auto length = static_cast<std::int32_t>(daysInMonth(year, month));
+    if (!filter_.hasMonthDays) {
+        collectDays(first, length);
+        return;
+    }
+    for (const auto value : monthDayValues_) {
+        const std::int32_t day = value > 0 ? value : length + 1 + value;
+        if (day >= 1 && day <= length) days_.push_back(first + day - 1);
+    }
+}
+
+LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadCoarsePeriod(std::int64_t index) {
+    days_.clear();
+    const auto& f = filter_;
+    switch (frequency_) {
+    case LXICalendarFrequency::Yearly: {
+        const std::int64_t year = startYear_ + index * interval_;
+        if (year > lastYear) return PeriodState::End;
+        if (f.hasMonthDays || f.hasMonths) {
+            for (unsigned month = 1; month <= 12; ++month)
+                if (!f.hasMonths || ((f.months >> month) & 1)) collectMonth(year, month);
+        } else if (f.hasYearDays) {
+            const std::int64_t first = dayNumber(year, 1, 1);
+            const int length = daysInYear(year);
+            for (const auto value : yearDayValues_) {
+                const int day = value > 0 ? value : length + 1 + value;
+                if (day >= 1 && day <= length) days_.push_back(first + day - 1);
+            }
+        } else {
+            collectDays(dayNumber(year, 1, 1), daysInYear(year));
+        }
+        break;
+    }
+    case LXICalendarFrequency::Monthly: {
+        const std::int64_t months = startYear_ * 12 + (startMonth_ - 1) + index * interval_;
+        const std::int64_t year = floorDivide(months, 12);
+        const auto month = static_cast<unsigned>(floorModulo(months, 12) + 1);
+        if (year > lastYear) return PeriodState::End;
+        if (f.hasMonths && !((f.months >> month) & 1)) return PeriodState::Empty;
+        collectMonth(year, month);
+        break;
+    }
+    case LXICalendarFrequency::Weekly: {
+        const std::int64_t first = weekStartOfDay(startDay_, weekStart_) + index * 7 * interval_;
+        if (first > lastDay) return PeriodState::End;
+        collectDays(first, 7);
+        break;
+    }
+    default: {
+        const std::int64_t day = startDay_ + index * interval_;
+        if (day > lastDay) return PeriodState::End;
+        days_.push_back(day);
+        break;
+    }
+    }
+    if (hasDayFilter_) {
+        std::erase_if(days_, [this](std::int64_t day) { return !dayMatches(day); });
+        if (days_.size() > 1) {
+            std::sort(days_.begin(), days_.end());
+            days_.erase(std::unique(days_.begin(), days_.end()), days_.end());
+        }
+    }
+    if (days_.empty()) return PeriodState::Empty;
+    periodHourCount_ = hourCount_;
+    periodMinuteCount_ = minuteCount_;
+    periodSecondCount_ = secondCount_;
+    periodSize_ =
+        static_cast<std::uint32_t>(days_.size()) * hourCount_ * minuteCount_ * secondCount_;
+    selectPositions();
+    return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
+}
+
+// The first period at or after `index` (HOURLY and finer) that holds an instance, skipping
+// whole days, hours and minutes that the limiting parts rule out.
+bool LXICalendarRecurrence::loadFinePeriod(std::int64_t index) {
+    auto firstIndexFrom = [&](std::int64_t time) {
+        return std::max(index + 1, ceilDivide(time / unitSeconds_ - startUnit_, interval_));
+    };
+    std::int64_t checkedDay = startDay_ - 1;
+    bool dayPasses = false;
+    while (true) {
+        const std::int64_t time = (startUnit_ + index * interval_) * unitSeconds_;
+        if (time >= endOfTime) return false;
+        const std::int64_t day = floorDivide(time, secondsPerDay);
+        if (day - lastFoundDay_ > daysPerCycle) return false;
+        if (day != checkedDay) {
+            checkedDay = day;
+            dayPasses = dayMatches(day);
+        }
+        const std::int64_t dayStart = day * secondsPerDay;
+        if (!dayPasses) {
+            index = firstIndexFrom(dayStart + secondsPerDay);
+            continue;
+        }
+        const auto timeOfDay = static_cast<unsigned>(time - dayStart);
+        const unsigned hour = timeOfDay / 3600, minute = timeOfDay / 60 % 60,
+                       second = timeOfDay % 60;
+        if (limitedHours_ && !((hourMask_ >> hour) & 1)) {
+            const int next = nextBitAbove(hourMask_, hour);
+            index = firstIndexFrom(next < 0 ? dayStart + secondsPerDay : dayStart + next * 3600);
+            continue;
+        }
+        const std::int64_t hourStart = dayStart + hour * 3600;
+        if (limitedMinutes_ && !((minuteMask_ >> minute) & 1)) {
+            const int next = nextBitAbove(minuteMask_, minute);
+            index = firstIndexFrom(next < 0 ? hourStart + 3600 : hourStart + next * 60);
+            continue;
+        }
+        const std::int64_t minuteStart = hourStart + minute * 60;
+        if (limitedSeconds_ && !((secondMask_ >> second) & 1)) {
+            const int next = nextBitAbove(secondMask_, second);
+            index = firstIndexFrom(next < 0 ? minuteStart + 60 : minuteStart + next);
+            continue;
+        }
+        days_.assign(1, day);
+        periodHour_ = static_cast<std::uint8_t>(hour);
+        periodMinute_ = static_cast<std::uint8_t>(minute);
+        periodSecond_ = static_cast<std::uint8_t>(second);
+        periodHourCount_ = 1;
+        periodMinuteCount_ = frequency_ == LXICalendarFrequency::Hourly ? minuteCount_ : 1;
+        periodSecondCount_ = frequency_ == LXICalendarFrequency::Secondly ? 1 : secondCount_;
+        periodSize_ = periodMinuteCount_ * periodSecondCount_;
+        selectPositions();
+        if (selectedCount_ == 0) {
+            ++index;
+            continue;
+        }
+        period_ = index;
+        lastFoundDay_ = day;
+        return true;
+    }
+}
+
+void LXICalendarRecurrence::selectPositions() {
+    if (setPositions_.empty()) {
+        selectedCount_ = periodSize_;
+        return;
+    }
+    std::uint32_t count = 0;
+    const auto size = static_cast<std::int64_t>(periodSize_);
+    for (const auto position : setPositions_) {
+        const std::int64_t at = position > 0 ? position - 1 : size + position;
+        if (at >= 0 && at < size) selected_[count++] = static_cast<std::uint32_t>(at);
+    }
+    std::sort(selected_.begin(), selected_.begin() + count);
+    selectedCount_ = static_cast<std::uint32_t>(
+        std::unique(selected_.begin(), selected_.begin() + count) - selected_.begin());
+}
+
+std::int64_t LXICalendarRecurrence::instanceAt(std::uint32_t position) const {
+    if (!setPositions_.empty()) position = selected_[position];
+    const std::uint32_t secondAt = position % periodSecondCount_;
+    position /= periodSecondCount_;
+    const std::uint32_t minuteAt = position % periodMinuteCount_;
+    position /= periodMinuteCount_;
+    const std::uint32_t hourAt = position % periodHourCount_;
+    const std::uint32_t dayAt = position / periodHourCount_;
+    const unsigned second =
+        frequency_ == LXICalendarFrequency::Secondly ? periodSecond_ : seconds_[secondAt];
+    const unsigned minute =
+        frequency_ <= LXICalendarFrequency::Minutely ? periodMinute_ : minutes_[minuteAt];
+    const unsigned hour = frequency_ <= LXICalendarFrequency::Hourly ? periodHour_ : hours_[hourAt];
+    return days_[dayAt] * secondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
+bool LXICalendarRecurrence::withinUntil(std::int64_t instance) const {
+    if (!until_) return true;
+    const std::int64_t until = until_->time.time_since_epoch().count();
+    if (until_->isDate)
+        return floorDivide(instance, secondsPerDay) <= floorDivide(until, secondsPerDay);
+    if (!until_->isUTC) return instance <= until;
+    const std::int64_t instant =
+        instantOfLocalTime_ ? instantOfLocalTime_(std::chrono::local_seconds{seconds{instance}})
+                                  .time_since_epoch()
+                                  .count()
+                            : instance - untilOffset_.count();
+    return instant <= until;
+}
+
+bool LXICalendarRecurrence::advance() {
+    const std::int64_t first = period_ + 1;
+    if (isFinerThanDaily(frequency_)) return loadFinePeriod(first);
+    const std::int64_t budget = emptyPeriodsPerCycle(frequency_);
+    for (std::int64_t index = first, empty = 0;; ++index) {
+        switch (loadCoarsePeriod(index)) {
+        case PeriodState::End:
+            return false;
+        case PeriodState::Found:
+            period_ = index;
+            return true;
+        case PeriodState::Empty:
+            if (++empty > budget) return false;
+            break;
+        }
+    }
+}
+
+std::optional<std::chrono::local_seconds> LXICalendarRecurrence::next() {
+    if (!startGiven_) {
+        startGiven_ = true;
+        produced_ = 1;
+        last_ = start_;
+        if (onlyStart_ || (count_ && *count_ <= 1)) ended_ = true;
+        return std::chrono::local_seconds{seconds{start_}};
+    }
+    while (!ended_) {
+        if (position_ < selectedCount_) {
+            const std::int64_t instance = instanceAt(position_++);
+            if (instance <= last_) continue;
+            if (instance >= endOfTime || !withinUntil(instance) ||
+                (count_ && produced_ >= *count_)) {
+                ended_ = true;
+                break;
+            }
+            ++produced_;
+            last_ = instance;
+            return std::chrono::local_seconds{seconds{instance}};
+        }
+        position_ = 0;
+        selectedCount_ = 0;
+        if (!advance()) ended_ = true;
+    }
+    return std::nullopt;
+}
+
+std::int64_t LXICalendarRecurrence::periodIndexOf(std::int64_t time) const {
+    const std::int64_t day = floorDivide(time, secondsPerDay);
+    std::int64_t index = 0;
+    switch (frequency_) {
+    case LXICalendarFrequency::Yearly:
+        index = floorDivide(fieldsOfDay(day).year - startYear_, interval_);
+        break;
+    case LXICalendarFrequency::Monthly: {
+        const DayFields fields = fieldsOfDay(day);
+        index = floorDivide(
+            fields.year * 12 + fields.month - 1 - (startYear_ * 12 + startMonth_ - 1), interval_);
+        break;
+    }
+    case LXICalendarFrequency::Weekly:
+        index = floorDivide(
+            (weekStartOfDay(day, weekStart_) - weekStartOfDay(startDay_, weekStart_)) / 7,
+            interval_);
+        break;
+    case LXICalendarFrequency::Daily:
+        index = floorDivide(day - startDay_, interval_);
+        break;
+    default:
+        index = floorDivide(floorDivide(time, unitSeconds_) - startUnit_, interval_);
+        break;
+    }
+    return std::max<std::int64_t>(index, 0);
+}
+
+std::optional<std::chrono::local_seconds>
+LXICalendarRecurrence::firstAtOrAfter(std::chrono::local_seconds time) {
+    reset();
+    const std::int64_t target = time.time_since_epoch().count();
+    if (target > start_ && !count_ && !onlyStart_) {
+        // DTSTART lies before `time`: take it as given and start at the period holding `time`.
+        startGiven_ = true;
+        produced_ = 1;
+        last_ = start_;
+        const std::int64_t clamped = std::min(target, endOfTime);
+        period_ = periodIndexOf(clamped) - 1;
+        lastFoundDay_ = floorDivide(clamped, secondsPerDay);
+    }
+    while (const auto instance = next())
+        if (instance->time_since_epoch().count() >= target) return instance;
+    return std::nullopt;
+}
+
+void LXICalendarRecurrence::reset() {
+    period_ = -1;
+    position_ = 0;
+    selectedCount_ = 0;
+    lastFoundDay_ = startDay_;
+    startGiven_ = false;
+    ended_ = false;
+    produced_ = 0;
+    last_ = start_;
+}

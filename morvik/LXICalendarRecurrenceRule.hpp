@@ -1,0 +1,83 @@
+// A recurrence rule (RFC 5545 RECUR value, section 3.3.10) read into its parts and written back.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LXICalendarFrequency : std::int32_t {
+    Secondly,
+    Minutely,
+    Hourly,
+    Daily,
+    Weekly,
+    Monthly,
+    Yearly,
+};
+
+// One BYDAY entry: a weekday with an optional ordinal (0: every such weekday; 20MO: ordinal 20,
+// -1SU: ordinal -1).
+struct LXICalendarWeekdayNumber {
+    std::int32_t ordinal = 0;
+    std::chrono::weekday weekday;
+    friend bool operator==(const LXICalendarWeekdayNumber&,
+                           const LXICalendarWeekdayNumber&) = default;
+};
+
+// The UNTIL bound: a date (time 00:00:00, isDate), a floating date-time, or a UTC date-time
+// (isUTC; `time` then holds the UTC fields).
+struct LXICalendarRecurrenceUntil {
+    std::chrono::local_seconds time{};
+    bool isDate = false;
+    bool isUTC = false;
+    friend bool operator==(const LXICalendarRecurrenceUntil&,
+                           const LXICalendarRecurrenceUntil&) = default;
+};
+
+// Why a text is not a recurrence rule, and the byte offset in the text where the fault lies.
+struct LXICalendarRecurrenceRuleFault {
+    std::string reason;
+    std::size_t position = 0;
+};
+
+struct LXICalendarRecurrenceRule {
+    LXICalendarFrequency frequency = LXICalendarFrequency::Yearly;
+    std::int64_t interval = 1;         // 1 to 2147483647
+    std::optional<std::int64_t> count; // 1 to 2^63 - 1; never together with until
+    std::optional<LXICalendarRecurrenceUntil> until;
+    // The lists in the order of the text; empty is an absent part. Values are within their
+    // ranges: seconds 0-60, minutes 0-59, hours 0-23, month days ±1-31, year days ±1-366,
+    // week numbers ±1-53, months 1-12, set positions ±1-366, BYDAY ordinals ±1-53.
+    std::vector<std::int32_t> bySecond, byMinute, byHour;
+    std::vector<LXICalendarWeekdayNumber> byDay;
+    std::vector<std::int32_t> byMonthDay, byYearDay, byWeekNo, byMonth, bySetPos;
+    std::chrono::weekday weekStart = std::chrono::Monday;
+    // True when WKST was written: description() then writes it back even when it is MO.
+    bool hasWeekStart = false;
+
+    // Reads a RECUR value. Part names and values are read without regard to case, in any order;
+    // an empty part (a trailing ";") is skipped. Absent, with `fault` filled in when given, for a
+    // text without FREQ, with an unknown or repeated part, a value out of its range, an empty
+    // list item, INTERVAL=0, COUNT=0 or both COUNT and UNTIL. Never throws.
+    static std::optional<LXICalendarRecurrenceRule>
+    ruleWithString(std::string_view text, LXICalendarRecurrenceRuleFault* fault = nullptr);
+
+    // The rule as text, in a fixed order: FREQ, UNTIL or COUNT, INTERVAL (when not 1), BYSECOND,
+    // BYMINUTE, BYHOUR, BYDAY, BYMONTHDAY, BYYEARDAY, BYWEEKNO, BYMONTH, BYSETPOS, WKST.
+    std::string description() const;
+
+    friend bool operator==(const LXICalendarRecurrenceRule&,
+                           const LXICalendarRecurrenceRule&) = default;
+};
+
+// Reads the UNTIL value forms: YYYYMMDD, YYYYMMDDTHHMMSS or YYYYMMDDTHHMMSSZ, with an existing
+// day and hour 0-23, minute and second 0-59. Absent for any other text, with the reason and the
+// offset of the faulty field in `fault` when given.
+std::optional<LXICalendarRecurrenceUntil>
+recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault* fault = nullptr);
+// The UNTIL value as text, in the form it was read in.
+std::string descriptionOfRecurrenceUntil(const LXICalendarRecurrenceUntil& until);
