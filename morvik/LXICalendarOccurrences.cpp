@@ -307,7 +307,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         }
         const auto clock = expansion.clockOf(*occurrence.start);
         occurrence.startInstant = clock.instantOf(occurrence.start->localTime());
-        if (instance.periodEnd && occurrence.component == master) {
+        if (instance.periodEndInstant && occurrence.component == master) {
             occurrence.end = instance.periodEnd;
             occurrence.endInstant = instance.periodEndInstant;
         } else {

@@ -127,6 +127,9 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
                 instance.periodEndInstant =
                     startClock.instantOf(duration.addNominalTo(period.start().localTime())) +
                     duration.exactTime();
+                instance.periodEnd = LXICalendarDateTime::withForm(
+                    period.start().form(), startClock.localOf(*instance.periodEndInstant),
+                    period.start().timeZoneID());
             }
             dates_.push_back(std::move(instance));
         }
