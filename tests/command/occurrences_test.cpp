@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using morvik_test::runMorvik;
@@ -87,6 +90,32 @@ TEST(Occurrences, WrongCommandLinesAndUnreadableFiles) {
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find(c.mention), std::string::npos) << result.err;
     }
+}
+
+// The README shows the command over a month of the bundled example and what it prints.
+TEST(Occurrences, PrintsTheReadmesMonthOfTheExampleExactly) {
+    std::ifstream file(fs::path(MORVIK_SOURCE_DIR) / "README.md");
+    const std::string readme{std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>()};
+    const std::string command = "build/tools/morvik occurrences ";
+    const auto commandAt = readme.find(command);
+    ASSERT_NE(commandAt, std::string::npos);
+    const auto lineEnd = readme.find('\n', commandAt);
+    std::vector<std::string> arguments{"occurrences"};
+    std::istringstream words(
+        readme.substr(commandAt + command.size(), lineEnd - commandAt - command.size()));
+    for (std::string word; words >> word;)
+        arguments.push_back(
+            word == "examples/team.ics" ? (fs::path(MORVIK_SOURCE_DIR) / word).string() : word);
+    const std::string fence = "```text\n";
+    const auto shownAt = readme.find(fence, lineEnd) + fence.size();
+    const auto shown = readme.substr(shownAt, readme.find("```", shownAt) - shownAt);
+    const auto result = runMorvik(arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, shown);
+    EXPECT_NE(shown.find("moved to Wednesday"), std::string::npos);
+    EXPECT_EQ(shown.find("20240326T"), std::string::npos); // the cancelled planning
 }
 
 TEST(Occurrences, HelpNamesTheOptionsAndFields) {
