@@ -1,5 +1,7 @@
 #include "LXICalendarDate.hpp"
 
+#include "detail/FixedDigits.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -37,22 +39,8 @@ Fields utcFields(std::int64_t seconds) {
             static_cast<int>(time.seconds().count())};
 }
 
-void appendDigits(std::string& out, int number, int width) {
-    char digits[8];
-    for (int i = width - 1; i >= 0; --i, number /= 10)
-        digits[i] = static_cast<char>('0' + number % 10);
-    out.append(digits, static_cast<std::size_t>(width));
-}
-
-// Reads `width` ASCII digits at `at`; -1 when any of them is not a digit.
-int readDigits(std::string_view text, std::size_t at, std::size_t width) {
-    int number = 0;
-    for (std::size_t i = at; i < at + width; ++i) {
-        if (text[i] < '0' || text[i] > '9') return -1;
-        number = number * 10 + (text[i] - '0');
-    }
-    return number;
-}
+using morvik::detail::appendDigits;
+using morvik::detail::readDigits;
 
 // Checks the ranges: month, an existing day, hour 0 to 24 (24 read as 00 of the same day),
 // minute and second 0 to 59.

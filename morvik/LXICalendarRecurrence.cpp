@@ -50,9 +50,20 @@ std::int64_t unitSecondsOf(LXICalendarFrequency frequency) {
 template <std::size_t N>
 std::uint32_t valuesOfMask(std::uint64_t mask, unsigned limit, std::array<std::uint8_t, N>& out) {
     std::uint32_t count = 0;
-    for (unsigned value = 0; value < limit; ++value)
-        if ((mask >> value) & 1) out[count++] = static_cast<std::uint8_t>(value);
+    if (limit < 64) mask &= (std::uint64_t{1} << limit) - 1;
+    for (; mask != 0; mask &= mask - 1)
+        out[count++] = static_cast<std::uint8_t>(std::countr_zero(mask));
     return count;
+}
+
+bool isSignedInRange(std::int32_t value, std::int32_t limit) {
+    return value != 0 && value >= -limit && value <= limit;
+}
+
+std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
 }
 
 // The lowest set bit of `mask` above `value`, or -1.
@@ -66,7 +77,8 @@ int nextBitAbove(std::uint64_t mask, unsigned value) {
 LXICalendarRecurrence::LXICalendarRecurrence(const LXICalendarRecurrenceRule& rule,
                                              std::chrono::local_seconds start, bool startIsDate)
     : frequency_(rule.frequency), interval_(std::max<std::int64_t>(rule.interval, 1)),
-      count_(rule.count), until_(rule.until), weekStart_(rule.weekStart.c_encoding()),
+      count_(rule.count), until_(rule.until),
+      weekStart_(rule.weekStart.ok() ? rule.weekStart.c_encoding() : 1),
       start_(start.time_since_epoch().count()), startIsDate_(startIsDate) {
     prepare(rule);
     reset();
@@ -93,26 +105,39 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     startMonth_ = startFields.month;
     if (startYear_ < 1 || startYear_ > lastYear) onlyStart_ = true;
     if (startIsDate_ && isFinerThanDaily(frequency_)) onlyStart_ = true;
+    // An interval longer than years 1 to 9999 in seconds leaves DTSTART alone (and keeps the
+    // period arithmetic within 64 bits).
+    if (interval_ > 400'000'000'000) onlyStart_ = true;
 
     const bool yearly = frequency_ == LXICalendarFrequency::Yearly;
     const bool monthly = frequency_ == LXICalendarFrequency::Monthly;
     auto& f = filter_;
+    // A value out of its range (the reader gives none, a caller's structure may) matches
+    // nothing; a part with no value in range matches no day.
     for (const auto month : rule.byMonth)
-        f.months |= 1u << month;
+        if (month >= 1 && month <= 12) f.months |= 1u << month;
     for (const auto day : rule.byMonthDay)
-        f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
+        if (isSignedInRange(day, 31)) f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
     for (const auto day : rule.byYearDay)
-        f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
+        if (isSignedInRange(day, 366))
+            f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
     for (const auto week : rule.byWeekNo)
-        f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
+        if (isSignedInRange(week, 53))
+            f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
+    std::bitset<107 * 7> numberedSeen; // ordinals -53 to 53 by weekday
     for (const auto& entry : rule.byDay) {
-        if (entry.ordinal != 0 && (yearly || monthly))
-            f.numberedWeekdays.push_back(entry);
-        else
+        if (!entry.weekday.ok() || std::abs(entry.ordinal) > 53) continue;
+        if (entry.ordinal != 0 && (yearly || monthly)) {
+            const auto key =
+                static_cast<std::size_t>((entry.ordinal + 53) * 7) + entry.weekday.c_encoding();
+            if (!numberedSeen.test(key)) f.numberedWeekdays.push_back(entry);
+            numberedSeen.set(key);
+        } else {
             f.weekdays |= 1u << entry.weekday.c_encoding();
+        }
     }
-    monthDayValues_ = rule.byMonthDay;
-    yearDayValues_ = rule.byYearDay;
+    monthDayValues_ = distinctValues(rule.byMonthDay);
+    yearDayValues_ = distinctValues(rule.byYearDay);
     f.hasMonths = !rule.byMonth.empty();
     f.hasMonthDays = !rule.byMonthDay.empty();
     f.hasYearDays = !rule.byYearDay.empty();
@@ -154,13 +179,12 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
             if (static_cast<unsigned>(value) < limit) mask |= std::uint64_t{1} << value;
         return values.empty() ? std::uint64_t{1} << fallback : mask;
     };
+    static const std::vector<std::int32_t> none;
     const bool ignoresTimes = startIsDate_;
-    hourMask_ = static_cast<std::uint32_t>(
-        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.byHour, 24, startHour));
-    minuteMask_ =
-        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.byMinute, 60, startMinute);
-    secondMask_ =
-        maskOf(ignoresTimes ? std::vector<std::int32_t>{} : rule.bySecond, 60, startSecond);
+    hourMask_ =
+        static_cast<std::uint32_t>(maskOf(ignoresTimes ? none : rule.byHour, 24, startHour));
+    minuteMask_ = maskOf(ignoresTimes ? none : rule.byMinute, 60, startMinute);
+    secondMask_ = maskOf(ignoresTimes ? none : rule.bySecond, 60, startSecond);
     hourCount_ = valuesOfMask(hourMask_, 24, hours_);
     minuteCount_ = valuesOfMask(minuteMask_, 60, minutes_);
     secondCount_ = valuesOfMask(secondMask_, 60, seconds_);
@@ -169,9 +193,16 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     limitedMinutes_ = frequency_ <= LXICalendarFrequency::Minutely && !rule.byMinute.empty();
     limitedSeconds_ = frequency_ == LXICalendarFrequency::Secondly && !rule.bySecond.empty();
 
-    setPositions_ = rule.bySetPos;
+    setPositions_ = distinctValues(rule.bySetPos);
     selected_.resize(setPositions_.size());
-    days_.reserve(400);
+    // The most candidate days a period collects: a year's, or twelve months of up to 62
+    // distinct month days.
+    if (frequency_ == LXICalendarFrequency::Yearly)
+        days_.reserve(12 * 62);
+    else if (frequency_ == LXICalendarFrequency::Monthly)
+        days_.reserve(62);
+    else if (frequency_ == LXICalendarFrequency::Weekly)
+        days_.reserve(7);
     if (isFinerThanDaily(frequency_)) {
         unitSeconds_ = unitSecondsOf(frequency_);
         startUnit_ = floorDivide(start_, unitSeconds_);
@@ -216,7 +247,7 @@ bool LXICalendarRecurrence::provesEmpty() const {
     if (!setPositions_.empty()) {
         const std::int64_t size = largestPeriodSize();
         if (std::none_of(setPositions_.begin(), setPositions_.end(),
-                         [size](std::int32_t position) { return std::abs(position) <= size; }))
+                         [size](std::int64_t position) { return std::abs(position) <= size; }))
             return true;
     }
     if (!isFinerThanDaily(frequency_)) return false;
@@ -353,8 +384,8 @@ LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadCoarsePeriod(std::
     default: {
         const std::int64_t day = startDay_ + index * interval_;
         if (day > lastDay) return PeriodState::End;
-        days_.push_back(day);
-        break;
+        if (!dayMatches(day)) return PeriodState::Empty;
+        return loadOneDay(day);
     }
     }
     if (hasDayFilter_) {
@@ -365,11 +396,24 @@ LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadCoarsePeriod(std::
         }
     }
     if (days_.empty()) return PeriodState::Empty;
+    oneDay_ = false;
     periodHourCount_ = hourCount_;
     periodMinuteCount_ = minuteCount_;
     periodSecondCount_ = secondCount_;
     periodSize_ =
         static_cast<std::uint32_t>(days_.size()) * hourCount_ * minuteCount_ * secondCount_;
+    selectPositions();
+    return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
+}
+
+// A DAILY period: one day at the rule's times.
+LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadOneDay(std::int64_t day) {
+    oneDay_ = true;
+    day_ = day;
+    periodHourCount_ = hourCount_;
+    periodMinuteCount_ = minuteCount_;
+    periodSecondCount_ = secondCount_;
+    periodSize_ = hourCount_ * minuteCount_ * secondCount_;
     selectPositions();
     return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
 }
@@ -416,7 +460,8 @@ bool LXICalendarRecurrence::loadFinePeriod(std::int64_t index) {
             index = firstIndexFrom(next < 0 ? minuteStart + 60 : minuteStart + next);
             continue;
         }
-        days_.assign(1, day);
+        oneDay_ = true;
+        day_ = day;
         periodHour_ = static_cast<std::uint8_t>(hour);
         periodMinute_ = static_cast<std::uint8_t>(minute);
         periodSecond_ = static_cast<std::uint8_t>(second);
@@ -464,7 +509,7 @@ std::int64_t LXICalendarRecurrence::instanceAt(std::uint32_t position) const {
     const unsigned minute =
         frequency_ <= LXICalendarFrequency::Minutely ? periodMinute_ : minutes_[minuteAt];
     const unsigned hour = frequency_ <= LXICalendarFrequency::Hourly ? periodHour_ : hours_[hourAt];
-    return days_[dayAt] * secondsPerDay + hour * 3600 + minute * 60 + second;
+    return (oneDay_ ? day_ : days_[dayAt]) * secondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 bool LXICalendarRecurrence::withinUntil(std::int64_t instance) const {

@@ -13,7 +13,10 @@
 #include <vector>
 
 // Iterates a rule from DTSTART, given as wall-clock time in the start's zone (or a date). Every
-// instance is wall-clock time too; the caller turns it into an instant by its zone.
+// instance is wall-clock time too; the caller turns it into an instant by its zone (by RFC 5545
+// 3.3.5 two wall-clock instances around a gap may give one instant, for instance an HOURLY
+// rule's 02:00 and 03:00 on a spring-forward day; the recurrence set keeps one). An iterator is
+// copyable, allocates only when it is made, and is independent of the rule it was made from.
 //
 // How the rule is read:
 // - DTSTART is always the first instance and counts as one for COUNT, even when the rule would
@@ -40,6 +43,9 @@
 //   setUntilOffset or setInstantOfLocalTime say how to find (UTC, offset 0, unless set).
 // - The series ends at the end of year 9999; a DTSTART outside years 1 to 9999 is the only
 //   instance.
+// - In a rule filled in by a caller, a value out of its range (which ruleWithString never
+//   gives) matches nothing, a WKST that is no weekday is Monday, and an INTERVAL longer than
+//   years 1 to 9999 leaves DTSTART alone.
 // - Every call does bounded work: a rule that can produce nothing more (BYMONTH=2;BYMONTHDAY=30)
 //   ends, at once for the plain cases and at the latest after a full 400-year cycle of the
 //   calendar without an instance. A finer-than-daily rule whose next instance lies more than
@@ -93,6 +99,7 @@ private:
     bool weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength, int yearDay,
                         int yearLength) const;
     PeriodState loadCoarsePeriod(std::int64_t index);
+    PeriodState loadOneDay(std::int64_t day);
     bool loadFinePeriod(std::int64_t index);
     void collectDays(std::int64_t first, std::int64_t length);
     void collectMonth(std::int64_t year, unsigned month);
@@ -134,7 +141,9 @@ private:
 
     // The period being read: its days and times, and which of their combinations it yields.
     std::int64_t period_ = 0;
-    std::vector<std::int64_t> days_;
+    std::vector<std::int64_t> days_; // WEEKLY and longer
+    std::int64_t day_ = 0;           // DAILY and finer
+    bool oneDay_ = false;
     std::uint8_t periodHour_ = 0, periodMinute_ = 0, periodSecond_ = 0;
     std::uint32_t periodHourCount_ = 0, periodMinuteCount_ = 0, periodSecondCount_ = 0;
     std::uint32_t periodSize_ = 0;

@@ -1,5 +1,7 @@
 #include "LXICalendarRecurrenceRule.hpp"
 
+#include "detail/FixedDigits.hpp"
+
 #include <array>
 #include <limits>
 
@@ -218,22 +220,8 @@ void appendList(std::string& out, std::string_view name, const std::vector<std::
     }
 }
 
-void appendDigits(std::string& out, unsigned number, int width) {
-    char digits[4];
-    for (int i = width - 1; i >= 0; --i, number /= 10)
-        digits[i] = static_cast<char>('0' + number % 10);
-    out.append(digits, static_cast<std::size_t>(width));
-}
-
-// `width` digits at `at`, or -1.
-int digitsAt(std::string_view text, std::size_t at, std::size_t width) {
-    int value = 0;
-    for (std::size_t i = at; i < at + width; ++i) {
-        if (!isDigit(text[i])) return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
-}
+using morvik::detail::appendDigits;
+using morvik::detail::readDigits;
 
 } // namespace
 
@@ -245,7 +233,7 @@ recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault*
     };
     if (text.size() != 8 && text.size() != 15 && text.size() != 16)
         return refuse("not a date or date-time", 0);
-    const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 4, 2), d = digitsAt(text, 6, 2);
+    const int y = readDigits(text, 0, 4), mo = readDigits(text, 4, 2), d = readDigits(text, 6, 2);
     if (y < 0 || mo < 0 || d < 0) return refuse("not a date", 0);
     const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
                               day{static_cast<unsigned>(d)}};
@@ -261,7 +249,7 @@ recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault*
         if (text[15] != 'Z') return refuse("expected Z after the time", 15);
         until.isUTC = true;
     }
-    const int h = digitsAt(text, 9, 2), mi = digitsAt(text, 11, 2), s = digitsAt(text, 13, 2);
+    const int h = readDigits(text, 9, 2), mi = readDigits(text, 11, 2), s = readDigits(text, 13, 2);
     if (h < 0 || mi < 0 || s < 0) return refuse("not a time", 9);
     if (h > 23) return refuse("hour out of range", 9);
     if (mi > 59) return refuse("minute out of range", 11);
@@ -274,15 +262,15 @@ std::string descriptionOfRecurrenceUntil(const LXICalendarRecurrenceUntil& until
     const auto day = floor<days>(until.time);
     const year_month_day date{day};
     std::string out;
-    appendDigits(out, static_cast<unsigned>(static_cast<int>(date.year())), 4);
-    appendDigits(out, static_cast<unsigned>(date.month()), 2);
-    appendDigits(out, static_cast<unsigned>(date.day()), 2);
+    appendDigits(out, static_cast<int>(date.year()), 4);
+    appendDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+    appendDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
     if (until.isDate) return out;
     const hh_mm_ss time{until.time - day};
     out += 'T';
-    appendDigits(out, static_cast<unsigned>(time.hours().count()), 2);
-    appendDigits(out, static_cast<unsigned>(time.minutes().count()), 2);
-    appendDigits(out, static_cast<unsigned>(time.seconds().count()), 2);
+    appendDigits(out, static_cast<int>(time.hours().count()), 2);
+    appendDigits(out, static_cast<int>(time.minutes().count()), 2);
+    appendDigits(out, static_cast<int>(time.seconds().count()), 2);
     if (until.isUTC) out += 'Z';
     return out;
 }

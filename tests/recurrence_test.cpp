@@ -2,6 +2,7 @@
 #include "support/recurrence_checks.hpp"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <morvik/morvik.hpp>
 #include <sstream>
 
@@ -299,6 +300,48 @@ const Case readingChoices[] = {
 TEST(RecurrenceReading, DocumentedChoicesHold) {
     for (const auto& c : readingChoices)
         expectInstances(c);
+}
+
+// A rule a caller fills in may hold what the reader never gives: such values match nothing.
+TEST(RecurrenceReading, ValuesOutOfRangeInACallersRuleMatchNothing) {
+    auto base = *LXICalendarRecurrenceRule::ruleWithString("FREQ=MONTHLY");
+    std::vector<LXICalendarRecurrenceRule> rules(7, base);
+    rules[0].byMonth = {0, 13, -4};
+    rules[1].byMonthDay = {32, -40, 0};
+    rules[2].byYearDay = {367, -1000};
+    rules[3].byWeekNo = {54, -99};
+    rules[4].byDay = {{99, Monday}, {0, weekday{9}}};
+    rules[5].bySetPos = {std::numeric_limits<std::int32_t>::min(), 400};
+    rules[6].interval = std::numeric_limits<std::int64_t>::max();
+    for (const auto& rule : rules) {
+        LXICalendarRecurrence recurrence(rule, localTime("19970902T090000"));
+        EXPECT_EQ(morvik_test::instanceTexts(recurrence, 3),
+                  (std::vector<std::string>{"19970902T090000", "END"}))
+            << rule.description();
+    }
+    // An unknown WKST is read as Monday; the rest of the rule holds.
+    base.weekStart = weekday{9};
+    base.byMonth = {9, 13};
+    LXICalendarRecurrence recurrence(base, localTime("19970902T090000"));
+    EXPECT_EQ(morvik_test::instanceTexts(recurrence, 2),
+              (std::vector<std::string>{"19970902T090000", "19980902T090000"}));
+}
+
+// Long lists: each distinct value counts once, so reading and expanding stay cheap.
+TEST(RecurrenceReading, LongListsReadAndExpand) {
+    std::string text = "FREQ=YEARLY;BYDAY=";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? "," : "") + std::to_string(i % 53 + 1) + (i % 2 ? "MO" : "FR");
+    text += ";BYSETPOS=";
+    for (int i = 0; i < 100000; ++i)
+        text += (i ? "," : "") + std::to_string(i % 366 + 1);
+    const auto rule = LXICalendarRecurrenceRule::ruleWithString(text);
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->byDay.size(), 100000u);
+    LXICalendarRecurrence recurrence(*rule, localTime("19970101T090000"));
+    const auto instances = morvik_test::instanceTexts(recurrence, 1000);
+    EXPECT_EQ(instances.size(), 1000u);
+    EXPECT_EQ(instances[1], "19970103T090000"); // the first Friday of 1997
 }
 
 TEST(RecurrenceUntil, VTimeZoneObservanceComparesWithItsOffsetFrom) {

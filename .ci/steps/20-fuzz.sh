@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 build="build-fuzz"
 seconds=${MORVIK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
-targets=(document content_line values time_zones)
+targets=(document content_line values time_zones recurrence)
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DMORVIK_BUILD_FUZZ=ON \
   -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
@@ -67,6 +67,7 @@ max_len_of() {
     content_line) echo 4096 ;;
     values) echo 256 ;;
     time_zones) echo 8192 ;;
+    recurrence) echo 512 ;;
   esac
 }
 

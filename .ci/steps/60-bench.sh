@@ -9,3 +9,5 @@ cmake -S . -B build-bench-ci -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_DEVELO
 cmake --build build-bench-ci -j "$(nproc)"
 build-bench-ci/bench/morvik_bench --benchmark_filter='FoldPropertyLine|ParseString/1$' \
   --benchmark_min_time=0.05
+build-bench-ci/bench/morvik_recurrence_bench --benchmark_filter='Morvik/(yearly|window)' \
+  --benchmark_min_time=0.05

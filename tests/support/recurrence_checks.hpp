@@ -2,10 +2,12 @@
 // values, and collecting a rule's instances.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <morvik/morvik.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvik_test {
@@ -64,6 +66,68 @@ inline std::vector<std::string> instanceTexts(LXICalendarRecurrence& recurrence,
         texts.push_back(localText(*instance));
     }
     return texts;
+}
+
+// What the fuzz target checks on one input: an optional first line with DTSTART (YYYYMMDD or
+// YYYYMMDDTHHMMSS; 19970902T090000 without it), then a rule. A refused rule must give a reason
+// and a place within the text; an accepted one must read back from its text, and its first
+// instances must start at DTSTART, increase strictly, keep to COUNT, UNTIL and year 9999, and be
+// found again by firstAtOrAfter. Empty when all holds, else what broke.
+inline std::string recurrenceFault(std::string_view input) {
+    auto start = localTime("19970902T090000");
+    bool startIsDate = false;
+    std::string_view ruleText = input;
+    if (const auto newline = input.find('\n'); newline != std::string_view::npos) {
+        const auto first = recurrenceUntilWithString(input.substr(0, newline));
+        if (first && !first->isUTC) {
+            start = first->time;
+            startIsDate = first->isDate;
+            ruleText = input.substr(newline + 1);
+        }
+    }
+    LXICalendarRecurrenceRuleFault fault;
+    const auto rule = LXICalendarRecurrenceRule::ruleWithString(ruleText, &fault);
+    if (!rule) {
+        if (fault.reason.empty()) return "refused without a reason";
+        if (fault.position > ruleText.size()) return "refused at a place beyond the text";
+        return {};
+    }
+    const std::string written = rule->description();
+    if (LXICalendarRecurrenceRule::ruleWithString(written) != rule)
+        return "rule does not read back from " + written;
+
+    LXICalendarRecurrence recurrence(*rule, start, startIsDate);
+    std::vector<local_seconds> instances;
+    while (instances.size() < 400) {
+        const auto instance = recurrence.next();
+        if (!instance) break;
+        instances.push_back(*instance);
+    }
+    if (instances.empty() || instances.front() != start) return "DTSTART is not the first instance";
+    if (rule->count && static_cast<std::int64_t>(instances.size()) > *rule->count)
+        return "more instances than COUNT";
+    const auto endOfTime = local_seconds{local_days{year{10000} / 1 / 1}};
+    for (std::size_t i = 1; i < instances.size(); ++i) {
+        const auto instance = instances[i];
+        if (instance <= instances[i - 1])
+            return "instances do not increase at " + localText(instance);
+        if (instance >= endOfTime) return "an instance after year 9999";
+        if (rule->until) {
+            const auto until = rule->until->time;
+            const bool within = rule->until->isDate ? floor<days>(instance) <= floor<days>(until)
+                                                    : instance <= until;
+            if (!within) return "an instance after UNTIL: " + localText(instance);
+        }
+    }
+    // A jump to one instance and to just before it lands on it.
+    const auto& target = instances[input.size() % instances.size()];
+    for (const auto time : {target, target - seconds{1}}) {
+        const auto expected = std::lower_bound(instances.begin(), instances.end(), time);
+        const auto found = recurrence.firstAtOrAfter(time);
+        if (!found || *found != *expected)
+            return "firstAtOrAfter(" + localText(time) + ") is not " + localText(*expected);
+    }
+    return {};
 }
 
 } // namespace morvik_test

@@ -3,6 +3,7 @@
 // short account of how it broke, so that a fuzz target can abort with it and a test can show it.
 #pragma once
 
+#include "recurrence_checks.hpp"
 #include "tree_dump.hpp"
 
 #include <algorithm>
@@ -382,6 +383,7 @@ inline std::string anyRoundTripFault(std::string_view input) {
         return "content line: " + fault;
     if (auto fault = valueReadersFault(input); !fault.empty()) return "values: " + fault;
     if (auto fault = typedValuesFault(input); !fault.empty()) return "typed values: " + fault;
+    if (auto fault = recurrenceFault(input); !fault.empty()) return "recurrence: " + fault;
     return {};
 }
 
