@@ -292,20 +292,27 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
                            [&](const Override& read) { return read.recurrenceInstant == instant; });
     };
     const auto& window = expansion.window;
-    for (const auto& instance :
-         set.instancesBetween(window.from - reach - shift, window.to + shift + days{1})) {
+    const auto instances =
+        set.instancesBetween(window.from - reach - shift, window.to + shift + days{1});
+    out.reserve(out.size() + instances.size());
+    for (const auto& instance : instances) {
         if (replaced(instance.instant)) continue;
         LXICalendarOccurrence occurrence{master,       instance.start, std::nullopt,
                                          std::nullopt, std::nullopt,   std::nullopt};
         if (set.recurs()) occurrence.recurrenceID = instance.start;
         const Length* lengthUsed = &length;
+        // An RDATE may name another zone than DTSTART; the rule's instances share its clock.
+        SeriesClock clock = instance.start.timeZoneID() == start.timeZoneID() &&
+                                    instance.start.form() == start.form()
+                                ? set.clock()
+                                : expansion.clockOf(instance.start);
         if (const auto* governing = governingOverride(carried, instance.instant)) {
             occurrence.component = governing->component;
             occurrence.start = carriedStart(*governing, instance, expansion);
             if (!occurrence.start) continue;
             lengthUsed = &governing->length;
+            clock = expansion.clockOf(*occurrence.start);
         }
-        const auto clock = expansion.clockOf(*occurrence.start);
         occurrence.startInstant = clock.instantOf(occurrence.start->localTime());
         if (instance.periodEndInstant && occurrence.component == master) {
             occurrence.end = instance.periodEnd;
@@ -431,7 +438,7 @@ LXICalendarOccurrences::occurrencesOfDocument(const LXICalendar& document,
 }
 
 void LXICalendarOccurrences::sortOccurrences(std::vector<LXICalendarOccurrence>& occurrences) {
-    std::stable_sort(occurrences.begin(), occurrences.end(), [](const auto& a, const auto& b) {
+    const auto before = [](const LXICalendarOccurrence& a, const LXICalendarOccurrence& b) {
         if (a.startInstant != b.startInstant) {
             if (!a.startInstant || !b.startInstant) return bool(a.startInstant);
             return *a.startInstant < *b.startInstant;
@@ -439,5 +446,8 @@ void LXICalendarOccurrences::sortOccurrences(std::vector<LXICalendarOccurrence>&
         const auto uidA = a.component->UID(), uidB = b.component->UID();
         if (uidA != uidB) return uidA.value_or("") < uidB.value_or("");
         return summaryOf(a).value_or("") < summaryOf(b).value_or("");
-    });
+    };
+    // The instances of one series come in order already.
+    if (!std::is_sorted(occurrences.begin(), occurrences.end(), before))
+        std::stable_sort(occurrences.begin(), occurrences.end(), before);
 }

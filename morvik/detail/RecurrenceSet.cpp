@@ -239,8 +239,12 @@ std::vector<SetInstance> RecurrenceSet::instancesBetween(sys_seconds from, sys_s
         [](const SetInstance& instance, sys_seconds time) { return instance.instant < time; });
     for (auto date = firstDate; date != dates_.end() && date->instant <= to; ++date)
         found.push_back(*date);
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto& a, const auto& b) { return a.instant < b.instant; });
+    // One rule alone gives its instances in order already.
+    const auto earlier = [](const SetInstance& a, const SetInstance& b) {
+        return a.instant < b.instant;
+    };
+    if (!std::is_sorted(found.begin(), found.end(), earlier))
+        std::stable_sort(found.begin(), found.end(), earlier);
     found.erase(std::unique(found.begin(), found.end(),
                             [](const auto& a, const auto& b) { return a.instant == b.instant; }),
                 found.end());
