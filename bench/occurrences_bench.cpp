@@ -1,7 +1,8 @@
 // The occurrences of a daily rule from 1990 in one late week, beside libical in one run: Morvik's
 // occurrencesOfComponent, libical's component expansion (icalcomponent_foreach_recurrence) and
-// its rule iterator started at the window (icalrecur_iterator_set_start). Each case also reports
-// the bytes Morvik allocates per query, which must not grow with the instances before the window.
+// its rule iterator started at the window (icalrecur_iterator_set_start) or walking there from
+// DTSTART. Each Morvik case also reports the bytes it allocates per query, which must not grow
+// with the instances before the window.
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -120,6 +121,30 @@ void LibicalIteratorSetStart(benchmark::State& state) {
     state.counters["occurrences"] = static_cast<double>(found);
 }
 BENCHMARK(LibicalIteratorSetStart)->Arg(1990)->Arg(2030);
+
+// libical's rule iterator walking every instance from DTSTART to the window, as an expansion
+// without a jump does.
+void LibicalIteratorWalk(benchmark::State& state) {
+    const icalrecurrencetype rule = icalrecurrencetype_from_string("FREQ=DAILY");
+    const icaltimetype start = icaltime_from_string("19900101T090000Z");
+    const auto window = weekOf(static_cast<int>(state.range(0)));
+    const auto from = window.from.time_since_epoch().count();
+    const auto to = window.to.time_since_epoch().count();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
+             next = icalrecur_iterator_next(iterator)) {
+            const auto instant = icaltime_as_timet(next);
+            if (instant >= to) break;
+            if (instant >= from) ++found;
+        }
+        icalrecur_iterator_free(iterator);
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+}
+BENCHMARK(LibicalIteratorWalk)->Arg(1990)->Arg(2030);
 
 } // namespace
 
