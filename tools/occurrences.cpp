@@ -1,6 +1,7 @@
 // morvik occurrences: one row per occurrence of each event and to-do in a window, sorted by start.
 #include "command.hpp"
 #include "documents.hpp"
+#include "fields.hpp"
 #include "options.hpp"
 
 #include <algorithm>
@@ -195,16 +196,6 @@ Window windowOf(const ParsedArguments& parsed) {
     result.window.to = boundOf(*to, "--to", result.window.floatingZone);
     if (result.window.to <= result.window.from) failUsage("--to must be later than --from", Name);
     return result;
-}
-
-bool isControl(char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
-}
-
-std::string oneLine(const LXText& text) {
-    std::string field = text.value_or("");
-    std::replace_if(field.begin(), field.end(), isControl, ' ');
-    return field;
 }
 
 // A time as the row shows it: a date as a date, a floating time as written unless a zone was
