@@ -94,11 +94,12 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
     return length;
 }
 
-// A bound on how far an instance's end lies from its start, with a day to spare for offsets.
+// A bound on how far an instance's end lies after its start, with a day to spare for offsets.
 seconds reachOf(const Length& length) {
     const auto nominal = length.duration.nominalDays();
     const auto exact = length.duration.exactTime();
-    return std::chrono::abs(nominal) + std::chrono::abs(exact) + days{1};
+    // A negative length counts as none.
+    return std::max(seconds{nominal + exact}, seconds{0}) + days{1};
 }
 
 // The time-range rules of RFC 4791 9.9.
@@ -292,11 +293,8 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
                            [&](const Override& read) { return read.recurrenceInstant == instant; });
     };
     const auto& window = expansion.window;
-    const auto instances =
-        set.instancesBetween(window.from - reach - shift, window.to + shift + days{1});
-    out.reserve(out.size() + instances.size());
-    for (const auto& instance : instances) {
-        if (replaced(instance.instant)) continue;
+    const auto visit = [&](const SetInstance& instance) {
+        if (replaced(instance.instant)) return;
         LXICalendarOccurrence occurrence{master,       instance.start, std::nullopt,
                                          std::nullopt, std::nullopt,   std::nullopt};
         if (set.recurs()) occurrence.recurrenceID = instance.start;
@@ -309,7 +307,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         if (const auto* governing = governingOverride(carried, instance.instant)) {
             occurrence.component = governing->component;
             occurrence.start = carriedStart(*governing, instance, expansion);
-            if (!occurrence.start) continue;
+            if (!occurrence.start) return;
             lengthUsed = &governing->length;
             clock = expansion.clockOf(*occurrence.start);
         }
@@ -321,7 +319,8 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
             setEnd(occurrence, clock, *lengthUsed);
         }
         if (inWindow(occurrence, *lengthUsed, window)) out.push_back(std::move(occurrence));
-    }
+    };
+    set.forEachInstanceBetween(window.from - reach - shift, window.to + shift + days{1}, visit);
 }
 
 // A to-do without DTSTART: one occurrence, ending at its DUE when it has one.

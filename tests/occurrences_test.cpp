@@ -91,6 +91,13 @@ TEST(Occurrences, RecurrenceSetTable) {
          "20231201T000000Z",
          "20250101T000000Z",
          {"20240101T090000Z", "20240102T090000Z", "20240110T120000Z"}},
+        {"two rules and an RDATE merge in order, an instance named twice once",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\n"
+         "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=3\r\nRDATE:20240104T090000Z\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240103T090000Z", "20240104T090000Z", "20240105T090000Z",
+          "20240107T090000Z"}},
         {"EXDATE in UTC removes the zoned instance of that instant",
          "DTSTART;TZID=Europe/Berlin:20240101T090000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
          "EXDATE:20240102T080000Z\r\n",

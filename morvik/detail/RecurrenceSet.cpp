@@ -35,6 +35,13 @@ template <class T> void sortUnique(std::vector<T>& values) {
     values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
+// A rule that gives DTSTART alone.
+LXICalendarRecurrenceRule startOnlyRule() {
+    LXICalendarRecurrenceRule rule;
+    rule.count = 1;
+    return rule;
+}
+
 template <class T> bool containsSorted(const std::vector<T>& values, const T& value) {
     return std::binary_search(values.begin(), values.end(), value);
 }
@@ -173,88 +180,134 @@ std::optional<LXICalendarDateTime> RecurrenceSet::instanceStart(local_seconds lo
     return LXICalendarDateTime::withForm(start_.form(), local, start_.timeZoneID());
 }
 
-void RecurrenceSet::addRuleInstances(const LXICalendarRecurrenceRule& rule, local_seconds from,
-                                     local_seconds to, std::vector<SetInstance>& out) const {
-    LXICalendarRecurrence recurrence(rule, start_.localTime(), start_.isDate());
-    const SeriesClock clock = clock_;
-    recurrence.setInstantOfLocalTime(
-        [clock](local_seconds local) { return clock.instantOf(local); });
-    for (auto local = recurrence.firstAtOrAfter(from); local && *local <= to;
-         local = recurrence.next())
-        if (const auto start = instanceStart(*local))
-            out.push_back({clock_.instantOf(*local), *start, std::nullopt, std::nullopt});
-}
+namespace {
 
-// The instants an EXRULE removes between the two wall-clock times. Without COUNT the rule runs
-// from a start whole calendar cycles before DTSTART, so that DTSTART is removed only when it is
-// one of the rule's own instances; with COUNT it runs from DTSTART, which counts as its first.
-std::vector<sys_seconds> RecurrenceSet::exceptionRuleInstants(local_seconds from,
-                                                              local_seconds to) const {
-    std::vector<sys_seconds> instants;
-    for (const auto& rule : exceptionRules_) {
-        local_seconds anchor = start_.localTime();
-        if (!rule.count) {
-            const std::int64_t cycles = rule.interval;
-            const auto year = static_cast<int>(
-                std::chrono::year_month_day(std::chrono::floor<days>(anchor)).year());
-            if (year - CycleYears * cycles >= 1) anchor -= days{CycleDays * cycles};
-        }
-        LXICalendarRecurrence recurrence(rule, anchor, start_.isDate());
-        const SeriesClock clock = clock_;
-        recurrence.setInstantOfLocalTime(
+// One source of instances in the merge: a rule's iterator, or the list of RDATEs.
+class InstanceSource {
+public:
+    // A rule from its start, at the first instance at or after `from`.
+    InstanceSource(const LXICalendarRecurrenceRule& rule, local_seconds start, bool startIsDate,
+                   const SeriesClock& clock, local_seconds from)
+        : recurrence_(std::in_place, rule, start, startIsDate), clock_(clock) {
+        recurrence_->setInstantOfLocalTime(
             [clock](local_seconds local) { return clock.instantOf(local); });
-        const bool skipAnchor = anchor != start_.localTime();
-        for (auto local = recurrence.firstAtOrAfter(std::max(from, start_.localTime()));
-             local && *local <= to; local = recurrence.next()) {
-            if (skipAnchor && *local == anchor) continue;
-            instants.push_back(clock_.instantOf(*local));
-        }
+        local_ = recurrence_->firstAtOrAfter(from);
     }
-    sortUnique(instants);
-    return instants;
+    // The RDATEs from the first at or after `from`.
+    InstanceSource(const std::vector<SetInstance>& dates, sys_seconds from)
+        : dates_(&dates), date_(std::lower_bound(dates.begin(), dates.end(), from,
+                                                 [](const SetInstance& instance, sys_seconds time) {
+                                                     return instance.instant < time;
+                                                 })) {}
+
+    // The instant of the current instance, absent once the source is past `to`.
+    std::optional<sys_seconds> instant(local_seconds localTo, sys_seconds to) const {
+        if (recurrence_) {
+            if (!local_ || *local_ > localTo) return std::nullopt;
+            return clock_.instantOf(*local_);
+        }
+        if (date_ == dates_->end() || date_->instant > to) return std::nullopt;
+        return date_->instant;
+    }
+    local_seconds local() const { return *local_; }
+    bool isRule() const { return recurrence_.has_value(); }
+    const SetInstance& date() const { return *date_; }
+    void advance() {
+        if (recurrence_)
+            local_ = recurrence_->next();
+        else
+            ++date_;
+    }
+
+private:
+    std::optional<LXICalendarRecurrence> recurrence_;
+    SeriesClock clock_;
+    std::optional<local_seconds> local_;
+    const std::vector<SetInstance>* dates_ = nullptr;
+    std::vector<SetInstance>::const_iterator date_;
+};
+
+} // namespace
+
+// An EXRULE without COUNT runs from a start whole calendar cycles before DTSTART, so that
+// DTSTART is removed only when it is one of the rule's own instances; with COUNT it runs from
+// DTSTART, which counts as its first.
+local_seconds RecurrenceSet::exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const {
+    const local_seconds start = start_.localTime();
+    if (rule.count) return start;
+    const auto year =
+        static_cast<int>(std::chrono::year_month_day(std::chrono::floor<days>(start)).year());
+    if (year - CycleYears * rule.interval < 1) return start;
+    return start - days{CycleDays * rule.interval};
 }
 
-bool RecurrenceSet::excluded(const SetInstance& instance,
-                             const std::vector<sys_seconds>& ruleExclusions) const {
+bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
     if (containsSorted(excludedInstants_, instance.instant)) return true;
-    if (containsSorted(ruleExclusions, instance.instant)) return true;
     return !excludedDays_.empty() && containsSorted(excludedDays_, dayOf(instance.start));
 }
 
-std::vector<SetInstance> RecurrenceSet::instancesBetween(sys_seconds from, sys_seconds to) const {
+void RecurrenceSet::forEachInstanceBetween(
+    sys_seconds from, sys_seconds to, const std::function<void(const SetInstance&)>& visit) const {
     // The wall clock runs at most a day off the instants (offsets stay within ±26 hours), so a
     // day either side holds every instance whose instant lies in [from, to].
     const auto localFrom = clock_.localOf(from) - days{1};
     const auto localTo = clock_.localOf(to) + days{1};
-    std::vector<SetInstance> found;
-    if (rules_.empty()) {
-        if (const auto start = instanceStart(start_.localTime()))
-            found.push_back(
-                {clock_.instantOf(start_.localTime()), *start, std::nullopt, std::nullopt});
-    }
+    std::vector<InstanceSource> sources;
+    sources.reserve(rules_.size() + 2);
     for (const auto& rule : rules_)
-        addRuleInstances(rule, localFrom, localTo, found);
-    const auto firstDate = std::lower_bound(
-        dates_.begin(), dates_.end(), from,
-        [](const SetInstance& instance, sys_seconds time) { return instance.instant < time; });
-    for (auto date = firstDate; date != dates_.end() && date->instant <= to; ++date)
-        found.push_back(*date);
-    // One rule alone gives its instances in order already.
-    const auto earlier = [](const SetInstance& a, const SetInstance& b) {
-        return a.instant < b.instant;
+        sources.emplace_back(rule, start_.localTime(), start_.isDate(), clock_, localFrom);
+    // Without a rule, DTSTART is the first instance all the same.
+    if (rules_.empty())
+        sources.emplace_back(startOnlyRule(), start_.localTime(), start_.isDate(), clock_,
+                             localFrom);
+    if (!dates_.empty()) sources.emplace_back(dates_, from);
+    std::vector<InstanceSource> exclusions;
+    for (const auto& rule : exceptionRules_) {
+        const auto anchor = exceptionRuleAnchor(rule);
+        exclusions.emplace_back(rule, anchor, start_.isDate(), clock_,
+                                std::max(localFrom, start_.localTime()));
+        // The anchor before DTSTART is the iterator's own first instance, not the rule's.
+        if (anchor != start_.localTime() && exclusions.back().instant(localTo, to) &&
+            exclusions.back().local() == anchor)
+            exclusions.back().advance();
+    }
+    const auto excludedByRule = [&](sys_seconds instant) {
+        bool excluded = false;
+        for (auto& exclusion : exclusions) {
+            auto at = exclusion.instant(localTo, to);
+            while (at && *at < instant) {
+                exclusion.advance();
+                at = exclusion.instant(localTo, to);
+            }
+            excluded = excluded || (at && *at == instant);
+        }
+        return excluded;
     };
-    if (!std::is_sorted(found.begin(), found.end(), earlier))
-        std::stable_sort(found.begin(), found.end(), earlier);
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const auto& a, const auto& b) { return a.instant == b.instant; }),
-                found.end());
-    const auto ruleExclusions = exceptionRules_.empty() ? std::vector<sys_seconds>{}
-                                                        : exceptionRuleInstants(localFrom, localTo);
-    std::erase_if(found, [&](const SetInstance& instance) {
-        return instance.instant < from || instance.instant > to ||
-               excluded(instance, ruleExclusions);
-    });
-    return found;
+    std::optional<sys_seconds> last;
+    while (true) {
+        InstanceSource* earliest = nullptr;
+        std::optional<sys_seconds> earliestInstant;
+        for (auto& source : sources) {
+            const auto at = source.instant(localTo, to);
+            if (at && (!earliestInstant || *at < *earliestInstant)) {
+                earliest = &source;
+                earliestInstant = at;
+            }
+        }
+        if (!earliest) return;
+        // An instance named by two sources (an RDATE that the rule also gives) appears once.
+        const bool repeated = last && *last == *earliestInstant;
+        last = earliestInstant;
+        std::optional<SetInstance> instance;
+        if (!earliest->isRule())
+            instance = earliest->date();
+        else if (auto start = instanceStart(earliest->local()))
+            instance = SetInstance{*earliestInstant, std::move(*start), std::nullopt, std::nullopt};
+        earliest->advance();
+        if (!instance || repeated || instance->instant < from) continue;
+        if (excludedByDate(*instance) || excludedByRule(instance->instant)) continue;
+        visit(*instance);
+    }
 }
 
 } // namespace morvik::detail

@@ -7,6 +7,7 @@
 #include "LXICalendarTimeZoneResolver.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,10 +61,12 @@ public:
     const std::vector<SetFault>& faults() const { return faults_; }
     const SeriesClock& clock() const { return clock_; }
 
-    // The instances whose instants lie in [from, to], sorted by instant, each once, with
-    // EXDATE and EXRULE applied. Rules without COUNT jump to `from`.
-    std::vector<SetInstance> instancesBetween(std::chrono::sys_seconds from,
-                                              std::chrono::sys_seconds to) const;
+    // Calls `visit` with each instance whose instant lies in [from, to], in order of instants
+    // (of wall-clock time where a gap makes the two differ), each once, with EXDATE and EXRULE
+    // applied. The rules and dates are merged as they run: nothing is gathered, so the memory
+    // does not grow with the instances. Rules without COUNT jump to `from`.
+    void forEachInstanceBetween(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                                const std::function<void(const SetInstance&)>& visit) const;
 
 private:
     void readProperties(const LXICalendarComponent& component);
@@ -72,12 +75,8 @@ private:
     void readDates(const std::shared_ptr<LXICalendarProperty>& property);
     void readExclusions(const std::shared_ptr<LXICalendarProperty>& property);
     std::optional<LXICalendarDateTime> instanceStart(std::chrono::local_seconds local) const;
-    void addRuleInstances(const LXICalendarRecurrenceRule& rule, std::chrono::local_seconds from,
-                          std::chrono::local_seconds to, std::vector<SetInstance>& out) const;
-    std::vector<std::chrono::sys_seconds>
-    exceptionRuleInstants(std::chrono::local_seconds from, std::chrono::local_seconds to) const;
-    bool excluded(const SetInstance& instance,
-                  const std::vector<std::chrono::sys_seconds>& ruleExclusions) const;
+    std::chrono::local_seconds exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const;
+    bool excludedByDate(const SetInstance& instance) const;
     std::int64_t dayOf(const LXICalendarDateTime& dateTime) const;
 
     LXICalendarDateTime start_;
