@@ -259,13 +259,25 @@ std::optional<LXICalendarDateTime> carriedStart(const Override& read, const SetI
                                          start.timeZoneID());
 }
 
-// The override with RANGE=THISANDFUTURE that governs an instance: the latest one before it.
-const Override* governingOverride(const std::vector<const Override*>& carried,
-                                  sys_seconds instant) {
-    const Override* governing = nullptr;
-    for (const auto* read : carried)
-        if (read->recurrenceInstant < instant) governing = read;
-    return governing;
+// The instances from one THISANDFUTURE override up to the next (or those before the first),
+// all governed by it (nullptr: by the master).
+struct Segment {
+    sys_seconds after, upTo;
+    const Override* governing;
+};
+
+// Far enough beyond years 1 and 9999 for every instant a zone gives, and far from overflowing.
+const sys_seconds farPast = std::chrono::sys_days{std::chrono::year{-30000} / 1 / 1};
+const sys_seconds farFuture = std::chrono::sys_days{std::chrono::year{30000} / 1 / 1};
+
+std::vector<Segment> segmentsOf(const std::vector<Override>& overrides) {
+    std::vector<Segment> segments{{farPast, farFuture, nullptr}};
+    for (const auto& read : overrides) {
+        if (!read.thisAndFuture) continue;
+        segments.back().upTo = read.recurrenceInstant;
+        segments.push_back({read.recurrenceInstant, farFuture, &read});
+    }
+    return segments;
 }
 
 void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& master,
@@ -277,22 +289,15 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
     const Length length = lengthOf(master, start, expansion);
     if (length.faulty) set.keepStartOnly();
     const auto overrides = readOverrides(overrideComponents, master->UID(), expansion);
-    std::vector<const Override*> carried;
-    seconds reach = reachOf(length), shift{0};
-    for (const auto& read : overrides) {
+    for (const auto& read : overrides)
         if (const auto occurrence = occurrenceOfOverride(read, expansion))
             out.push_back(*occurrence);
-        if (!read.thisAndFuture) continue;
-        carried.push_back(&read);
-        reach = std::max(reach, reachOf(read.length));
-        shift = std::max(
-            shift, std::chrono::abs(expansion.instantOf(*read.start) - read.recurrenceInstant));
-    }
     const auto replaced = [&](sys_seconds instant) {
         return std::any_of(overrides.begin(), overrides.end(),
                            [&](const Override& read) { return read.recurrenceInstant == instant; });
     };
     const auto& window = expansion.window;
+    const Override* governing = nullptr;
     const auto visit = [&](const SetInstance& instance) {
         if (replaced(instance.instant)) return;
         LXICalendarOccurrence occurrence{master,       instance.start, std::nullopt,
@@ -304,7 +309,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
                                     instance.start.form() == start.form()
                                 ? set.clock()
                                 : expansion.clockOf(instance.start);
-        if (const auto* governing = governingOverride(carried, instance.instant)) {
+        if (governing) {
             occurrence.component = governing->component;
             occurrence.start = carriedStart(*governing, instance, expansion);
             if (!occurrence.start) return;
@@ -320,7 +325,19 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         }
         if (inWindow(occurrence, *lengthUsed, window)) out.push_back(std::move(occurrence));
     };
-    set.forEachInstanceBetween(window.from - reach - shift, window.to + shift + days{1}, visit);
+    // Each segment reads only the instances that its move and length can bring into the window,
+    // so a far move costs nothing more.
+    for (const auto& segment : segmentsOf(overrides)) {
+        governing = segment.governing;
+        const auto& used = governing ? governing->length : length;
+        const seconds moved =
+            governing ? expansion.instantOf(*governing->start) - governing->recurrenceInstant
+                      : seconds{0};
+        const seconds reach = reachOf(used) + (governing ? seconds{0} : set.longestPeriod());
+        const auto from = std::max(segment.after, window.from - reach - moved - days{1});
+        const auto to = std::min(segment.upTo, window.to - moved + days{1});
+        if (from <= to) set.forEachInstanceBetween(from, to, visit);
+    }
 }
 
 // A to-do without DTSTART: one occurrence, ending at its DUE when it has one.

@@ -327,6 +327,14 @@ TEST(Occurrences, OverridesReplaceTheInstanceTheyName) {
          "20240201T000000Z",
          {"20240108T080000Z/20240108T090000Z Weekly", "20240115T100000Z/20240115T103000Z Moved",
           "20240122T100000Z/20240122T103000Z Moved"}},
+        // The instance of the 22nd, carried a week and three hours back, lands in the window
+        // that the override's own instance (the 15th) leaves.
+        {"THISANDFUTURE moving back into the window",
+         override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240115T090000",
+                  ";TZID=Europe/Berlin:20240108T120000"),
+         "20240115T000000Z",
+         "20240116T000000Z",
+         {"20240115T110000Z/20240115T113000Z Moved"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -241,6 +241,14 @@ local_seconds RecurrenceSet::exceptionRuleAnchor(const LXICalendarRecurrenceRule
     return start - days{CycleDays * rule.interval};
 }
 
+std::chrono::seconds RecurrenceSet::longestPeriod() const {
+    std::chrono::seconds longest{0};
+    for (const auto& date : dates_)
+        if (date.periodEndInstant)
+            longest = std::max(longest, *date.periodEndInstant - date.instant);
+    return longest;
+}
+
 bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
     if (containsSorted(excludedInstants_, instance.instant)) return true;
     return !excludedDays_.empty() && containsSorted(excludedDays_, dayOf(instance.start));

@@ -60,6 +60,8 @@ public:
     void keepStartOnly();
     const std::vector<SetFault>& faults() const { return faults_; }
     const SeriesClock& clock() const { return clock_; }
+    // The longest of the RDATE periods (0 without any).
+    std::chrono::seconds longestPeriod() const;
 
     // Calls `visit` with each instance whose instant lies in [from, to], in order of instants
     // (of wall-clock time where a gap makes the two differ), each once, with EXDATE and EXRULE
