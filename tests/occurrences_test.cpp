@@ -356,6 +356,18 @@ TEST(Occurrences, AnOverrideCarriesItsRecurrenceIDAndItsOwnComponent) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.front().component, document->objectAtIndex(0)->events().back());
     EXPECT_EQ(found.front().recurrenceID, LXICalendarDateTime::utc(sys_days{2024y / 1 / 8} + 8h));
+    // The same through the object and through the master with its overrides given.
+    const auto object = document->objectAtIndex(0);
+    const auto window = windowOf("20240101T000000Z", "20240201T000000Z");
+    const auto ofObject = LXICalendarOccurrences::occurrencesOfObject(object, window);
+    const LXICalendarTimeZoneResolver resolver(object);
+    const auto ofComponent = LXICalendarOccurrences::occurrencesOfComponent(
+        object->events().front(), {object->events().back()}, resolver, window);
+    EXPECT_EQ(spans(ofObject), spans(ofComponent));
+    EXPECT_EQ(spans(ofObject), (std::vector<std::string>{"20240101T080000Z/20240101T090000Z",
+                                                         "20240108T120000Z/20240108T123000Z",
+                                                         "20240115T080000Z/20240115T090000Z",
+                                                         "20240122T080000Z/20240122T090000Z"}));
 }
 
 TEST(Occurrences, WindowRulesForEvents) {
