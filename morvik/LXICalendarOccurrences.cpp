@@ -334,8 +334,10 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
             governing ? expansion.instantOf(*governing->start) - governing->recurrenceInstant
                       : seconds{0};
         const seconds reach = reachOf(used) + (governing ? seconds{0} : set.longestPeriod());
-        const auto from = std::max(segment.after, window.from - reach - moved - days{1});
-        const auto to = std::min(segment.upTo, window.to - moved + days{1});
+        // A move carried on the wall clock may differ from the exact one by the zone's offsets.
+        const seconds margin = governing ? seconds{days{1}} : seconds{0};
+        const auto from = std::max(segment.after, window.from - reach - moved - margin);
+        const auto to = std::min(segment.upTo, window.to - moved + margin);
         if (from <= to) set.forEachInstanceBetween(from, to, visit);
     }
 }
