@@ -202,10 +202,12 @@ Window windowOf(const ParsedArguments& parsed) {
 // named, every other time in the UTC form.
 std::string timeField(const std::optional<LXICalendarDateTime>& value,
                       const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven) {
-    if (!value) return "";
+    if (!value) return ""; // no such time, or one past year 9999
     if (value->isDate() || (value->isFloating() && !zoneGiven) || !instant)
         return value->description();
-    return LXICalendarDateTime::utc(*instant)->description();
+    // A time past year 9999 has no text: its field stays empty.
+    const auto utc = LXICalendarDateTime::utc(*instant);
+    return utc ? utc->description() : "";
 }
 
 std::string rowOf(const LXICalendarOccurrence& occurrence, bool zoneGiven) {

@@ -58,6 +58,18 @@ TEST(Occurrences, StandardInputAndSeveralFilesMerge) {
               "20240330T080000Z\t20240330T080000Z\tSame time\tzz\n");
 }
 
+// An end past year 9999 has no UTC text: its field stays empty, the row is kept.
+TEST(Occurrences, AnEndPastYear9999LeavesItsFieldEmpty) {
+    const std::string late = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:late\r\n"
+                             "DTSTART;TZID=America/New_York:99991231T180000\r\n"
+                             "DURATION:PT5H\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result =
+        runMorvik({"occurrences", "--from", "99991231", "--to", "99991231T235959Z", "-"}, {late});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "99991231T230000Z\t\t\tlate\n");
+}
+
 TEST(Occurrences, WrongCommandLinesAndUnreadableFiles) {
     struct Case {
         std::vector<std::string> arguments;
