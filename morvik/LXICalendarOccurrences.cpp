@@ -177,13 +177,17 @@ bool isThisAndFuture(const LXICalendarComponent& component) {
     return range && *range == "THISANDFUTURE";
 }
 
+// Absent when the override cannot be read; `standsAlone` then says that its RECURRENCE-ID was
+// the fault, so that it can still be listed by its own DTSTART.
 std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComponent>& component,
-                                     const Expansion& expansion) {
+                                     const Expansion& expansion, bool& standsAlone) {
+    standsAlone = false;
     LXICalendarValueError error;
     const auto recurrenceID = component->recurrenceIDDateTime(&error);
     if (!recurrenceID) {
         expansion.fault(component, component->propertyForName(std::string("RECURRENCE-ID")),
                         "RECURRENCE-ID: " + std::string(error.reason));
+        standsAlone = true;
         return std::nullopt;
     }
     Override read{component,
@@ -208,13 +212,16 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
 }
 
 // The overrides of a master, one per instance: the higher SEQUENCE wins, then the later one.
+// `alone` gathers the overrides whose RECURRENCE-ID cannot be read.
 std::vector<Override> readOverrides(const Overrides& components, const LXText& uid,
-                                    const Expansion& expansion) {
+                                    const Expansion& expansion, Overrides& alone) {
     std::map<sys_seconds, Override> byInstant;
     for (const auto& component : components) {
         if (!component->hasPropertyForName(std::string("RECURRENCE-ID")) || component->UID() != uid)
             continue;
-        auto read = readOverride(component, expansion);
+        bool standsAlone = false;
+        auto read = readOverride(component, expansion, standsAlone);
+        if (standsAlone) alone.push_back(component);
         if (!read) continue;
         const auto found = byInstant.find(read->recurrenceInstant);
         if (found == byInstant.end())
@@ -280,6 +287,10 @@ std::vector<Segment> segmentsOf(const std::vector<Override>& overrides) {
     return segments;
 }
 
+void addOccurrences(const std::shared_ptr<const LXICalendarComponent>& component,
+                    const Overrides& overrides, const Expansion& expansion,
+                    std::vector<LXICalendarOccurrence>& out);
+
 void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& master,
                             const LXICalendarDateTime& start, const Overrides& overrideComponents,
                             const Expansion& expansion, std::vector<LXICalendarOccurrence>& out) {
@@ -288,7 +299,10 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         expansion.fault(master, fault.property, fault.reason);
     const Length length = lengthOf(master, start, expansion);
     if (length.faulty) set.keepStartOnly();
-    const auto overrides = readOverrides(overrideComponents, master->UID(), expansion);
+    Overrides alone;
+    const auto overrides = readOverrides(overrideComponents, master->UID(), expansion, alone);
+    for (const auto& component : alone)
+        addOccurrences(component, {}, expansion, out);
     for (const auto& read : overrides)
         if (const auto occurrence = occurrenceOfOverride(read, expansion))
             out.push_back(*occurrence);
@@ -409,9 +423,13 @@ void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& obje
         if (isOverride) {
             if (hasMaster[key]) continue;
             // An override without its master stands alone.
-            if (const auto read = readOverride(component, expansion))
+            bool standsAlone = false;
+            if (const auto read = readOverride(component, expansion, standsAlone)) {
                 if (const auto occurrence = occurrenceOfOverride(*read, expansion))
                     out.push_back(*occurrence);
+            } else if (standsAlone) {
+                addOccurrences(component, {}, expansion, out);
+            }
             continue;
         }
         const bool first = !expanded[key];

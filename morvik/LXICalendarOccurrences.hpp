@@ -63,8 +63,8 @@ struct LXICalendarOccurrenceWindow {
 // - RANGE=THISANDFUTURE on an override's RECURRENCE-ID carries its change of start (on the
 //   wall clock when its start and the RECURRENCE-ID share a zone, as exact time otherwise), its
 //   length and its properties to every later instance, up to the next such override.
-// - An override without a master of its UID is listed alone, as is a component that cannot be
-//   expanded (see LXICalendarOccurrenceFault).
+// - An override without a master of its UID is listed alone, and so is one whose RECURRENCE-ID
+//   cannot be read (by its own DTSTART; see LXICalendarOccurrenceFault).
 // - An occurrence lies in the window by RFC 4791 9.9: an event with a length when
 //   from < end and to > start; an event of no length when from <= start < to; a to-do by the
 //   rows of DTSTART, DURATION, DUE, COMPLETED and CREATED there (a to-do with none of them lies

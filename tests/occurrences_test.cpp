@@ -446,6 +446,16 @@ TEST(Occurrences, WhatCannotBeReadIsNamedAndLeavesDTSTARTAlone) {
     }
 }
 
+TEST(Occurrences, AnOverrideWhoseRecurrenceIDCannotBeReadIsListedAlone) {
+    LXICalendarOccurrenceFaults faults;
+    const auto found = occurrencesIn(event(weekly) + override(":the eighth", ":20240108T120000Z"),
+                                     windowOf("20240108T000000Z", "20240109T000000Z"), &faults);
+    EXPECT_EQ(spans(found), (std::vector<std::string>{"20240108T080000Z/20240108T090000Z",
+                                                      "20240108T120000Z/20240108T123000Z"}));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(*faults.front().property->name(), "RECURRENCE-ID");
+}
+
 TEST(Occurrences, SortedByStartThenUIDThenSummary) {
     const auto text = event("DTSTART:20240101T100000Z\r\nSUMMARY:late\r\n", "a") +
                       event("DTSTART:20240101T090000Z\r\nSUMMARY:z\r\n", "b") +
