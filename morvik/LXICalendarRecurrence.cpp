@@ -66,6 +66,12 @@ std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
     return values;
 }
 
+// The highest set bit of `mask` below `value`, or -1.
+int previousBitBelow(std::uint64_t mask, unsigned value) {
+    const std::uint64_t below = value == 0 ? 0 : mask & ((std::uint64_t{1} << value) - 1);
+    return below == 0 ? -1 : 63 - std::countl_zero(below);
+}
+
 // The lowest set bit of `mask` above `value`, or -1.
 int nextBitAbove(std::uint64_t mask, unsigned value) {
     const std::uint64_t above = value >= 63 ? 0 : mask & (~std::uint64_t{0} << (value + 1));
@@ -109,6 +115,28 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     // period arithmetic within 64 bits).
     if (interval_ > 400'000'000'000) onlyStart_ = true;
 
+    prepareDays(rule, startFields.month, startFields.monthDay, startFields.weekday);
+    prepareTimes(rule, startHour, startMinute, startSecond);
+    setPositions_ = distinctValues(rule.bySetPos);
+    selected_.resize(setPositions_.size());
+    // The most candidate days a period collects: a year's, or twelve months of up to 62
+    // distinct month days.
+    if (frequency_ == LXICalendarFrequency::Yearly)
+        days_.reserve(12 * 62);
+    else if (frequency_ == LXICalendarFrequency::Monthly)
+        days_.reserve(62);
+    else if (frequency_ == LXICalendarFrequency::Weekly)
+        days_.reserve(7);
+    if (isFinerThanDaily(frequency_)) {
+        unitSeconds_ = unitSecondsOf(frequency_);
+        startUnit_ = floorDivide(start_, unitSeconds_);
+    }
+    if (!onlyStart_ && provesEmpty()) onlyStart_ = true;
+}
+
+// The day parts as masks, with what the rule leaves open taken from DTSTART's day.
+void LXICalendarRecurrence::prepareDays(const LXICalendarRecurrenceRule& rule, unsigned startMonth,
+                                        unsigned startMonthDay, unsigned startWeekday) {
     const bool yearly = frequency_ == LXICalendarFrequency::Yearly;
     const bool monthly = frequency_ == LXICalendarFrequency::Monthly;
     auto& f = filter_;
@@ -126,7 +154,7 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
             f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
     std::bitset<107 * 7> numberedSeen; // ordinals -53 to 53 by weekday
     for (const auto& entry : rule.byDay) {
-        if (!entry.weekday.ok() || std::abs(entry.ordinal) > 53) continue;
+        if (!entry.weekday.ok() || entry.ordinal < -53 || entry.ordinal > 53) continue;
         if (entry.ordinal != 0 && (yearly || monthly)) {
             const auto key =
                 static_cast<std::size_t>((entry.ordinal + 53) * 7) + entry.weekday.c_encoding();
@@ -147,16 +175,16 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     // What the rule leaves open comes from DTSTART.
     const bool namesDays = f.hasWeekNumbers || f.hasYearDays || f.hasMonthDays || f.hasWeekdays;
     auto useStartMonthDay = [&] {
-        f.monthDays = std::uint64_t{1} << startFields.monthDay;
-        monthDayValues_ = {static_cast<std::int32_t>(startFields.monthDay)};
+        f.monthDays = std::uint64_t{1} << startMonthDay;
+        monthDayValues_ = {static_cast<std::int32_t>(startMonthDay)};
         f.hasMonthDays = true;
     };
     auto useStartWeekday = [&] {
-        f.weekdays = 1u << startFields.weekday;
+        f.weekdays = 1u << startWeekday;
         f.hasWeekdays = true;
     };
     if (yearly && !namesDays) {
-        if (!f.hasMonths) f.months = 1u << startFields.month;
+        if (!f.hasMonths) f.months = 1u << startMonth;
         f.hasMonths = true;
         useStartMonthDay();
     } else if (yearly && f.hasWeekNumbers && !f.hasYearDays && !f.hasMonthDays && !f.hasWeekdays) {
@@ -171,8 +199,11 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
         f.weekdaysAny |= 1u << entry.weekday.c_encoding();
     hasDayFilter_ =
         f.hasMonths || f.hasMonthDays || f.hasYearDays || f.hasWeekNumbers || f.hasWeekdays;
+}
 
-    // Times of day: the BY parts, or DTSTART's.
+// The times of day: the BY parts, or DTSTART's; for a date, 00:00 alone.
+void LXICalendarRecurrence::prepareTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
+                                         unsigned startMinute, unsigned startSecond) {
     auto maskOf = [](const std::vector<std::int32_t>& values, unsigned limit, unsigned fallback) {
         std::uint64_t mask = 0;
         for (const auto value : values)
@@ -192,22 +223,6 @@ void LXICalendarRecurrence::prepare(const LXICalendarRecurrenceRule& rule) {
     limitedHours_ = frequency_ <= LXICalendarFrequency::Hourly && !rule.byHour.empty();
     limitedMinutes_ = frequency_ <= LXICalendarFrequency::Minutely && !rule.byMinute.empty();
     limitedSeconds_ = frequency_ == LXICalendarFrequency::Secondly && !rule.bySecond.empty();
-
-    setPositions_ = distinctValues(rule.bySetPos);
-    selected_.resize(setPositions_.size());
-    // The most candidate days a period collects: a year's, or twelve months of up to 62
-    // distinct month days.
-    if (frequency_ == LXICalendarFrequency::Yearly)
-        days_.reserve(12 * 62);
-    else if (frequency_ == LXICalendarFrequency::Monthly)
-        days_.reserve(62);
-    else if (frequency_ == LXICalendarFrequency::Weekly)
-        days_.reserve(7);
-    if (isFinerThanDaily(frequency_)) {
-        unitSeconds_ = unitSecondsOf(frequency_);
-        startUnit_ = floorDivide(start_, unitSeconds_);
-    }
-    if (!onlyStart_ && provesEmpty()) onlyStart_ = true;
 }
 
 // The most instances one period can hold: its most days times the times of day it expands to.
@@ -418,65 +433,85 @@ LXICalendarRecurrence::PeriodState LXICalendarRecurrence::loadOneDay(std::int64_
     return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
 }
 
+// Whether the HOURLY-or-finer period starting at `time` passes the limiting parts (its day,
+// and BYHOUR, BYMINUTE, BYSECOND as FREQ makes them limits). When it does not, `boundary` is
+// where to skip to: going forward, the start of the next day, hour, minute or second that may
+// pass; going back, the end of the last one before.
+bool LXICalendarRecurrence::finePeriodPasses(std::int64_t time, bool forward,
+                                             std::int64_t& boundary) const {
+    const std::int64_t day = floorDivide(time, secondsPerDay);
+    const std::int64_t dayStart = day * secondsPerDay;
+    if (!dayMatches(day)) {
+        boundary = forward ? dayStart + secondsPerDay : dayStart;
+        return false;
+    }
+    const auto timeOfDay = static_cast<unsigned>(time - dayStart);
+    const unsigned hour = timeOfDay / 3600, minute = timeOfDay / 60 % 60, second = timeOfDay % 60;
+    // The boundary within a unit of `length` seconds from `unitStart` holding values of
+    // `length / step` seconds each, the allowed ones in `mask`.
+    auto skip = [&](std::uint64_t mask, unsigned value, std::int64_t unitStart, std::int64_t length,
+                    std::int64_t step) {
+        if (forward) {
+            const int next = nextBitAbove(mask, value);
+            boundary = next < 0 ? unitStart + length : unitStart + next * step;
+        } else {
+            const int previous = previousBitBelow(mask, value);
+            boundary = previous < 0 ? unitStart : unitStart + (previous + 1) * step;
+        }
+        return false;
+    };
+    if (limitedHours_ && !((hourMask_ >> hour) & 1))
+        return skip(hourMask_, hour, dayStart, secondsPerDay, 3600);
+    const std::int64_t hourStart = dayStart + hour * 3600;
+    if (limitedMinutes_ && !((minuteMask_ >> minute) & 1))
+        return skip(minuteMask_, minute, hourStart, 3600, 60);
+    const std::int64_t minuteStart = hourStart + minute * 60;
+    if (limitedSeconds_ && !((secondMask_ >> second) & 1))
+        return skip(secondMask_, second, minuteStart, 60, 1);
+    return true;
+}
+
+// Makes the HOURLY-or-finer period starting at `time` the current one: the times it expands to
+// and which of them BYSETPOS keeps.
+void LXICalendarRecurrence::setFinePeriod(std::int64_t index, std::int64_t time) {
+    const std::int64_t day = floorDivide(time, secondsPerDay);
+    const auto timeOfDay = static_cast<unsigned>(time - day * secondsPerDay);
+    period_ = index;
+    oneDay_ = true;
+    day_ = day;
+    periodHour_ = static_cast<std::uint8_t>(timeOfDay / 3600);
+    periodMinute_ = static_cast<std::uint8_t>(timeOfDay / 60 % 60);
+    periodSecond_ = static_cast<std::uint8_t>(timeOfDay % 60);
+    periodHourCount_ = 1;
+    periodMinuteCount_ = frequency_ == LXICalendarFrequency::Hourly ? minuteCount_ : 1;
+    periodSecondCount_ = frequency_ == LXICalendarFrequency::Secondly ? 1 : secondCount_;
+    periodSize_ = periodMinuteCount_ * periodSecondCount_;
+    selectPositions();
+}
+
+std::int64_t LXICalendarRecurrence::fineTime(std::int64_t index) const {
+    return (startUnit_ + index * interval_) * unitSeconds_;
+}
+
 // The first period at or after `index` (HOURLY and finer) that holds an instance, skipping
 // whole days, hours and minutes that the limiting parts rule out.
 bool LXICalendarRecurrence::loadFinePeriod(std::int64_t index) {
-    auto firstIndexFrom = [&](std::int64_t time) {
-        return std::max(index + 1, ceilDivide(time / unitSeconds_ - startUnit_, interval_));
-    };
-    std::int64_t checkedDay = startDay_ - 1;
-    bool dayPasses = false;
     while (true) {
-        const std::int64_t time = (startUnit_ + index * interval_) * unitSeconds_;
+        const std::int64_t time = fineTime(index);
         if (time >= endOfTime) return false;
-        const std::int64_t day = floorDivide(time, secondsPerDay);
-        if (day - lastFoundDay_ > daysPerCycle) return false;
-        if (day != checkedDay) {
-            checkedDay = day;
-            dayPasses = dayMatches(day);
-        }
-        const std::int64_t dayStart = day * secondsPerDay;
-        if (!dayPasses) {
-            index = firstIndexFrom(dayStart + secondsPerDay);
+        if (floorDivide(time, secondsPerDay) - lastFoundDay_ > daysPerCycle) return false;
+        std::int64_t boundary = 0;
+        if (!finePeriodPasses(time, true, boundary)) {
+            index =
+                std::max(index + 1, ceilDivide(boundary / unitSeconds_ - startUnit_, interval_));
             continue;
         }
-        const auto timeOfDay = static_cast<unsigned>(time - dayStart);
-        const unsigned hour = timeOfDay / 3600, minute = timeOfDay / 60 % 60,
-                       second = timeOfDay % 60;
-        if (limitedHours_ && !((hourMask_ >> hour) & 1)) {
-            const int next = nextBitAbove(hourMask_, hour);
-            index = firstIndexFrom(next < 0 ? dayStart + secondsPerDay : dayStart + next * 3600);
-            continue;
+        setFinePeriod(index, time);
+        if (selectedCount_ > 0) {
+            lastFoundDay_ = day_;
+            return true;
         }
-        const std::int64_t hourStart = dayStart + hour * 3600;
-        if (limitedMinutes_ && !((minuteMask_ >> minute) & 1)) {
-            const int next = nextBitAbove(minuteMask_, minute);
-            index = firstIndexFrom(next < 0 ? hourStart + 3600 : hourStart + next * 60);
-            continue;
-        }
-        const std::int64_t minuteStart = hourStart + minute * 60;
-        if (limitedSeconds_ && !((secondMask_ >> second) & 1)) {
-            const int next = nextBitAbove(secondMask_, second);
-            index = firstIndexFrom(next < 0 ? minuteStart + 60 : minuteStart + next);
-            continue;
-        }
-        oneDay_ = true;
-        day_ = day;
-        periodHour_ = static_cast<std::uint8_t>(hour);
-        periodMinute_ = static_cast<std::uint8_t>(minute);
-        periodSecond_ = static_cast<std::uint8_t>(second);
-        periodHourCount_ = 1;
-        periodMinuteCount_ = frequency_ == LXICalendarFrequency::Hourly ? minuteCount_ : 1;
-        periodSecondCount_ = frequency_ == LXICalendarFrequency::Secondly ? 1 : secondCount_;
-        periodSize_ = periodMinuteCount_ * periodSecondCount_;
-        selectPositions();
-        if (selectedCount_ == 0) {
-            ++index;
-            continue;
-        }
-        period_ = index;
-        lastFoundDay_ = day;
-        return true;
+        ++index;
     }
 }
 
@@ -616,6 +651,92 @@ LXICalendarRecurrence::firstAtOrAfter(std::chrono::local_seconds time) {
     while (const auto instance = next())
         if (instance->time_since_epoch().count() >= target) return instance;
     return std::nullopt;
+}
+
+// The latest moment an instance may have and still be within UNTIL: for a UTC UNTIL, the
+// local time it maps to lies within a day of it whatever the zone.
+std::int64_t LXICalendarRecurrence::latestWithinUntil() const {
+    if (!until_) return endOfTime - 1;
+    const std::int64_t until = until_->time.time_since_epoch().count();
+    if (until_->isDate)
+        return floorDivide(until, secondsPerDay) * secondsPerDay + secondsPerDay - 1;
+    if (!until_->isUTC) return until;
+    return instantOfLocalTime_ ? until + 27 * 3600 : until + untilOffset_.count();
+}
+
+// The current period's last instance at or before `target` (and after DTSTART, within UNTIL):
+// made the last one given, with next() continuing after it.
+bool LXICalendarRecurrence::takeLastOfPeriodUntil(std::int64_t target) {
+    for (std::uint32_t position = selectedCount_; position-- > 0;) {
+        const std::int64_t instance = instanceAt(position);
+        if (instance <= start_) return false;
+        if (instance <= target && withinUntil(instance)) {
+            position_ = position + 1;
+            last_ = instance;
+            lastFoundDay_ = floorDivide(instance, secondsPerDay);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Searches back from the period holding `target` for the last instance at or before it.
+bool LXICalendarRecurrence::findLastUntil(std::int64_t target) {
+    std::int64_t index = periodIndexOf(target);
+    if (isFinerThanDaily(frequency_)) {
+        const std::int64_t targetDay = floorDivide(target, secondsPerDay);
+        while (index >= 0) {
+            const std::int64_t time = fineTime(index);
+            if (targetDay - floorDivide(time, secondsPerDay) > daysPerCycle) return false;
+            std::int64_t boundary = 0;
+            if (!finePeriodPasses(time, false, boundary)) {
+                index = std::min(
+                    index - 1,
+                    floorDivide(ceilDivide(boundary, unitSeconds_) - 1 - startUnit_, interval_));
+                continue;
+            }
+            setFinePeriod(index, time);
+            if (takeLastOfPeriodUntil(target)) return true;
+            --index;
+        }
+        return false;
+    }
+    const std::int64_t budget = emptyPeriodsPerCycle(frequency_) + 2;
+    for (std::int64_t searched = 0; index >= 0 && searched <= budget; --index, ++searched) {
+        if (loadCoarsePeriod(index) != PeriodState::Found) continue;
+        period_ = index;
+        if (takeLastOfPeriodUntil(target)) return true;
+    }
+    return false;
+}
+
+std::optional<std::chrono::local_seconds>
+LXICalendarRecurrence::lastAtOrBefore(std::chrono::local_seconds time) {
+    reset();
+    const std::int64_t target = time.time_since_epoch().count();
+    if (target < start_) return std::nullopt;
+    if (count_ || onlyStart_) {
+        // Counted from DTSTART: find how many instances come up to `time`, then give them again.
+        std::int64_t taken = 0;
+        while (const auto instance = next()) {
+            if (instance->time_since_epoch().count() > target) break;
+            ++taken;
+        }
+        reset();
+        std::optional<std::chrono::local_seconds> last;
+        for (std::int64_t i = 0; i < taken; ++i)
+            last = next();
+        return last;
+    }
+    startGiven_ = true;
+    produced_ = 1;
+    last_ = start_;
+    if (findLastUntil(std::min(target, latestWithinUntil()))) {
+        return std::chrono::local_seconds{seconds{last_}};
+    }
+    // No instance of the rule between DTSTART and `time`: DTSTART is the last.
+    reset();
+    return next();
 }
 
 void LXICalendarRecurrence::reset() {

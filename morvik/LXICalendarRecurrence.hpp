@@ -68,6 +68,10 @@ public:
     // after it. Without COUNT it jumps straight to the period holding `time`, so its cost does
     // not grow with the number of earlier instances; with COUNT it counts them from DTSTART.
     std::optional<std::chrono::local_seconds> firstAtOrAfter(std::chrono::local_seconds time);
+    // The last instance at or before `time`, absent when `time` is before DTSTART; next() then
+    // continues after it. Without COUNT it searches back from the period holding `time`, with
+    // the bounds of next(); with COUNT it counts the instances from DTSTART.
+    std::optional<std::chrono::local_seconds> lastAtOrBefore(std::chrono::local_seconds time);
     // Back to the state after construction: next() gives DTSTART again.
     void reset();
 
@@ -93,6 +97,10 @@ private:
     enum class PeriodState { Found, Empty, End };
 
     void prepare(const LXICalendarRecurrenceRule& rule);
+    void prepareDays(const LXICalendarRecurrenceRule& rule, unsigned startMonth,
+                     unsigned startMonthDay, unsigned startWeekday);
+    void prepareTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
+                      unsigned startMinute, unsigned startSecond);
     bool provesEmpty() const;
     std::int64_t largestPeriodSize() const;
     bool dayMatches(std::int64_t day) const;
@@ -101,12 +109,18 @@ private:
     PeriodState loadCoarsePeriod(std::int64_t index);
     PeriodState loadOneDay(std::int64_t day);
     bool loadFinePeriod(std::int64_t index);
+    bool finePeriodPasses(std::int64_t time, bool forward, std::int64_t& boundary) const;
+    void setFinePeriod(std::int64_t index, std::int64_t time);
+    std::int64_t fineTime(std::int64_t index) const;
     void collectDays(std::int64_t first, std::int64_t length);
     void collectMonth(std::int64_t year, unsigned month);
     void selectPositions();
     std::int64_t instanceAt(std::uint32_t position) const;
     bool withinUntil(std::int64_t instance) const;
     std::int64_t periodIndexOf(std::int64_t time) const;
+    std::int64_t latestWithinUntil() const;
+    bool takeLastOfPeriodUntil(std::int64_t target);
+    bool findLastUntil(std::int64_t target);
     bool advance();
 
     // The rule, ready for matching.

@@ -367,8 +367,9 @@ TEST(RecurrenceUntil, VTimeZoneObservanceComparesWithItsOffsetFrom) {
     EXPECT_EQ(localText(*last), "20051030T020000");
 }
 
-// firstAtOrAfter gives what walking from DTSTART gives, and next() continues from there.
-TEST(RecurrenceJump, FirstAtOrAfterAgreesWithWalking) {
+// firstAtOrAfter and lastAtOrBefore give what walking from DTSTART gives, and next() continues
+// after what they found.
+TEST(RecurrenceJump, JumpsAgreeWithWalking) {
     const Case rules[] = {
         {"19900101T090000", "FREQ=DAILY", ""},
         {"19900101T090000", "FREQ=DAILY;INTERVAL=3;BYMONTH=2,7", ""},
@@ -377,38 +378,56 @@ TEST(RecurrenceJump, FirstAtOrAfterAgreesWithWalking) {
         {"19900131T090000", "FREQ=MONTHLY;INTERVAL=5", ""},
         {"19901122T090000", "FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", ""},
         {"19920229T090000", "FREQ=YEARLY;INTERVAL=3", ""},
+        {"19900101T090000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", ""},
         {"19900101T090000", "FREQ=YEARLY;BYWEEKNO=1,53;BYDAY=MO,SU", ""},
         {"19900101T090000", "FREQ=HOURLY;INTERVAL=7;BYHOUR=9,17", ""},
+        {"19900101T090000", "FREQ=HOURLY;INTERVAL=5;BYMINUTE=0,20,40;BYSETPOS=-1,1", ""},
         {"19900101T093000", "FREQ=MINUTELY;INTERVAL=47;BYHOUR=3;BYDAY=TU", ""},
         {"19900101T093000", "FREQ=SECONDLY;INTERVAL=3607;BYMINUTE=5,6;BYMONTH=3", ""},
         {"19900101T090000", "FREQ=DAILY;UNTIL=19950101T000000", ""},
+        {"19900101T090000", "FREQ=WEEKLY;UNTIL=19940301T140000Z", ""},
+        {"19900101T090000", "FREQ=MONTHLY;COUNT=40;BYMONTHDAY=-1,1", ""},
+        {"19900101T090000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", ""},
     };
     const char* targets[] = {"19891231T000000", "19900101T090000", "19900101T090001",
-                             "19910615T120000", "19940301T000000", "19960229T170000"};
+                             "19910615T120000", "19940301T090000", "19960229T170000"};
     for (const auto& c : rules) {
         const auto rule = LXICalendarRecurrenceRule::ruleWithString(c.rule);
         ASSERT_TRUE(rule) << c.rule;
         LXICalendarRecurrence walker(*rule, localTime(c.start));
+        walker.setUntilOffset(-5h);
         std::vector<local_seconds> walked;
         while (const auto instance = walker.next()) {
             if (*instance > localTime("20110101")) break;
             walked.push_back(*instance);
         }
         LXICalendarRecurrence jumper(*rule, localTime(c.start));
+        jumper.setUntilOffset(-5h);
+        auto expectNextAfter = [&](std::vector<local_seconds>::const_iterator at) {
+            if (at + 1 == walked.end()) return;
+            const auto after = jumper.next();
+            ASSERT_TRUE(after) << c.rule;
+            EXPECT_EQ(localText(*after), localText(*(at + 1))) << c.rule;
+        };
         for (const auto* target : targets) {
             const auto time = localTime(target);
-            const auto expected = std::lower_bound(walked.begin(), walked.end(), time);
+            const auto first = std::lower_bound(walked.cbegin(), walked.cend(), time);
             const auto found = jumper.firstAtOrAfter(time);
-            if (expected == walked.end()) {
+            if (first == walked.end()) {
                 EXPECT_FALSE(found) << c.rule << " at " << target;
-                continue;
+            } else {
+                ASSERT_TRUE(found) << c.rule << " at " << target;
+                EXPECT_EQ(localText(*found), localText(*first)) << c.rule << " at " << target;
+                expectNextAfter(first);
             }
-            ASSERT_TRUE(found) << c.rule << " at " << target;
-            EXPECT_EQ(localText(*found), localText(*expected)) << c.rule << " at " << target;
-            if (expected + 1 != walked.end()) {
-                const auto after = jumper.next();
-                ASSERT_TRUE(after) << c.rule;
-                EXPECT_EQ(localText(*after), localText(*(expected + 1))) << c.rule;
+            const auto last = std::upper_bound(walked.cbegin(), walked.cend(), time);
+            const auto before = jumper.lastAtOrBefore(time);
+            if (last == walked.begin()) {
+                EXPECT_FALSE(before) << c.rule << " at " << target;
+            } else {
+                ASSERT_TRUE(before) << c.rule << " at " << target;
+                EXPECT_EQ(localText(*before), localText(*(last - 1))) << c.rule << " at " << target;
+                expectNextAfter(last - 1);
             }
         }
     }

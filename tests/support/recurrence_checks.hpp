@@ -72,7 +72,7 @@ inline std::vector<std::string> instanceTexts(LXICalendarRecurrence& recurrence,
 // YYYYMMDDTHHMMSS; 19970902T090000 without it), then a rule. A refused rule must give a reason
 // and a place within the text; an accepted one must read back from its text, and its first
 // instances must start at DTSTART, increase strictly, keep to COUNT, UNTIL and year 9999, and be
-// found again by firstAtOrAfter. Empty when all holds, else what broke.
+// found again by firstAtOrAfter and lastAtOrBefore. Empty when all holds, else what broke.
 inline std::string recurrenceFault(std::string_view input) {
     auto start = localTime("19970902T090000");
     bool startIsDate = false;
@@ -119,13 +119,20 @@ inline std::string recurrenceFault(std::string_view input) {
             if (!within) return "an instance after UNTIL: " + localText(instance);
         }
     }
-    // A jump to one instance and to just before it lands on it.
+    // Jumps to one instance and to just before and after it land where walking does.
     const auto& target = instances[input.size() % instances.size()];
     for (const auto time : {target, target - seconds{1}}) {
         const auto expected = std::lower_bound(instances.begin(), instances.end(), time);
         const auto found = recurrence.firstAtOrAfter(time);
         if (!found || *found != *expected)
             return "firstAtOrAfter(" + localText(time) + ") is not " + localText(*expected);
+    }
+    for (const auto time : {target, target + seconds{1}}) {
+        const auto expected = std::upper_bound(instances.begin(), instances.end(), time) - 1;
+        const bool known = expected + 1 != instances.end() || time == target;
+        const auto found = recurrence.lastAtOrBefore(time);
+        if (known && (!found || *found != *expected))
+            return "lastAtOrBefore(" + localText(time) + ") is not " + localText(*expected);
     }
     return {};
 }
