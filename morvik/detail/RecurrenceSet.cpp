@@ -306,13 +306,18 @@ void RecurrenceSet::forEachInstanceBetween(
         // An instance named by two sources (an RDATE that the rule also gives) appears once.
         const bool repeated = last && *last == *earliestInstant;
         last = earliestInstant;
+        // Instances before the window and repeated ones are passed without being made.
+        if (repeated || *earliestInstant < from) {
+            earliest->advance();
+            continue;
+        }
         std::optional<SetInstance> instance;
         if (!earliest->isRule())
             instance = earliest->date();
         else if (auto start = instanceStart(earliest->local()))
             instance = SetInstance{*earliestInstant, std::move(*start), std::nullopt, std::nullopt};
         earliest->advance();
-        if (!instance || repeated || instance->instant < from) continue;
+        if (!instance) continue;
         if (excludedByDate(*instance) || excludedByRule(instance->instant)) continue;
         visit(*instance);
     }
