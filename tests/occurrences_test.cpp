@@ -120,7 +120,8 @@ TEST(Occurrences, RecurrenceSetTable) {
          "20231201T000000Z",
          "20250101T000000Z",
          {"20240101T090000Z", "20240103T090000Z"}},
-        {"EXRULE removes its instances and keeps a DTSTART outside its pattern",
+        {"EXRULE removes its instances and keeps a DTSTART outside its pattern", // python ignores
+                                                                                 // it
          "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=8\r\n"
          "EXRULE:FREQ=WEEKLY;BYDAY=SA,SU\r\n",
          "20231201T000000Z",
@@ -143,7 +144,7 @@ TEST(Occurrences, RecurrenceSetTable) {
          "20231201T000000Z",
          "20250101T000000Z",
          {"20240101T080000Z", "20240102T080000Z"}},
-        {"the last instance before UNTIL after a change to summer time is kept",
+        {"the last instance before UNTIL after a change to summer time is kept", // python drops it
          "DTSTART;TZID=America/New_York:20240308T090000\r\n"
          "RRULE:FREQ=DAILY;UNTIL=20240311T130000Z\r\n",
          "20240301T000000Z",
@@ -176,7 +177,7 @@ TEST(Occurrences, RecurrenceSetTable) {
          "20240101T000000Z",
          "20250101T000000Z",
          {"20240330T013000Z", "20240331T013000Z", "20241027T003000Z"}},
-        {"summer time after 2038",
+        {"summer time after 2038", // several peers stop or lose the rule there
          "DTSTART;TZID=Europe/Berlin:20400701T090000\r\nRRULE:FREQ=YEARLY\r\n",
          "20610101T000000Z",
          "20620101T000000Z",
@@ -234,6 +235,7 @@ TEST(Occurrences, LengthsAcrossDaylightSavingChanges) {
     };
     const std::vector<Case> cases = {
         // Days of a DURATION are nominal: the same wall-clock time on the next day.
+        // libical and python add P1D as 24 hours.
         {"P1D", "DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:P1D\r\n",
          "20240330T110000Z/20240331T100000Z"},
         {"PT24H", "DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:PT24H\r\n",
@@ -309,7 +311,7 @@ TEST(Occurrences, OverridesReplaceTheInstanceTheyName) {
          {}},
         // By instant: a RECURRENCE-ID of the right day at another time names no instance (it
         // is listed as it stands) and the instance stays.
-        {"matched by instant, not by date",
+        {"matched by instant, not by date", // python matches by date alone
          override(":20240108T090000Z", ":20240108T120000Z"),
          "20240108T000000Z",
          "20240109T000000Z",
