@@ -8,6 +8,7 @@
 #include "LXICalendarDateTime.hpp"
 #include "LXICalendarDuration.hpp"
 #include "LXICalendarObject.hpp"
+#include "LXICalendarOccurrences.hpp"
 #include "LXICalendarParameter.hpp"
 #include "LXICalendarPeriod.hpp"
 #include "LXICalendarProperty.hpp"

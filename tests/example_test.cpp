@@ -87,10 +87,13 @@ protected:
     std::string original_;
 };
 
-const std::string listing = "3 events\n"
-                            "1. Stand-up | starts 20240304T091500 (Europe/Oslo)\n"
-                            "2. Release review 2.4 | starts 2024-03-12 16:00:00 (local time)\n"
-                            "3. Team offsite | starts 20240321 (all day)\n";
+const std::string listing =
+    "5 events\n"
+    "1. Stand-up | starts 20240304T091500 (Europe/Oslo)\n"
+    "2. Release review 2.4 | starts 2024-03-12 16:00:00 (local time)\n"
+    "3. Team offsite | starts 20240321 (all day)\n"
+    "4. Sprint planning | starts 20240305T130000 (Europe/Oslo)\n"
+    "5. Sprint planning (moved to Wednesday) | starts 20240320T100000 (Europe/Oslo)\n";
 
 } // namespace
 
@@ -119,7 +122,9 @@ TEST_F(RoundTripExample, RenamesAnEventRaisesItsSequenceAndWritesTheFileBack) {
     const auto again = run({calendar_.string()});
     EXPECT_EQ(again.out.substr(again.out.find("2. ")),
               "2. Release review 2.4 (moved) | starts 2024-03-12 16:00:00 (local time)\n"
-              "3. Team offsite | starts 20240321 (all day)\n");
+              "3. Team offsite | starts 20240321 (all day)\n"
+              "4. Sprint planning | starts 20240305T130000 (Europe/Oslo)\n"
+              "5. Sprint planning (moved to Wednesday) | starts 20240320T100000 (Europe/Oslo)\n");
 }
 
 TEST_F(RoundTripExample, GivesAnEventWithoutSequenceItsFirstOne) {
@@ -137,7 +142,7 @@ TEST_F(RoundTripExample, RefusesBadArgumentsWithoutTouchingTheFile) {
         {},
         {calendar_.string(), "2"},
         {calendar_.string(), "0", "x"},
-        {calendar_.string(), "4", "x"},
+        {calendar_.string(), "6", "x"},
         {calendar_.string(), "2nd", "x"},
         {calendar_.string(), "-1", "x"},
     };

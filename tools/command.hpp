@@ -51,5 +51,6 @@ Command fmtCommand();
 Command eventsCommand();
 Command newCommand();
 Command statsCommand();
+Command occurrencesCommand();
 
 } // namespace morvik_cli

@@ -1,6 +1,7 @@
 // morvik events: one row per event and to-do, sorted by the instant of its start.
 #include "command.hpp"
 #include "documents.hpp"
+#include "fields.hpp"
 #include "options.hpp"
 
 #include <algorithm>
@@ -44,18 +45,6 @@ struct Row {
     std::string summary;
     std::string uid;
 };
-
-bool isControl(char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
-}
-
-// A field that keeps its row to one line of three fields: tabs, line breaks and other control
-// characters become spaces.
-std::string oneLine(const LXText& text) {
-    std::string field = text.value_or("");
-    std::replace_if(field.begin(), field.end(), isControl, ' ');
-    return field;
-}
 
 std::string utcText(std::chrono::sys_seconds instant) {
     const auto dateTime = LXICalendarDateTime::utc(instant);

@@ -13,9 +13,9 @@ namespace morvik_cli {
 
 namespace {
 
-std::array<Command, 6> allCommands() {
-    return {catCommand(),    checkCommand(), fmtCommand(),
-            eventsCommand(), newCommand(),   statsCommand()};
+std::array<Command, 7> allCommands() {
+    return {catCommand(), checkCommand(), fmtCommand(),        eventsCommand(),
+            newCommand(), statsCommand(), occurrencesCommand()};
 }
 
 void writeOverview(std::ostream& out) {

@@ -1,0 +1,151 @@
+// The occurrences of a daily rule from 1990 in one late week, beside libical in one run: Morvik's
+// occurrencesOfComponent, libical's component expansion (icalcomponent_foreach_recurrence) and
+// its rule iterator started at the window (icalrecur_iterator_set_start) or walking there from
+// DTSTART. Each Morvik case also reports the bytes it allocates per query, which must not grow
+// with the instances before the window.
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <libical/ical.h>
+#include <morvik/morvik.hpp>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<std::size_t> allocatedBytes{0};
+
+} // namespace
+
+// Counts what is allocated, so that a case can report its bytes per query.
+void* operator new(std::size_t size) {
+    allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+using namespace std::chrono;
+
+std::string dailyEvent(const std::string& start) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\nUID:daily\r\n"
+           "DTSTAMP:19900101T000000Z\r\nDTSTART" +
+           start + "\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// One week from 1 March of the year.
+LXICalendarOccurrenceWindow weekOf(int year) {
+    const sys_seconds from = sys_days{std::chrono::year{year} / March / 1};
+    return {from, from + days{7}, nullptr};
+}
+
+void morvikWeek(benchmark::State& state, const std::string& start) {
+    const auto document = LXICalendar::initWithString(dailyEvent(start));
+    const auto object = document->objectAtIndex(0);
+    const auto event = object->events().front();
+    const LXICalendarTimeZoneResolver resolver(object);
+    const auto window = weekOf(static_cast<int>(state.range(0)));
+    std::size_t found = 0;
+    const auto before = allocatedBytes.load();
+    for (auto _ : state) {
+        const auto occurrences =
+            LXICalendarOccurrences::occurrencesOfComponent(event, {}, resolver, window);
+        found = occurrences.size();
+        benchmark::DoNotOptimize(occurrences.data());
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+    state.counters["bytes_per_query"] = static_cast<double>(allocatedBytes.load() - before) /
+                                        static_cast<double>(state.iterations());
+    if (found != 7) state.SkipWithError("not 7 occurrences");
+}
+
+void MorvikWeekOfDailyFrom1990(benchmark::State& state) {
+    morvikWeek(state, ":19900101T090000Z");
+}
+BENCHMARK(MorvikWeekOfDailyFrom1990)->Arg(1990)->Arg(2030)->Arg(2990);
+
+void MorvikWeekOfZonedDailyFrom1990(benchmark::State& state) {
+    morvikWeek(state, ";TZID=Europe/Berlin:19900101T090000");
+}
+BENCHMARK(MorvikWeekOfZonedDailyFrom1990)->Arg(1990)->Arg(2030)->Arg(2990);
+
+void countSpan(icalcomponent*, struct icaltime_span*, void* data) {
+    ++*static_cast<std::size_t*>(data);
+}
+
+// libical's expansion of the component: every instance from DTSTART is made to reach the week.
+void LibicalForeachRecurrence(benchmark::State& state) {
+    icalcomponent* calendar = icalparser_parse_string(dailyEvent(":19900101T090000Z").c_str());
+    icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+    const auto window = weekOf(static_cast<int>(state.range(0)));
+    const icaltimetype from = icaltime_from_timet_with_zone(window.from.time_since_epoch().count(),
+                                                            0, icaltimezone_get_utc_timezone());
+    const icaltimetype to = icaltime_from_timet_with_zone(window.to.time_since_epoch().count(), 0,
+                                                          icaltimezone_get_utc_timezone());
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        icalcomponent_foreach_recurrence(event, from, to, countSpan, &found);
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+    icalcomponent_free(calendar);
+}
+BENCHMARK(LibicalForeachRecurrence)->Arg(1990)->Arg(2030);
+
+// libical's rule iterator, started at the window with icalrecur_iterator_set_start.
+void LibicalIteratorSetStart(benchmark::State& state) {
+    const icalrecurrencetype rule = icalrecurrencetype_from_string("FREQ=DAILY");
+    const icaltimetype start = icaltime_from_string("19900101T090000Z");
+    const auto window = weekOf(static_cast<int>(state.range(0)));
+    const icaltimetype from = icaltime_from_timet_with_zone(window.from.time_since_epoch().count(),
+                                                            0, icaltimezone_get_utc_timezone());
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+        icalrecur_iterator_set_start(iterator, from);
+        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
+             next = icalrecur_iterator_next(iterator)) {
+            if (icaltime_as_timet(next) >= window.to.time_since_epoch().count()) break;
+            ++found;
+        }
+        icalrecur_iterator_free(iterator);
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+}
+BENCHMARK(LibicalIteratorSetStart)->Arg(1990)->Arg(2030);
+
+// libical's rule iterator walking every instance from DTSTART to the window, as an expansion
+// without a jump does.
+void LibicalIteratorWalk(benchmark::State& state) {
+    const icalrecurrencetype rule = icalrecurrencetype_from_string("FREQ=DAILY");
+    const icaltimetype start = icaltime_from_string("19900101T090000Z");
+    const auto window = weekOf(static_cast<int>(state.range(0)));
+    const auto from = window.from.time_since_epoch().count();
+    const auto to = window.to.time_since_epoch().count();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
+             next = icalrecur_iterator_next(iterator)) {
+            const auto instant = icaltime_as_timet(next);
+            if (instant >= to) break;
+            if (instant >= from) ++found;
+        }
+        icalrecur_iterator_free(iterator);
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+}
+BENCHMARK(LibicalIteratorWalk)->Arg(1990)->Arg(2030);
+
+} // namespace
+
+BENCHMARK_MAIN();

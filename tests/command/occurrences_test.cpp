@@ -1,0 +1,142 @@
+// morvik occurrences seen from outside: its rows, their forms and order, the window and zone
+// options, what it says about what it cannot read, and its exit statuses.
+#include "run_command.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using morvik_test::runMorvik;
+
+namespace {
+
+const std::string Fixture = (fs::path(MORVIK_COMMAND_DATA) / "occurrences.ics").string();
+
+TEST(Occurrences, RowsOfEveryFormSortedByStart) {
+    const auto result = runMorvik(
+        {"occurrences", "--from", "20240330T000000Z", "--to", "20240402T000000Z", Fixture});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "20240330T080000Z\t20240330T083000Z\tDaily, with a comma\tdaily@example.com\n"
+              "20240330T120000Z\t20240330T120000Z\tBroken\tbroken@example.com\n"
+              "20240331\t20240401\tAll day\tday@example.com\n"
+              "20240331T070000Z\t20240331T073000Z\tDaily, with a comma\tdaily@example.com\n"
+              "20240331T100000\t20240331T110000\tFloating tab\tfloating@example.com\n"
+              "20240401T070000Z\t20240401T073000Z\tDaily, with a comma\tdaily@example.com\n"
+              "\t20240401\tDue\ttask@example.com\n");
+    // The rule that cannot be read is named with its file and line; its event stands alone.
+    EXPECT_TRUE(result.err.starts_with(Fixture + ":17: RRULE: ")) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+}
+
+TEST(Occurrences, AZoneReadsFloatingTimesDatesAndDateBounds) {
+    const auto result = runMorvik({"occurrences", "--zone", "America/New_York", "--from",
+                                   "20240331", "--to", "20240401", Fixture});
+    EXPECT_EQ(result.status, 0);
+    // 2024-03-31 00:00 to 2024-04-01 00:00 in New York is 04:00Z to 04:00Z.
+    EXPECT_EQ(result.out,
+              "20240331\t20240401\tAll day\tday@example.com\n"
+              "20240331T070000Z\t20240331T073000Z\tDaily, with a comma\tdaily@example.com\n"
+              "20240331T140000Z\t20240331T150000Z\tFloating tab\tfloating@example.com\n"
+              "\t20240401\tDue\ttask@example.com\n");
+}
+
+TEST(Occurrences, StandardInputAndSeveralFilesMerge) {
+    const std::string other = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"
+                              "BEGIN:VEVENT\r\nUID:zz\r\nDTSTART:20240330T080000Z\r\n"
+                              "SUMMARY:Same time\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result = runMorvik(
+        {"occurrences", "--from", "20240330T000000Z", "--to", "20240330T090000Z", "-", Fixture},
+        {other});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out,
+              "20240330T080000Z\t20240330T083000Z\tDaily, with a comma\tdaily@example.com\n"
+              "20240330T080000Z\t20240330T080000Z\tSame time\tzz\n");
+}
+
+// An end past year 9999 has no UTC text: its field stays empty, the row is kept.
+TEST(Occurrences, AnEndPastYear9999LeavesItsFieldEmpty) {
+    const std::string late = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:late\r\n"
+                             "DTSTART;TZID=America/New_York:99991231T180000\r\n"
+                             "DURATION:PT5H\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result =
+        runMorvik({"occurrences", "--from", "99991231", "--to", "99991231T235959Z", "-"}, {late});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "99991231T230000Z\t\t\tlate\n");
+}
+
+TEST(Occurrences, WrongCommandLinesAndUnreadableFiles) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string mention;
+    };
+    const std::vector<Case> cases = {
+        {{"occurrences", "--to", "20240401", Fixture}, 2, "--from"},
+        {{"occurrences", "--from", "20240401", "--to", "20240402"}, 2, "FILE"},
+        {{"occurrences", "--from", "20240401T000000", "--to", "20240402", Fixture},
+         2,
+         "20240401T000000"},
+        {{"occurrences", "--from", "2024-04-01", "--to", "20240402", Fixture}, 2, "2024-04-01"},
+        {{"occurrences", "--from", "20240402", "--to", "20240401", Fixture}, 2, "later"},
+        {{"occurrences", "--zone", "Mars/Olympus", "--from", "20240401", "--to", "20240402",
+          Fixture},
+         2,
+         "Mars/Olympus"},
+        {{"occurrences", "--from", "20240401", "--to", "20240402", "--color", Fixture},
+         2,
+         "--color"},
+        {{"occurrences", "--from", "20240401", "--to", "20240402", "/no/such/file.ics"},
+         1,
+         "/no/such/file.ics"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+        const auto result = runMorvik(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.mention), std::string::npos) << result.err;
+    }
+}
+
+// The README shows the command over a month of the bundled example and what it prints.
+TEST(Occurrences, PrintsTheReadmesMonthOfTheExampleExactly) {
+    std::ifstream file(fs::path(MORVIK_SOURCE_DIR) / "README.md");
+    const std::string readme{std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>()};
+    const std::string command = "build/tools/morvik occurrences ";
+    const auto commandAt = readme.find(command);
+    ASSERT_NE(commandAt, std::string::npos);
+    const auto lineEnd = readme.find('\n', commandAt);
+    std::vector<std::string> arguments{"occurrences"};
+    std::istringstream words(
+        readme.substr(commandAt + command.size(), lineEnd - commandAt - command.size()));
+    for (std::string word; words >> word;)
+        arguments.push_back(
+            word == "examples/team.ics" ? (fs::path(MORVIK_SOURCE_DIR) / word).string() : word);
+    const std::string fence = "```text\n";
+    const auto shownAt = readme.find(fence, lineEnd) + fence.size();
+    const auto shown = readme.substr(shownAt, readme.find("```", shownAt) - shownAt);
+    const auto result = runMorvik(arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, shown);
+    EXPECT_NE(shown.find("moved to Wednesday"), std::string::npos);
+    EXPECT_EQ(shown.find("20240326T"), std::string::npos); // the cancelled planning
+}
+
+TEST(Occurrences, HelpNamesTheOptionsAndFields) {
+    const auto result = runMorvik({"occurrences", "--help"});
+    EXPECT_EQ(result.status, 0);
+    for (const char* mention :
+         {"--from T", "--to T", "--zone ZONE", "START", "END", "SUMMARY", "UID", "FILE:LINE"})
+        EXPECT_NE(result.out.find(mention), std::string::npos) << mention;
+    EXPECT_NE(runMorvik({"--help"}).out.find("occurrences"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+// The fields of the rows that the listing subcommands write.
+#pragma once
+
+#include <algorithm>
+#include <morvik/morvik.hpp>
+#include <string>
+
+namespace morvik_cli {
+
+inline bool isControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+}
+
+// A field that keeps its row to one line of tab-separated fields: tabs, line breaks and other
+// control characters become spaces; an absent text is empty.
+inline std::string oneLine(const LXText& text) {
+    std::string field = text.value_or("");
+    std::replace_if(field.begin(), field.end(), isControl, ' ');
+    return field;
+}
+
+} // namespace morvik_cli
