@@ -12,19 +12,26 @@ namespace morvik_cli {
 
 namespace {
 
-std::shared_ptr<LXICalendar> readStandardInput(std::istream& in) {
+std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarPropertyLines* lines) {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) fail("cannot read standard input");
     if (!LXICalendar::isValidUTF8(text)) fail("standard input is not valid UTF-8");
     auto document = std::make_shared<LXICalendar>();
-    document->parseWithString(text);
+    if (lines) {
+        LXICalendarFindings findings;
+        document->parseWithString(text, findings, *lines);
+    } else {
+        document->parseWithString(text);
+    }
     return document;
 }
 
-std::shared_ptr<LXICalendar> readFile(const std::string& path) {
+std::shared_ptr<LXICalendar> readFile(const std::string& path, LXICalendarPropertyLines* lines) {
     auto document = std::make_shared<LXICalendar>();
     LXICalendarFindings findings;
-    if (document->parseWithPath(path, findings)) return document;
+    const bool read = lines ? document->parseWithPath(path, findings, *lines)
+                            : document->parseWithPath(path, findings);
+    if (read) return document;
     // A refused file has one finding more, last: why it was refused.
     fail(findingText(path, findings.back()));
 }
@@ -51,9 +58,10 @@ std::string findingText(const std::string& name, const LXICalendarError& finding
     return text + ": " + entry(finding, "Reason");
 }
 
-std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput) {
-    if (name == StandardStreamName) return readStandardInput(standardInput);
-    return readFile(name);
+std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput,
+                                          LXICalendarPropertyLines* lines) {
+    if (name == StandardStreamName) return readStandardInput(standardInput, lines);
+    return readFile(name, lines);
 }
 
 std::vector<NamedDocument> readDocuments(std::span<const std::string> names,

@@ -23,8 +23,9 @@ struct NamedDocument {
 
 // Reads the file, or standard input for "-". A file that the library refuses (missing, a
 // directory, not a regular file, unreadable, not UTF-8 text) is a failure that names it and
-// says why.
-std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput);
+// says why. With lines, the first physical line of every property read is recorded there.
+std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput,
+                                          LXICalendarPropertyLines* lines = nullptr);
 // Reads every file before any is used, so that a bad one stops the command before it writes.
 std::vector<NamedDocument> readDocuments(std::span<const std::string> names,
                                          std::istream& standardInput);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -58,107 +57,25 @@ constexpr std::array<OptionSpec, 3> Options{{
     {"--zone", "", true},
 }};
 
-// A file as read: its text (for the lines of what cannot be read) and its document.
+// A file as read: its name as shown, its document and the line of each property.
 struct ReadFile {
     std::string name;
-    std::string text;
     std::shared_ptr<LXICalendar> document;
+    LXICalendarPropertyLines lines;
 };
 
 ReadFile readFile(const std::string& name, std::istream& standardInput) {
-    if (name == StandardStreamName) {
-        std::string text{std::istreambuf_iterator<char>(standardInput),
-                         std::istreambuf_iterator<char>()};
-        if (standardInput.bad()) fail("cannot read standard input");
-        if (!LXICalendar::isValidUTF8(text)) fail("standard input is not valid UTF-8");
-        return {"standard input", text, LXICalendar::initWithString(text)};
-    }
-    auto document = readDocument(name, standardInput);
-    std::ifstream file(name, std::ios::binary);
-    return {name,
-            {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()},
-            std::move(document)};
-}
-
-// The first physical line of every property line of the components directly inside each
-// top-level block, in text order: [object][component][property]. Logical lines are found as
-// the reader finds them (CR LF or LF, a leading space or tab continues, blank lines hold
-// nothing), so the indexes follow the tree the reader built.
-using PropertyLines = std::vector<std::vector<std::vector<std::uint64_t>>>;
-
-PropertyLines propertyLinesOf(std::string_view text) {
-    PropertyLines lines;
-    std::size_t depth = 0;
-    std::uint64_t number = 0, logicalStart = 0;
-    std::string logical;
-    const auto finishLogical = [&]() {
-        const std::string_view line(logical);
-        if (line.empty()) return;
-        if (line.starts_with("BEGIN:")) {
-            if (depth == 0)
-                lines.emplace_back();
-            else if (depth == 1)
-                lines.back().emplace_back();
-            ++depth;
-        } else if (line.starts_with("END:")) {
-            if (depth > 0) --depth;
-        } else if (depth == 2) {
-            lines.back().back().push_back(logicalStart);
-        }
-    };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lineEnd = text.find('\n', at);
-        const auto end = lineEnd == std::string_view::npos ? text.size() : lineEnd;
-        auto physical = text.substr(at, end - at);
-        if (physical.ends_with('\r')) physical.remove_suffix(1);
-        ++number;
-        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !logical.empty()) {
-            logical.append(physical.substr(1));
-        } else {
-            finishLogical();
-            logical.assign(physical);
-            logicalStart = number;
-        }
-        at = end + 1;
-    }
-    finishLogical();
-    return lines;
-}
-
-template <class T>
-std::size_t indexIn(const LXList<T>& list, const std::shared_ptr<const T>& item) {
-    if (!list) return 0;
-    const auto found = std::find(list->begin(), list->end(), item);
-    return static_cast<std::size_t>(found - list->begin());
-}
-
-// The line of the property a fault names, 0 when it cannot be found.
-std::uint64_t lineOfFault(const ReadFile& file, const LXICalendarOccurrenceFault& fault,
-                          const PropertyLines& lines) {
-    const auto& objects = file.document->objects();
-    if (!objects) return 0;
-    for (std::size_t objectIndex = 0; objectIndex < objects->size(); ++objectIndex) {
-        const auto& object = (*objects)[objectIndex];
-        const std::size_t componentIndex = indexIn(object->components(), fault.component);
-        if (!object->components() || componentIndex >= object->components()->size()) continue;
-        const std::size_t propertyIndex = indexIn(fault.component->properties(), fault.property);
-        if (objectIndex < lines.size() && componentIndex < lines[objectIndex].size() &&
-            propertyIndex < lines[objectIndex][componentIndex].size())
-            return lines[objectIndex][componentIndex][propertyIndex];
-        return 0;
-    }
-    return 0;
+    ReadFile file{name == StandardStreamName ? "standard input" : name, nullptr, {}};
+    file.document = readDocument(name, standardInput, &file.lines);
+    return file;
 }
 
 void reportFaults(const ReadFile& file, const LXICalendarOccurrenceFaults& faults,
                   std::ostream& err) {
-    if (faults.empty()) return;
-    const auto lines = propertyLinesOf(file.text);
     for (const auto& fault : faults) {
-        const auto line = lineOfFault(file, fault, lines);
+        const auto line = file.lines.find(fault.property.get());
         err << file.name;
-        if (line != 0) err << ":" << line;
+        if (line != file.lines.end() && line->second != 0) err << ":" << line->second;
         err << ": " << fault.reason << "\n";
     }
 }
