@@ -7,7 +7,8 @@
 # 1,000,000-deep nesting, runs Morvik, libical and the bare split-and-unfold reference on each
 # file, interleaved and in a different order every round, and prints the medians over the rounds:
 # parse and write throughput, peak resident memory per input byte, the time to free a parsed tree,
-# and the ratios Morvik/libical. Every driver process reads one file, then parses it, writes it
+# and the ratios Morvik/libical; then the typed-value, time-zone, recurrence and occurrence cases
+# beside their peers. Every driver process reads one file, then parses it, writes it
 # back and frees the tree REPEATS times and reports its median times and its peak RSS
 # (getrusage). ROUNDS defaults to 5; MORVIK_BENCH_BUILD names the build
 # folder (default: build-bench beside the sources).
@@ -127,33 +128,24 @@ END {
     write[1, "morvik"] / write[64, "morvik"], firstWrite[1, "morvik"] / firstWrite[64, "morvik"]
 }' "$results"
 
-# ----- typed values, time zones and occurrences -----
-# The place for the cases of value reading, time-zone conversion and occurrence expansion: one
-# entry each in time_cases, "LABEL MORVIK_DRIVER PEER_DRIVER INPUT". Both drivers run on the same
-# input, interleaved over the rounds, and print the key=value line of the drivers above; the
-# medians of their parse_seconds (the time of the case) are printed side by side.
-time_cases=()
-if ((${#time_cases[@]} > 0)); then
-  cases=$data/time-cases.txt
-  : >"$cases"
-  for ((round = 0; round < rounds; round++)); do
-    for entry in "${time_cases[@]}"; do
-      read -r label morvik_case peer_case input <<<"$entry"
-      for driver in "$morvik_case" "$peer_case"; do
-        echo "$label $driver $("$bin/$driver" "$input" 3)" >>"$cases"
-      done
-    done
+# ----- typed values, time zones, recurrence and occurrences -----
+# Each of these binaries holds Morvik's cases and libical's beside them (dateutil's come from
+# compare_recurrence.sh), so one short run of each gives the figures side by side; the machine's
+# load matters less to the ratios than to the figures.
+time_min_seconds=${MORVIK_TIME_MIN_SECONDS:-0.3}
+if cmake --build "$build" -j "$(nproc)" --target time_zone_bench occurrences_bench \
+  morvik_recurrence_bench >/dev/null 2>&1; then
+  for bench in time_zone_bench occurrences_bench; do
+    echo
+    echo "$bench (Morvik and libical in one binary):"
+    "$bin/$bench" --benchmark_min_time="$time_min_seconds" 2>/dev/null | grep -v '^-\|^Benchmark'
   done
   echo
-  awk '{ for (i = 3; i <= NF; i++) { split($i, kv, "="); if (kv[1] == "parse_seconds") t[$1 " " $2, ++n[$1 " " $2]] = kv[2] } }
-    END {
-      for (k in n) {
-        c = n[k]
-        for (i = 1; i <= c; i++) v[i] = t[k, i]
-        for (i = 2; i <= c; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { x = v[j]; v[j] = v[j - 1]; v[j - 1] = x }
-        printf "%-48s %10.3f ms\n", k, (c % 2 ? v[(c + 1) / 2] : (v[c / 2] + v[c / 2 + 1]) / 2) * 1000
-      }
-    }' "$cases" | sort
+  echo "Recurrence rules (Morvik, libical, dateutil):"
+  MORVIK_BENCH_BUILD=$build "$root/bench/compare_recurrence.sh" "$time_min_seconds"
+else
+  echo
+  echo "compare: the time cases need Google Benchmark and libical; they are left out"
 fi
 
 # Deep nesting: Morvik must parse and write it; a peer may crash or run out of time, which is

@@ -1,4 +1,4 @@
-"""dateutil's side of bench/compare_recurrence: the rules of recurrence_rules.hpp expanded by
+"""dateutil's side of bench/compare_recurrence.sh: the rules of recurrence_rules.hpp expanded by
 dateutil.rrule, instances per second (best of ROUNDS runs), and the one-week window of 2030 of
 a daily rule from 1990 (rrule.between, which walks from DTSTART). The zoned case gives DTSTART
 America/New_York and takes every instance's timestamp().

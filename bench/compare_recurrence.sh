@@ -4,7 +4,7 @@
 # DTSTART to UNTIL, and the time of a one-week window of 2030 of a daily rule from 1990, with the
 # ratio of Morvik to the faster peer.
 #
-#   bench/compare_recurrence [MIN_TIME]
+#   bench/compare_recurrence.sh [MIN_TIME]
 #
 # MIN_TIME is Google Benchmark's minimum time per case in seconds (default 0.5);
 # MORVIK_BENCH_BUILD names the build folder (default: build-bench beside the sources).
