@@ -467,6 +467,11 @@ std::size_t blockSizeEstimate(const LXICalendarComponent* root) {
 // space, not memory (the system gives a page when it is first written), so a generous guess is
 // cheap; a guess too small costs one copy of the text written so far, which is short while the
 // guess is still rough.
+//
+// A large text's pages are asked for a window ahead of the writing, in one call each, rather
+// than one page fault at a time. They are ordinary pages: huge-page advice makes a write faster
+// where the system has huge pages free, and several times slower where it must first compact
+// memory for them, as on a busy machine.
 class ProjectedRoom {
 public:
     // Roots with fewer children are measured exactly instead: too few children to project from.
@@ -478,19 +483,42 @@ public:
     void beforeChild() {
         if (written_ == children_) return;
         if (written_++ == 0) return;
+        makeRoom();
+        populateAhead();
+    }
+
+private:
+    static constexpr std::size_t window = std::size_t{1} << 20;
+    // Below this, the text's pages are left to come one fault at a time.
+    static constexpr std::size_t largeText = std::size_t{8} << 20;
+
+    void makeRoom() {
         const double projected = static_cast<double>(out_.size() - start_) /
                                  static_cast<double>(written_ - 1) * static_cast<double>(children_);
         if (projected <= static_cast<double>(out_.capacity() - start_)) return;
         const double wanted = projected * 1.25 + 4096;
         if (wanted >= static_cast<double>(out_.max_size() / 2)) return;
-        reserveText(out_, start_ + static_cast<std::size_t>(wanted));
+        out_.reserve(start_ + static_cast<std::size_t>(wanted));
     }
 
-private:
+    void populateAhead() {
+        if (out_.capacity() - start_ < largeText) return;
+        if (out_.data() != populatedBuffer_) {
+            populatedBuffer_ = out_.data();
+            populatedTo_ = 0;
+        }
+        if (out_.size() + window / 2 < populatedTo_) return;
+        const std::size_t from = std::max(populatedTo_, out_.size());
+        populateText(out_, from, from + window);
+        populatedTo_ = from + window;
+    }
+
     std::string& out_;
     std::size_t start_;
     std::size_t children_;
     std::size_t written_ = 0;
+    const char* populatedBuffer_ = nullptr;
+    std::size_t populatedTo_ = 0;
 };
 
 } // namespace

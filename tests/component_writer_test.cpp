@@ -203,6 +203,8 @@ TEST(ComponentWriter, ManyChildrenOfAnySizeAreWrittenWholeAfterTextAlreadyThere)
         {"large then small", 300,
          [](std::size_t i) { return i < 10 ? std::size_t{50'000} : std::size_t{0}; }},
         {"growing", 2000, [](std::size_t i) { return i * 3; }},
+        {"large enough for its pages to be asked for ahead", 700,
+         [](std::size_t) { return std::size_t{20'000}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
