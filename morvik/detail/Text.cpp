@@ -1,5 +1,6 @@
 #include "detail/Text.hpp"
 
+#include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
 
