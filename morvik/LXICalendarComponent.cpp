@@ -391,6 +391,7 @@ public:
         if (frames_.size() <= shallow / 2) members_.clear();
     }
     bool empty() const { return frames_.empty(); }
+    std::size_t depth() const { return frames_.size(); }
     const LXICalendarComponent* top() const { return frames_.back().component; }
     std::size_t& nextChild() { return frames_.back().next; }
 
@@ -404,13 +405,14 @@ private:
     std::unordered_set<const LXICalendarComponent*> members_;
 };
 
-// Walks the blocks of the tree from root in writing order: open(component) where a block begins,
-// close(component) where it ends. A component that stands on the path being walked is not
-// entered again, so any tree, cycles included, is walked to its end, without recursion.
+// Walks the blocks of the tree from root in writing order: open(component, depth) where a block
+// begins (the root at depth 0, its children at 1), close(component) where it ends. A component
+// that stands on the path being walked is not entered again, so any tree, cycles included, is
+// walked to its end, without recursion.
 template <class Open, class Close>
 void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close) {
     WritePath path;
-    open(root);
+    open(root, std::size_t{0});
     path.push(root);
     while (!path.empty()) {
         const auto* component = path.top();
@@ -419,7 +421,7 @@ void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close) 
         if (children && next < children->size()) {
             const auto* child = (*children)[next++].get();
             if (child && !path.contains(child)) {
-                open(child);
+                open(child, path.depth());
                 path.push(child);
             }
             continue;
@@ -449,7 +451,7 @@ std::size_t blockSizeEstimate(const LXICalendarComponent* root) {
     std::size_t size = 0;
     forEachBlock(
         root,
-        [&](const LXICalendarComponent* component) {
+        [&](const LXICalendarComponent* component, std::size_t) {
             size += 2 * (component->type() ? component->type()->size() : 0) + 15;
             if (const auto& properties = component->properties())
                 for (const auto& property : *properties)
@@ -458,6 +460,66 @@ std::size_t blockSizeEstimate(const LXICalendarComponent* root) {
         [](const LXICalendarComponent*) {});
     return size;
 }
+
+// The room for the text of a block whose root has many children, worked out while it is written,
+// without a pass of its own over the tree: before each child of the root, the bytes written so
+// far spread over all the children, and a quarter more. Room that is never written costs address
+// space, not memory (the system gives a page when it is first written), so a generous guess is
+// cheap; a guess too small costs one copy of the text written so far, which is short while the
+// guess is still rough.
+//
+// A large text's pages are asked for a window ahead of the writing, in one call each, rather
+// than one page fault at a time. They are ordinary pages: huge-page advice makes a write faster
+// where the system has huge pages free, and several times slower where it must first compact
+// memory for them, as on a busy machine.
+class ProjectedRoom {
+public:
+    // Roots with fewer children are measured exactly instead: too few children to project from.
+    static constexpr std::size_t fewestChildren = 64;
+
+    ProjectedRoom(std::string& out, std::size_t children)
+        : out_(out), start_(out.size()), children_(children) {}
+
+    void beforeChild() {
+        if (written_ == children_) return;
+        if (written_++ == 0) return;
+        makeRoom();
+        populateAhead();
+    }
+
+private:
+    static constexpr std::size_t window = std::size_t{1} << 20;
+    // Below this, the text's pages are left to come one fault at a time.
+    static constexpr std::size_t largeText = std::size_t{8} << 20;
+
+    void makeRoom() {
+        const double projected = static_cast<double>(out_.size() - start_) /
+                                 static_cast<double>(written_ - 1) * static_cast<double>(children_);
+        if (projected <= static_cast<double>(out_.capacity() - start_)) return;
+        const double wanted = projected * 1.25 + 4096;
+        if (wanted >= static_cast<double>(out_.max_size() / 2)) return;
+        out_.reserve(start_ + static_cast<std::size_t>(wanted));
+    }
+
+    void populateAhead() {
+        if (out_.capacity() - start_ < largeText) return;
+        if (out_.data() != populatedBuffer_) {
+            populatedBuffer_ = out_.data();
+            populatedTo_ = 0;
+        }
+        if (out_.size() + window / 2 < populatedTo_) return;
+        const std::size_t from = std::max(populatedTo_, out_.size());
+        populateText(out_, from, from + window);
+        populatedTo_ = from + window;
+    }
+
+    std::string& out_;
+    std::size_t start_;
+    std::size_t children_;
+    std::size_t written_ = 0;
+    const char* populatedBuffer_ = nullptr;
+    std::size_t populatedTo_ = 0;
+};
 
 } // namespace
 
@@ -468,12 +530,16 @@ std::string LXICalendarComponent::description() const {
 }
 
 void LXICalendarComponent::appendDescription(std::string& out) const {
-    // The size is worked out first, so that the text goes into one buffer and is never copied to
-    // a larger one as it grows.
-    reserveText(out, out.size() + blockSizeEstimate(this));
+    // The text goes into one buffer that is not copied to a larger one as it grows: sized as the
+    // children of the root are written, or, for a root with few children, by a first pass.
+    const std::size_t children = components_ ? components_->size() : 0;
+    ProjectedRoom room(out, children);
+    if (children < ProjectedRoom::fewestChildren)
+        reserveText(out, out.size() + blockSizeEstimate(this));
     forEachBlock(
         this,
-        [&](const LXICalendarComponent* component) {
+        [&](const LXICalendarComponent* component, std::size_t depth) {
+            if (depth == 1 && children >= ProjectedRoom::fewestChildren) room.beforeChild();
             appendTypeLine(out, "BEGIN:", component->type_);
             if (const auto& properties = component->properties_)
                 for (const auto& property : *properties)

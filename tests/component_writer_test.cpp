@@ -1,6 +1,7 @@
 // The block writer: BEGIN line, property lines, subcomponent blocks, END line; types written
 // unfolded and without line breaks; cyclic and very deep trees.
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
 
@@ -184,6 +185,49 @@ TEST(ComponentWriter, CyclesEndBelowLongPaths) {
     EXPECT_EQ(countLines(text), 2u * (1 + 100 + 100 + 100));
     EXPECT_EQ(std::count(text.begin(), text.end(), 'T'), 2); // BEGIN:TOP and END:TOP only
     secondBottom->removeComponent(top);
+}
+
+TEST(ComponentWriter, ManyChildrenOfAnySizeAreWrittenWholeAfterTextAlreadyThere) {
+    // A root with many children has its room worked out from the children written so far: the
+    // text must come out the same whether the later children are larger, smaller or absent, and
+    // behind what the string already holds.
+    struct Case {
+        const char* shape;
+        std::size_t children;
+        std::function<std::size_t(std::size_t)> valueLength; // by child index
+    };
+    const std::vector<Case> cases = {
+        {"all alike", 300, [](std::size_t) { return std::size_t{40}; }},
+        {"small then very large", 300,
+         [](std::size_t i) { return i < 250 ? std::size_t{1} : std::size_t{20'000}; }},
+        {"large then small", 300,
+         [](std::size_t i) { return i < 10 ? std::size_t{50'000} : std::size_t{0}; }},
+        {"growing", 2000, [](std::size_t i) { return i * 3; }},
+        {"large enough for its pages to be asked for ahead", 700,
+         [](std::size_t) { return std::size_t{20'000}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        auto root = make(std::string("R"));
+        root->setPropertyValue(std::string("r"), std::string("UID"));
+        std::string expected = "before" + lines({"BEGIN:R", "UID:r"});
+        for (std::size_t i = 0; i < c.children; ++i) {
+            if (i % 7 == 3) {
+                root->addComponent(root); // a way back to the root, which is not entered again
+                continue;
+            }
+            auto child = make(std::string("C"));
+            child->setPropertyValue(std::string(c.valueLength(i), 'v'), std::string("X-V"));
+            root->addComponent(child);
+            expected += child->description();
+        }
+        expected += lines({"END:R"});
+
+        std::string out = "before";
+        root->appendDescription(out);
+        EXPECT_EQ(out, expected);
+        root->removeComponent(root); // let the tree be freed
+    }
 }
 
 TEST(ComponentWriter, AMillionLevelsAreWrittenAndFreedWithoutRecursion) {

@@ -1,5 +1,6 @@
 #include "detail/Text.hpp"
 
+#include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -164,6 +165,22 @@ void reserveText(std::string& text, std::size_t capacity) {
     const auto start = (begin + page - 1) & ~(page - 1);
     const auto end = (begin + text.capacity()) & ~(page - 1);
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+void populateText(std::string& text, std::size_t from, std::size_t to) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    to = std::min(to, text.capacity());
+    if (from >= to) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    // Whole pages inside the range only: the pages around it may hold other allocations.
+    const auto start = (begin + from + page - 1) & ~(page - 1);
+    const auto end = (begin + to) & ~(page - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)text, (void)from, (void)to;
 #endif
 }
 
