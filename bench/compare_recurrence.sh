@@ -11,17 +11,7 @@
 set -euo pipefail
 
 min_time=${1:-0.5}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${MORVIK_BENCH_BUILD:-$root/build-bench}
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DMORVIK_BUILD_BENCH=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF \
-    -DMORVIK_BUILD_EXAMPLES=OFF -DMORVIK_INSTALL=OFF >/dev/null
-else
-  cmake "$build" -DCMAKE_BUILD_TYPE=Release -DMORVIK_BUILD_BENCH=ON >/dev/null
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/configure_build.sh"
 cmake --build "$build" -j "$(nproc)" --target morvik_recurrence_bench >/dev/null
 
 results=$(mktemp)
