@@ -603,10 +603,14 @@ bool LXICalendarRecurrence::periodsAreAlike() const {
 }
 
 // After how many periods the rule's periods meet the calendar as they did from period 0: the
-// Gregorian calendar repeats every 400 years (146097 days, a whole number of weeks), and the
-// times of day of a finer-than-daily rule without a day part every day.
+// Gregorian calendar repeats every 400 years (146097 days, a whole number of weeks), the weekdays
+// every week, and the times of day of a finer-than-daily rule without a day part every day.
 std::int64_t LXICalendarRecurrence::periodsPerCycle() const {
-    std::int64_t length = daysPerCycle;
+    // Days limited by weekday alone repeat every week.
+    const auto& f = filter_;
+    const bool weekdaysOnly = !f.hasMonths && !f.hasMonthDays && !f.hasYearDays &&
+                              !f.hasWeekNumbers && f.numberedWeekdays.empty();
+    std::int64_t length = weekdaysOnly ? 7 : daysPerCycle;
     switch (frequency_) {
     case LXICalendarFrequency::Yearly:
         length = 400;
@@ -620,7 +624,7 @@ std::int64_t LXICalendarRecurrence::periodsPerCycle() const {
     case LXICalendarFrequency::Daily:
         break;
     default:
-        length = secondsPerDay / unitSeconds_ * (hasDayFilter_ ? daysPerCycle : 1);
+        length = secondsPerDay / unitSeconds_ * (!hasDayFilter_ ? 1 : length);
         break;
     }
     return length / std::gcd(interval_, length);
