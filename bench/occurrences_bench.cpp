@@ -1,8 +1,9 @@
 // The occurrences of a daily rule from 1990 in one late week, beside libical in one run: Morvik's
 // occurrencesOfComponent, libical's component expansion (icalcomponent_foreach_recurrence) and
 // its rule iterator started at the window (icalrecur_iterator_set_start) or walking there from
-// DTSTART. Each Morvik case also reports the bytes it allocates per query, which must not grow
-// with the instances before the window.
+// DTSTART; and the same rule with COUNT, plain and limited to weekdays. Each Morvik case also
+// reports the bytes it allocates per query, which must not grow with the instances before the
+// window.
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
