@@ -647,7 +647,7 @@ std::int64_t LXICalendarRecurrence::positionsPerCycle() {
 }
 
 // The most periods of one cycle counted one by one; a longer cycle (MINUTELY and SECONDLY with a
-// day part) is not counted, and the periods are counted from DTSTART instead.
+// day part other than weekdays) is not counted, and the periods are counted from DTSTART instead.
 constexpr std::int64_t largestCountedCycle = 24 * daysPerCycle;
 
 // The positions the periods before `end` hold.

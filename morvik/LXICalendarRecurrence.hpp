@@ -68,9 +68,10 @@ public:
     // after it. It jumps straight to the period holding `time`, so its cost does not grow with
     // the number of earlier instances. With COUNT the earlier instances are counted: in closed
     // form where every period holds as many (DAILY and finer without day or time limits, WEEKLY
-    // with weekdays alone), else by whole 400-year cycles of the calendar, each counted once per
-    // iterator, and the periods of at most one cycle; MINUTELY and SECONDLY rules with a day
-    // part are counted period by period from DTSTART.
+    // with weekdays alone), else by whole cycles of the calendar (a week for days limited by
+    // weekday alone, else 400 years), each counted once per iterator, and the periods of at most
+    // one cycle; MINUTELY and SECONDLY rules with a day part other than weekdays are counted
+    // period by period from DTSTART.
     std::optional<std::chrono::local_seconds> firstAtOrAfter(std::chrono::local_seconds time);
     // The last instance at or before `time`, absent when `time` is before DTSTART; next() then
     // continues after it. It searches back from the period holding `time`, with the bounds of
