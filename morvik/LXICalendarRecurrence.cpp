@@ -650,12 +650,63 @@ std::int64_t LXICalendarRecurrence::positionsPerCycle() {
 // day part other than weekdays) is not counted, and the periods are counted from DTSTART instead.
 constexpr std::int64_t largestCountedCycle = 24 * daysPerCycle;
 
+// Whether a finer-than-daily rule whose cycle is too long to count can be counted by days: when
+// INTERVAL divides the day every day holds the same periods at the same times, so every day the
+// day parts let through holds as many positions.
+bool LXICalendarRecurrence::countsByDays() const {
+    return isFinerThanDaily(frequency_) && hasDayFilter_ &&
+           (secondsPerDay / unitSeconds_) % interval_ == 0;
+}
+
+// The first period on `day` (0 for DTSTART's day), for a rule that countsByDays.
+std::int64_t LXICalendarRecurrence::firstPeriodOfDay(std::int64_t day) const {
+    const std::int64_t phase = floorModulo(startUnit_, interval_);
+    return std::max<std::int64_t>(0, (day * (secondsPerDay / unitSeconds_) + phase - startUnit_) /
+                                         interval_);
+}
+
+// The days from `first` up to `end` that the day parts let through: whole 400-year cycles
+// counted once per iterator, the rest one by one.
+std::int64_t LXICalendarRecurrence::matchingDaysBetween(std::int64_t first, std::int64_t end) {
+    const auto walk = [this](std::int64_t from, std::int64_t to) {
+        std::int64_t days = 0;
+        for (std::int64_t day = from; day < to; ++day)
+            days += dayMatches(day) ? 1 : 0;
+        return days;
+    };
+    const std::int64_t cycles = (end - first) / daysPerCycle;
+    if (cycles > 0 && cycleDays_ < 0) cycleDays_ = walk(first, first + daysPerCycle);
+    return (cycles > 0 ? cycles * cycleDays_ : 0) + walk(first + cycles * daysPerCycle, end);
+}
+
+// The positions of a whole day that the day parts let through, after DTSTART's day.
+std::int64_t LXICalendarRecurrence::positionsPerMatchingDay() {
+    if (dayPositions_ >= 0) return dayPositions_;
+    dayPositions_ = 0;
+    for (std::int64_t day = startDay_ + 1; day <= startDay_ + 1 + daysPerCycle; ++day) {
+        if (!dayMatches(day)) continue;
+        dayPositions_ = positionsBetween(firstPeriodOfDay(day), firstPeriodOfDay(day + 1));
+        break;
+    }
+    return dayPositions_;
+}
+
 // The positions the periods before `end` hold.
 std::int64_t LXICalendarRecurrence::positionsBefore(std::int64_t end) {
     if (end <= 0) return 0;
     if (periodsAreAlike()) return loadPeriodFrom(0) && period_ == 0 ? end * selectedCount_ : 0;
     const std::int64_t cycle = periodsPerCycle();
-    if (cycle > largestCountedCycle) return positionsBetween(0, end);
+    if (cycle > largestCountedCycle) {
+        if (!countsByDays()) return positionsBetween(0, end);
+        // The rest of DTSTART's day, the whole days, and the periods of the last day.
+        const std::int64_t firstWholeDay = startDay_ + 1;
+        const std::int64_t endDay = floorDivide(fineTime(end), secondsPerDay);
+        if (endDay <= firstWholeDay) return positionsBetween(0, end);
+        const std::int64_t head = positionsBetween(0, firstPeriodOfDay(firstWholeDay));
+        const std::int64_t whole =
+            matchingDaysBetween(firstWholeDay, endDay) * positionsPerMatchingDay();
+        return head + whole + positionsBetween(firstPeriodOfDay(endDay), end);
+    }
     const std::int64_t cycles = end / cycle;
     const std::int64_t whole = cycles > 0 ? cycles * positionsPerCycle() : 0;
     return whole + positionsBetween(cycles * cycle, end);
@@ -686,6 +737,18 @@ std::int64_t LXICalendarRecurrence::periodOfPosition(std::int64_t position) {
         return position / selectedCount_;
     }
     const std::int64_t cycle = periodsPerCycle();
+    if (cycle > largestCountedCycle && countsByDays()) {
+        // The first period whose end passes `position`, searched with the count by days.
+        std::int64_t low = 0, high = periodIndexOf(endOfTime - 1) + 1;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (positionsBefore(middle + 1) > position)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
     if (cycle <= largestCountedCycle && positionsPerCycle() > 0) {
         const std::int64_t cycles = position / cyclePositions_;
         index = cycles * cycle;

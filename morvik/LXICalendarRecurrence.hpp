@@ -70,8 +70,9 @@ public:
     // form where every period holds as many (DAILY and finer without day or time limits, WEEKLY
     // with weekdays alone), else by whole cycles of the calendar (a week for days limited by
     // weekday alone, else 400 years), each counted once per iterator, and the periods of at most
-    // one cycle; MINUTELY and SECONDLY rules with a day part other than weekdays are counted
-    // period by period from DTSTART.
+    // one cycle; MINUTELY and SECONDLY rules with a day part other than weekdays by days (their
+    // matching days by cycles), or period by period from DTSTART when INTERVAL does not divide a
+    // day.
     std::optional<std::chrono::local_seconds> firstAtOrAfter(std::chrono::local_seconds time);
     // The last instance at or before `time`, absent when `time` is before DTSTART; next() then
     // continues after it. It searches back from the period holding `time`, with the bounds of
@@ -132,6 +133,10 @@ private:
     std::int64_t periodsPerCycle() const;
     std::int64_t positionsBetween(std::int64_t first, std::int64_t end);
     std::int64_t positionsPerCycle();
+    bool countsByDays() const;
+    std::int64_t firstPeriodOfDay(std::int64_t day) const;
+    std::int64_t matchingDaysBetween(std::int64_t first, std::int64_t end);
+    std::int64_t positionsPerMatchingDay();
     std::int64_t positionsBefore(std::int64_t end);
     std::int64_t positionsUpToStart();
     std::int64_t instancesBefore(std::int64_t index);
@@ -185,6 +190,9 @@ private:
     std::int64_t lastFoundDay_ = 0;
     // The positions one calendar cycle of periods holds, once counted (-1 before).
     std::int64_t cyclePositions_ = -1;
+    // For MINUTELY and SECONDLY rules with a day part: the days one 400-year cycle lets through
+    // and the positions of one such day, once counted (-1 before).
+    std::int64_t cycleDays_ = -1, dayPositions_ = -1;
 
     // The series so far.
     bool startGiven_ = false;
