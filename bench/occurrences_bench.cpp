@@ -1,8 +1,9 @@
 // The occurrences of a daily rule from 1990 in one late week, beside libical in one run: Morvik's
 // occurrencesOfComponent, libical's component expansion (icalcomponent_foreach_recurrence) and
 // its rule iterator started at the window (icalrecur_iterator_set_start) or walking there from
-// DTSTART. Each Morvik case also reports the bytes it allocates per query, which must not grow
-// with the instances before the window.
+// DTSTART; and the same rule with COUNT, plain and limited to weekdays. Each Morvik case also
+// reports the bytes it allocates per query, which must not grow with the instances before the
+// window.
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -34,10 +35,10 @@ namespace {
 
 using namespace std::chrono;
 
-std::string dailyEvent(const std::string& start) {
+std::string dailyEvent(const std::string& start, const std::string& rule = "FREQ=DAILY") {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\nUID:daily\r\n"
            "DTSTAMP:19900101T000000Z\r\nDTSTART" +
-           start + "\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+           start + "\r\nDURATION:PT30M\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 // One week from 1 March of the year.
@@ -46,8 +47,9 @@ LXICalendarOccurrenceWindow weekOf(int year) {
     return {from, from + days{7}, nullptr};
 }
 
-void morvikWeek(benchmark::State& state, const std::string& start) {
-    const auto document = LXICalendar::initWithString(dailyEvent(start));
+void morvikWeek(benchmark::State& state, const std::string& start,
+                const std::string& rule = "FREQ=DAILY", std::size_t expected = 7) {
+    const auto document = LXICalendar::initWithString(dailyEvent(start, rule));
     const auto object = document->objectAtIndex(0);
     const auto event = object->events().front();
     const LXICalendarTimeZoneResolver resolver(object);
@@ -63,7 +65,7 @@ void morvikWeek(benchmark::State& state, const std::string& start) {
     state.counters["occurrences"] = static_cast<double>(found);
     state.counters["bytes_per_query"] = static_cast<double>(allocatedBytes.load() - before) /
                                         static_cast<double>(state.iterations());
-    if (found != 7) state.SkipWithError("not 7 occurrences");
+    if (found != expected) state.SkipWithError("not the expected number of occurrences");
 }
 
 void MorvikWeekOfDailyFrom1990(benchmark::State& state) {
@@ -75,6 +77,18 @@ void MorvikWeekOfZonedDailyFrom1990(benchmark::State& state) {
     morvikWeek(state, ";TZID=Europe/Berlin:19900101T090000");
 }
 BENCHMARK(MorvikWeekOfZonedDailyFrom1990)->Arg(1990)->Arg(2030)->Arg(2990);
+
+// With COUNT the instances before the window are counted: in closed form for a plain daily
+// rule, by 400-year cycles for one limited to weekdays.
+void MorvikWeekOfCountedDailyFrom1990(benchmark::State& state) {
+    morvikWeek(state, ":19900101T090000Z", "FREQ=DAILY;COUNT=1000000");
+}
+BENCHMARK(MorvikWeekOfCountedDailyFrom1990)->Arg(1990)->Arg(2030)->Arg(2990);
+
+void MorvikWeekOfCountedWeekdaysFrom1990(benchmark::State& state) {
+    morvikWeek(state, ":19900101T090000Z", "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;COUNT=1000000", 5);
+}
+BENCHMARK(MorvikWeekOfCountedWeekdaysFrom1990)->Arg(1990)->Arg(2030)->Arg(2990);
 
 void countSpan(icalcomponent*, struct icaltime_span*, void* data) {
     ++*static_cast<std::size_t*>(data);

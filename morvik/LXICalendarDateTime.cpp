@@ -14,6 +14,10 @@ bool yearInRange(year y) {
     return y >= year{0} && y <= year{9999};
 }
 
+// The days of years 0 to 9999, for a range test without taking the day apart.
+constexpr local_days firstDayInRange = local_days{year{0} / January / 1};
+constexpr local_days lastDayInRange = local_days{year{9999} / December / 31};
+
 // Reads YYYYMMDD at the start of the text.
 std::optional<year_month_day> readDate(std::string_view text, LXICalendarValueError* error) {
     using morvik::detail::fixedDigits;
@@ -102,7 +106,7 @@ std::optional<LXICalendarDateTime> LXICalendarDateTime::date(year_month_day day)
 std::optional<LXICalendarDateTime> LXICalendarDateTime::withForm(Form form, local_seconds time,
                                                                  std::string timeZoneID) {
     const local_days day = floor<days>(time);
-    if (!yearInRange(year_month_day{day}.year())) return std::nullopt;
+    if (day < firstDayInRange || day > lastDayInRange) return std::nullopt;
     if (form == Form::zoned && timeZoneID.empty()) return std::nullopt;
     if (form != Form::zoned) timeZoneID.clear();
     return LXICalendarDateTime(form, form == Form::date ? day : time, std::move(timeZoneID));

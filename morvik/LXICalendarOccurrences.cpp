@@ -18,6 +18,8 @@ using std::chrono::sys_seconds;
 
 using Overrides = std::vector<std::shared_ptr<const LXICalendarComponent>>;
 
+constexpr std::size_t initialOccurrences = 8;
+
 // How long each instance of a component lasts, and what it rests on (the rows of RFC 4791 9.9
 // for to-dos tell DURATION from DUE).
 struct Length {
@@ -138,20 +140,26 @@ bool undatedTodoInWindow(const LXICalendarComponent& todo, const Expansion& expa
 }
 
 // The end of an instance that starts at `start`: nominal days on the wall clock, then exact time
-// on the instant (for a floating time or a date, on the wall clock too).
-void setEnd(LXICalendarOccurrence& occurrence, const SeriesClock& clock, const Length& length) {
-    const auto& start = *occurrence.start;
+// on the instant (for a floating time or a date, on the wall clock too). The instant comes first,
+// so that an occurrence outside the window is left before its typed end is made.
+sys_seconds endInstantOf(const LXICalendarDateTime& start, const SeriesClock& clock,
+                         const Length& length) {
     const auto& duration = length.duration;
-    if (start.isDate() || start.isFloating()) {
-        const auto endLocal = duration.addedTo(start.localTime());
-        occurrence.endInstant = clock.instantOf(endLocal);
-        occurrence.end = LXICalendarDateTime::withForm(start.form(), endLocal);
-        return;
-    }
-    occurrence.endInstant =
-        clock.instantOf(duration.addNominalTo(start.localTime())) + duration.exactTime();
-    occurrence.end = LXICalendarDateTime::withForm(
-        start.form(), clock.localOf(*occurrence.endInstant), start.timeZoneID());
+    if (start.isDate() || start.isFloating())
+        return clock.instantOf(duration.addedTo(start.localTime()));
+    return clock.instantOf(duration.addNominalTo(start.localTime())) + duration.exactTime();
+}
+
+// The typed end, in the start's form, once endInstantOf has given its instant.
+void setEndValue(LXICalendarOccurrence& occurrence, const SeriesClock& clock,
+                 const Length& length) {
+    const auto& start = *occurrence.start;
+    if (start.isDate() || start.isFloating())
+        occurrence.end =
+            LXICalendarDateTime::withForm(start.form(), length.duration.addedTo(start.localTime()));
+    else
+        occurrence.end = LXICalendarDateTime::withForm(
+            start.form(), clock.localOf(*occurrence.endInstant), start.timeZoneID());
 }
 
 bool inWindow(const LXICalendarOccurrence& occurrence, const Length& length,
@@ -242,8 +250,9 @@ std::optional<LXICalendarOccurrence> occurrenceOfOverride(const Override& read,
                                      std::nullopt,   std::nullopt, read.recurrenceID};
     const auto clock = expansion.clockOf(*read.start);
     occurrence.startInstant = clock.instantOf(read.start->localTime());
-    setEnd(occurrence, clock, read.length);
+    occurrence.endInstant = endInstantOf(*read.start, clock, read.length);
     if (!inWindow(occurrence, read.length, expansion.window)) return std::nullopt;
+    setEndValue(occurrence, clock, read.length);
     return occurrence;
 }
 
@@ -312,32 +321,46 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
     };
     const auto& window = expansion.window;
     const Override* governing = nullptr;
-    const auto visit = [&](const SetInstance& instance) {
+    // The instants come first: an instance outside the window is left before any typed value
+    // of it is copied or made.
+    const auto visit = [&](SetInstance& instance) {
         if (replaced(instance.instant)) return;
-        LXICalendarOccurrence occurrence{master,       instance.start, std::nullopt,
-                                         std::nullopt, std::nullopt,   std::nullopt};
-        if (set.recurs()) occurrence.recurrenceID = instance.start;
+        LXICalendarOccurrence occurrence{master,       std::nullopt, std::nullopt,
+                                         std::nullopt, std::nullopt, std::nullopt};
         const Length* lengthUsed = &length;
         // An RDATE may name another zone than DTSTART; the rule's instances share its clock.
-        SeriesClock clock = instance.start.timeZoneID() == start.timeZoneID() &&
-                                    instance.start.form() == start.form()
-                                ? set.clock()
-                                : expansion.clockOf(instance.start);
+        SeriesClock ownClock;
+        const SeriesClock* clock = &set.clock();
+        if (instance.start.timeZoneID() != start.timeZoneID() ||
+            instance.start.form() != start.form()) {
+            ownClock = expansion.clockOf(instance.start);
+            clock = &ownClock;
+        }
+        std::optional<LXICalendarDateTime> carried;
         if (governing) {
             occurrence.component = governing->component;
-            occurrence.start = carriedStart(*governing, instance, expansion);
-            if (!occurrence.start) return;
+            carried = carriedStart(*governing, instance, expansion);
+            if (!carried) return;
             lengthUsed = &governing->length;
-            clock = expansion.clockOf(*occurrence.start);
-        }
-        occurrence.startInstant = clock.instantOf(occurrence.start->localTime());
-        if (instance.periodEndInstant && occurrence.component == master) {
-            occurrence.end = instance.periodEnd;
-            occurrence.endInstant = instance.periodEndInstant;
+            ownClock = expansion.clockOf(*carried);
+            clock = &ownClock;
+            occurrence.startInstant = clock->instantOf(carried->localTime());
         } else {
-            setEnd(occurrence, clock, *lengthUsed);
+            // The set made the instance's instant on this same clock.
+            occurrence.startInstant = instance.instant;
         }
-        if (inWindow(occurrence, *lengthUsed, window)) out.push_back(std::move(occurrence));
+        const auto& startValue = carried ? *carried : instance.start;
+        const bool ownPeriod = instance.periodEndInstant && occurrence.component == master;
+        occurrence.endInstant =
+            ownPeriod ? *instance.periodEndInstant : endInstantOf(startValue, *clock, *lengthUsed);
+        if (!inWindow(occurrence, *lengthUsed, window)) return;
+        if (set.recurs()) occurrence.recurrenceID = instance.start;
+        occurrence.start = carried ? std::move(carried) : std::move(instance.start);
+        if (ownPeriod)
+            occurrence.end = std::move(instance.periodEnd);
+        else
+            setEndValue(occurrence, *clock, *lengthUsed);
+        out.push_back(std::move(occurrence));
     };
     // Each segment reads only the instances that its move and length can bring into the window,
     // so a far move costs nothing more.
@@ -446,6 +469,8 @@ std::vector<LXICalendarOccurrence> LXICalendarOccurrences::occurrencesOfComponen
     LXICalendarOccurrenceFaults* faults) {
     std::vector<LXICalendarOccurrence> occurrences;
     if (!component) return occurrences;
+    // Room for a week of a daily series at once: growing from one moves every occurrence made.
+    occurrences.reserve(initialOccurrences);
     addOccurrences(component, overrides, Expansion{resolver, window, faults}, occurrences);
     sortOccurrences(occurrences);
     return occurrences;

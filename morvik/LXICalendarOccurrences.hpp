@@ -70,7 +70,7 @@ struct LXICalendarOccurrenceWindow {
 //   rows of DTSTART, DURATION, DUE, COMPLETED and CREATED there (a to-do with none of them lies
 //   in every window).
 // - Work is bounded by the window: the rules jump to the window, and instances before it are
-//   not made one by one (except under COUNT, which counts from DTSTART).
+//   not made one by one (under COUNT they are counted, in closed form or by calendar cycles).
 class LXICalendarOccurrences {
 public:
     // The occurrences of one master component with the overrides given (components with a

@@ -562,10 +562,15 @@ bool LXICalendarRecurrence::withinUntil(std::int64_t instance) const {
 }
 
 bool LXICalendarRecurrence::advance() {
-    const std::int64_t first = period_ + 1;
-    if (isFinerThanDaily(frequency_)) return loadFinePeriod(first);
+    return loadPeriodFrom(period_ + 1);
+}
+
+// Makes the first period at or after `index` that holds an instance the current one; false when
+// none is left (the end of time, or a whole calendar cycle without one).
+bool LXICalendarRecurrence::loadPeriodFrom(std::int64_t index) {
+    if (isFinerThanDaily(frequency_)) return loadFinePeriod(index);
     const std::int64_t budget = emptyPeriodsPerCycle(frequency_);
-    for (std::int64_t index = first, empty = 0;; ++index) {
+    for (std::int64_t empty = 0;; ++index) {
         switch (loadCoarsePeriod(index)) {
         case PeriodState::End:
             return false;
@@ -577,6 +582,205 @@ bool LXICalendarRecurrence::advance() {
             break;
         }
     }
+}
+
+// Whether every period holds the same positions in the same number: no part makes one period
+// differ from another.
+bool LXICalendarRecurrence::periodsAreAlike() const {
+    const auto& f = filter_;
+    switch (frequency_) {
+    case LXICalendarFrequency::Yearly:
+    case LXICalendarFrequency::Monthly:
+        return false;
+    case LXICalendarFrequency::Weekly:
+        return !f.hasMonths && !f.hasMonthDays && !f.hasYearDays && !f.hasWeekNumbers &&
+               f.numberedWeekdays.empty();
+    case LXICalendarFrequency::Daily:
+        return !hasDayFilter_;
+    default:
+        return !hasDayFilter_ && !limitedHours_ && !limitedMinutes_ && !limitedSeconds_;
+    }
+}
+
+// After how many periods the rule's periods meet the calendar as they did from period 0: the
+// Gregorian calendar repeats every 400 years (146097 days, a whole number of weeks), the weekdays
+// every week, and the times of day of a finer-than-daily rule without a day part every day.
+std::int64_t LXICalendarRecurrence::periodsPerCycle() const {
+    // Days limited by weekday alone repeat every week.
+    const auto& f = filter_;
+    const bool weekdaysOnly = !f.hasMonths && !f.hasMonthDays && !f.hasYearDays &&
+                              !f.hasWeekNumbers && f.numberedWeekdays.empty();
+    std::int64_t length = weekdaysOnly ? 7 : daysPerCycle;
+    switch (frequency_) {
+    case LXICalendarFrequency::Yearly:
+        length = 400;
+        break;
+    case LXICalendarFrequency::Monthly:
+        length = 4800;
+        break;
+    case LXICalendarFrequency::Weekly:
+        length = daysPerCycle / 7;
+        break;
+    case LXICalendarFrequency::Daily:
+        break;
+    default:
+        length = secondsPerDay / unitSeconds_ * (!hasDayFilter_ ? 1 : length);
+        break;
+    }
+    return length / std::gcd(interval_, length);
+}
+
+// The positions (instances before COUNT, UNTIL and the skipping of those up to DTSTART) that
+// the periods from `first` up to `end` hold, counted period by period.
+std::int64_t LXICalendarRecurrence::positionsBetween(std::int64_t first, std::int64_t end) {
+    std::int64_t total = 0;
+    if (isFinerThanDaily(frequency_)) lastFoundDay_ = floorDivide(fineTime(first), secondsPerDay);
+    for (std::int64_t index = first; index < end && loadPeriodFrom(index) && period_ < end;
+         index = period_ + 1)
+        total += selectedCount_;
+    return total;
+}
+
+std::int64_t LXICalendarRecurrence::positionsPerCycle() {
+    if (cyclePositions_ < 0) cyclePositions_ = positionsBetween(0, periodsPerCycle());
+    return cyclePositions_;
+}
+
+// The most periods of one cycle counted one by one; a longer cycle (MINUTELY and SECONDLY with a
+// day part other than weekdays) is not counted, and the periods are counted from DTSTART instead.
+constexpr std::int64_t largestCountedCycle = 24 * daysPerCycle;
+
+// Whether a finer-than-daily rule whose cycle is too long to count can be counted by days: when
+// INTERVAL divides the day every day holds the same periods at the same times, so every day the
+// day parts let through holds as many positions.
+bool LXICalendarRecurrence::countsByDays() const {
+    return isFinerThanDaily(frequency_) && hasDayFilter_ &&
+           (secondsPerDay / unitSeconds_) % interval_ == 0;
+}
+
+// The first period on `day` (0 for DTSTART's day), for a rule that countsByDays.
+std::int64_t LXICalendarRecurrence::firstPeriodOfDay(std::int64_t day) const {
+    const std::int64_t phase = floorModulo(startUnit_, interval_);
+    return std::max<std::int64_t>(0, (day * (secondsPerDay / unitSeconds_) + phase - startUnit_) /
+                                         interval_);
+}
+
+// The days from `first` up to `end` that the day parts let through: whole 400-year cycles
+// counted once per iterator, the rest one by one.
+std::int64_t LXICalendarRecurrence::matchingDaysBetween(std::int64_t first, std::int64_t end) {
+    const auto walk = [this](std::int64_t from, std::int64_t to) {
+        std::int64_t days = 0;
+        for (std::int64_t day = from; day < to; ++day)
+            days += dayMatches(day) ? 1 : 0;
+        return days;
+    };
+    const std::int64_t cycles = (end - first) / daysPerCycle;
+    if (cycles > 0 && cycleDays_ < 0) cycleDays_ = walk(first, first + daysPerCycle);
+    return (cycles > 0 ? cycles * cycleDays_ : 0) + walk(first + cycles * daysPerCycle, end);
+}
+
+// The positions of a whole day that the day parts let through, after DTSTART's day.
+std::int64_t LXICalendarRecurrence::positionsPerMatchingDay() {
+    if (dayPositions_ >= 0) return dayPositions_;
+    dayPositions_ = 0;
+    for (std::int64_t day = startDay_ + 1; day <= startDay_ + 1 + daysPerCycle; ++day) {
+        if (!dayMatches(day)) continue;
+        dayPositions_ = positionsBetween(firstPeriodOfDay(day), firstPeriodOfDay(day + 1));
+        break;
+    }
+    return dayPositions_;
+}
+
+// The positions the periods before `end` hold.
+std::int64_t LXICalendarRecurrence::positionsBefore(std::int64_t end) {
+    if (end <= 0) return 0;
+    if (periodsAreAlike()) return loadPeriodFrom(0) && period_ == 0 ? end * selectedCount_ : 0;
+    const std::int64_t cycle = periodsPerCycle();
+    if (cycle > largestCountedCycle) {
+        if (!countsByDays()) return positionsBetween(0, end);
+        // The rest of DTSTART's day, the whole days, and the periods of the last day.
+        const std::int64_t firstWholeDay = startDay_ + 1;
+        const std::int64_t endDay = floorDivide(fineTime(end), secondsPerDay);
+        if (endDay <= firstWholeDay) return positionsBetween(0, end);
+        const std::int64_t head = positionsBetween(0, firstPeriodOfDay(firstWholeDay));
+        const std::int64_t whole =
+            matchingDaysBetween(firstWholeDay, endDay) * positionsPerMatchingDay();
+        return head + whole + positionsBetween(firstPeriodOfDay(endDay), end);
+    }
+    const std::int64_t cycles = end / cycle;
+    const std::int64_t whole = cycles > 0 ? cycles * positionsPerCycle() : 0;
+    return whole + positionsBetween(cycles * cycle, end);
+}
+
+// The positions of period 0 at or before DTSTART, which the series passes without counting.
+std::int64_t LXICalendarRecurrence::positionsUpToStart() {
+    lastFoundDay_ = startDay_;
+    if (!loadPeriodFrom(0) || period_ != 0) return 0;
+    std::uint32_t position = 0;
+    while (position < selectedCount_ && instanceAt(position) <= start_)
+        ++position;
+    return position;
+}
+
+// How many instances the series gives before period `index`, DTSTART included.
+std::int64_t LXICalendarRecurrence::instancesBefore(std::int64_t index) {
+    if (index <= 0) return 1;
+    return 1 + positionsBefore(index) - positionsUpToStart();
+}
+
+// The period holding the position numbered `position` (from 0, counting from period 0), which
+// must exist.
+std::int64_t LXICalendarRecurrence::periodOfPosition(std::int64_t position) {
+    std::int64_t index = 0;
+    if (periodsAreAlike()) {
+        if (!loadPeriodFrom(0) || period_ != 0 || selectedCount_ == 0) return 0;
+        return position / selectedCount_;
+    }
+    const std::int64_t cycle = periodsPerCycle();
+    if (cycle > largestCountedCycle && countsByDays()) {
+        // The first period whose end passes `position`, searched with the count by days.
+        std::int64_t low = 0, high = periodIndexOf(endOfTime - 1) + 1;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (positionsBefore(middle + 1) > position)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    }
+    if (cycle <= largestCountedCycle && positionsPerCycle() > 0) {
+        const std::int64_t cycles = position / cyclePositions_;
+        index = cycles * cycle;
+        position -= cycles * cyclePositions_;
+    }
+    if (isFinerThanDaily(frequency_)) lastFoundDay_ = floorDivide(fineTime(index), secondsPerDay);
+    while (loadPeriodFrom(index)) {
+        if (position < selectedCount_) return period_;
+        position -= selectedCount_;
+        index = period_ + 1;
+    }
+    return index;
+}
+
+// Continues the series at period `index`, after `producedBefore` instances (DTSTART included).
+void LXICalendarRecurrence::startAtPeriod(std::int64_t index, std::int64_t producedBefore) {
+    reset();
+    startGiven_ = true;
+    produced_ = producedBefore;
+    last_ = start_;
+    period_ = index - 1;
+    if (isFinerThanDaily(frequency_))
+        lastFoundDay_ = floorDivide(fineTime(std::max<std::int64_t>(index, 0)), secondsPerDay);
+}
+
+// Makes period `index`, known to hold an instance, the current one again.
+void LXICalendarRecurrence::reloadPeriod(std::int64_t index) {
+    if (isFinerThanDaily(frequency_))
+        setFinePeriod(index, fineTime(index));
+    else
+        loadCoarsePeriod(index);
+    period_ = index;
 }
 
 std::optional<std::chrono::local_seconds> LXICalendarRecurrence::next() {
@@ -639,13 +843,12 @@ std::optional<std::chrono::local_seconds>
 LXICalendarRecurrence::firstAtOrAfter(std::chrono::local_seconds time) {
     reset();
     const std::int64_t target = time.time_since_epoch().count();
-    if (target > start_ && !count_ && !onlyStart_) {
-        // DTSTART lies before `time`: take it as given and start at the period holding `time`.
-        startGiven_ = true;
-        produced_ = 1;
-        last_ = start_;
+    if (target > start_ && !onlyStart_) {
+        // DTSTART lies before `time`: take it as given and start at the period holding `time`,
+        // with the instances before it counted for COUNT.
         const std::int64_t clamped = std::min(target, endOfTime);
-        period_ = periodIndexOf(clamped) - 1;
+        const std::int64_t index = periodIndexOf(clamped);
+        startAtPeriod(index, count_ ? instancesBefore(index) : 1);
         lastFoundDay_ = floorDivide(clamped, secondsPerDay);
     }
     while (const auto instance = next())
@@ -715,19 +918,8 @@ LXICalendarRecurrence::lastAtOrBefore(std::chrono::local_seconds time) {
     reset();
     const std::int64_t target = time.time_since_epoch().count();
     if (target < start_) return std::nullopt;
-    if (count_ || onlyStart_) {
-        // Counted from DTSTART: find how many instances come up to `time`, then give them again.
-        std::int64_t taken = 0;
-        while (const auto instance = next()) {
-            if (instance->time_since_epoch().count() > target) break;
-            ++taken;
-        }
-        reset();
-        std::optional<std::chrono::local_seconds> last;
-        for (std::int64_t i = 0; i < taken; ++i)
-            last = next();
-        return last;
-    }
+    if (onlyStart_) return next();
+    if (count_) return countedLastAtOrBefore(time);
     startGiven_ = true;
     produced_ = 1;
     last_ = start_;
@@ -737,6 +929,45 @@ LXICalendarRecurrence::lastAtOrBefore(std::chrono::local_seconds time) {
     // No instance of the rule between DTSTART and `time`: DTSTART is the last.
     reset();
     return next();
+}
+
+// lastAtOrBefore with COUNT: the last instance at or before `time` without COUNT, when COUNT
+// reaches it, else the last instance COUNT allows.
+std::optional<std::chrono::local_seconds>
+LXICalendarRecurrence::countedLastAtOrBefore(std::chrono::local_seconds time) {
+    const std::int64_t count = *count_;
+    count_.reset();
+    const auto uncounted = lastAtOrBefore(time);
+    count_ = count;
+    if (!uncounted || last_ == start_ || count <= 1) {
+        reset();
+        return next();
+    }
+    const std::int64_t period = period_;
+    const std::uint32_t position = position_;
+    const std::int64_t last = last_;
+    const std::int64_t skipped = positionsUpToStart();
+    const std::int64_t ordinal = instancesBefore(period) + position - (period == 0 ? skipped : 0);
+    if (ordinal <= count) {
+        reset();
+        reloadPeriod(period);
+        startGiven_ = true;
+        produced_ = ordinal;
+        position_ = position;
+        last_ = last;
+        lastFoundDay_ = floorDivide(last, secondsPerDay);
+        return uncounted;
+    }
+    // The series ends before `time`: give its last instance, the COUNT-th, found from the
+    // period holding it.
+    const std::int64_t index = periodOfPosition(skipped + count - 2);
+    startAtPeriod(index, instancesBefore(index));
+    std::optional<std::chrono::local_seconds> found;
+    while (produced_ < count) {
+        found = next();
+        if (!found) break;
+    }
+    return found;
 }
 
 void LXICalendarRecurrence::reset() {

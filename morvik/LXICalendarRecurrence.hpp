@@ -65,12 +65,18 @@ public:
     // The next instance; absent once the series has ended (and at every later call).
     std::optional<std::chrono::local_seconds> next();
     // The first instance at or after `time`, absent when there is none; next() then continues
-    // after it. Without COUNT it jumps straight to the period holding `time`, so its cost does
-    // not grow with the number of earlier instances; with COUNT it counts them from DTSTART.
+    // after it. It jumps straight to the period holding `time`, so its cost does not grow with
+    // the number of earlier instances. With COUNT the earlier instances are counted: in closed
+    // form where every period holds as many (DAILY and finer without day or time limits, WEEKLY
+    // with weekdays alone), else by whole cycles of the calendar (a week for days limited by
+    // weekday alone, else 400 years), each counted once per iterator, and the periods of at most
+    // one cycle; MINUTELY and SECONDLY rules with a day part other than weekdays by days (their
+    // matching days by cycles), or period by period from DTSTART when INTERVAL does not divide a
+    // day.
     std::optional<std::chrono::local_seconds> firstAtOrAfter(std::chrono::local_seconds time);
     // The last instance at or before `time`, absent when `time` is before DTSTART; next() then
-    // continues after it. Without COUNT it searches back from the period holding `time`, with
-    // the bounds of next(); with COUNT it counts the instances from DTSTART.
+    // continues after it. It searches back from the period holding `time`, with the bounds of
+    // next(); with COUNT it counts the earlier instances as firstAtOrAfter does.
     std::optional<std::chrono::local_seconds> lastAtOrBefore(std::chrono::local_seconds time);
     // Back to the state after construction: next() gives DTSTART again.
     void reset();
@@ -122,6 +128,23 @@ private:
     bool takeLastOfPeriodUntil(std::int64_t target);
     bool findLastUntil(std::int64_t target);
     bool advance();
+    bool loadPeriodFrom(std::int64_t index);
+    bool periodsAreAlike() const;
+    std::int64_t periodsPerCycle() const;
+    std::int64_t positionsBetween(std::int64_t first, std::int64_t end);
+    std::int64_t positionsPerCycle();
+    bool countsByDays() const;
+    std::int64_t firstPeriodOfDay(std::int64_t day) const;
+    std::int64_t matchingDaysBetween(std::int64_t first, std::int64_t end);
+    std::int64_t positionsPerMatchingDay();
+    std::int64_t positionsBefore(std::int64_t end);
+    std::int64_t positionsUpToStart();
+    std::int64_t instancesBefore(std::int64_t index);
+    std::int64_t periodOfPosition(std::int64_t position);
+    void startAtPeriod(std::int64_t index, std::int64_t producedBefore);
+    void reloadPeriod(std::int64_t index);
+    std::optional<std::chrono::local_seconds>
+    countedLastAtOrBefore(std::chrono::local_seconds time);
 
     // The rule, ready for matching.
     LXICalendarFrequency frequency_;
@@ -165,6 +188,11 @@ private:
     std::uint32_t selectedCount_ = 0;
     std::uint32_t position_ = 0;
     std::int64_t lastFoundDay_ = 0;
+    // The positions one calendar cycle of periods holds, once counted (-1 before).
+    std::int64_t cyclePositions_ = -1;
+    // For MINUTELY and SECONDLY rules with a day part: the days one 400-year cycle lets through
+    // and the positions of one such day, once counted (-1 before).
+    std::int64_t cycleDays_ = -1, dayPositions_ = -1;
 
     // The series so far.
     bool startGiven_ = false;

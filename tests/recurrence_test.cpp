@@ -367,6 +367,37 @@ TEST(RecurrenceUntil, VTimeZoneObservanceComparesWithItsOffsetFrom) {
     EXPECT_EQ(localText(*last), "20051030T020000");
 }
 
+// Checks that firstAtOrAfter and lastAtOrBefore at `target` give what walking from DTSTART gave
+// (`walked`, in order), and that next() continues after what they found.
+void expectJumpAgrees(LXICalendarRecurrence& jumper, const std::vector<local_seconds>& walked,
+                      local_seconds time, const std::string& what) {
+    const std::string where = what + " at " + localText(time);
+    auto expectNextAfter = [&](std::vector<local_seconds>::const_iterator at) {
+        if (at + 1 == walked.end()) return;
+        const auto after = jumper.next();
+        ASSERT_TRUE(after) << where;
+        EXPECT_EQ(localText(*after), localText(*(at + 1))) << where;
+    };
+    const auto first = std::lower_bound(walked.cbegin(), walked.cend(), time);
+    const auto found = jumper.firstAtOrAfter(time);
+    if (first == walked.end()) {
+        EXPECT_FALSE(found) << where;
+    } else {
+        ASSERT_TRUE(found) << where;
+        EXPECT_EQ(localText(*found), localText(*first)) << where;
+        expectNextAfter(first);
+    }
+    const auto last = std::upper_bound(walked.cbegin(), walked.cend(), time);
+    const auto before = jumper.lastAtOrBefore(time);
+    if (last == walked.begin()) {
+        EXPECT_FALSE(before) << where;
+    } else {
+        ASSERT_TRUE(before) << where;
+        EXPECT_EQ(localText(*before), localText(*(last - 1))) << where;
+        expectNextAfter(last - 1);
+    }
+}
+
 // firstAtOrAfter and lastAtOrBefore give what walking from DTSTART gives, and next() continues
 // after what they found.
 TEST(RecurrenceJump, JumpsAgreeWithWalking) {
@@ -403,33 +434,55 @@ TEST(RecurrenceJump, JumpsAgreeWithWalking) {
         }
         LXICalendarRecurrence jumper(*rule, localTime(c.start));
         jumper.setUntilOffset(-5h);
-        auto expectNextAfter = [&](std::vector<local_seconds>::const_iterator at) {
-            if (at + 1 == walked.end()) return;
-            const auto after = jumper.next();
-            ASSERT_TRUE(after) << c.rule;
-            EXPECT_EQ(localText(*after), localText(*(at + 1))) << c.rule;
-        };
-        for (const auto* target : targets) {
-            const auto time = localTime(target);
-            const auto first = std::lower_bound(walked.cbegin(), walked.cend(), time);
-            const auto found = jumper.firstAtOrAfter(time);
-            if (first == walked.end()) {
-                EXPECT_FALSE(found) << c.rule << " at " << target;
-            } else {
-                ASSERT_TRUE(found) << c.rule << " at " << target;
-                EXPECT_EQ(localText(*found), localText(*first)) << c.rule << " at " << target;
-                expectNextAfter(first);
-            }
-            const auto last = std::upper_bound(walked.cbegin(), walked.cend(), time);
-            const auto before = jumper.lastAtOrBefore(time);
-            if (last == walked.begin()) {
-                EXPECT_FALSE(before) << c.rule << " at " << target;
-            } else {
-                ASSERT_TRUE(before) << c.rule << " at " << target;
-                EXPECT_EQ(localText(*before), localText(*(last - 1))) << c.rule << " at " << target;
-                expectNextAfter(last - 1);
-            }
-        }
+        for (const auto* target : targets)
+            expectJumpAgrees(jumper, walked, localTime(target), c.rule);
+    }
+}
+
+// With COUNT the jump counts the instances it passes: in closed form (DAILY, WEEKLY with weekdays,
+// finer rules without limits), by 400-year cycles (series longer than one cycle), or period by
+// period; the instance it reaches is the one walking reaches, near every instance of the series
+// and past its end. DTSTART out of step with the rule still counts as one.
+TEST(RecurrenceJump, CountedJumpsAgreeWithWalking) {
+    const Case rules[] = {
+        {"19900101T090000", "FREQ=DAILY;COUNT=500", ""},
+        {"19900101T090000", "FREQ=DAILY;INTERVAL=3;BYHOUR=9,17;BYSETPOS=2;COUNT=300", ""},
+        {"19900103T090000", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE,FR;WKST=SU;COUNT=400", ""},
+        {"19900102T100000", "FREQ=WEEKLY;BYDAY=MO,TH;BYHOUR=9,10;COUNT=300", ""},
+        {"19900131T090000", "FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1;COUNT=6000", ""},
+        {"19900131T090000", "FREQ=MONTHLY;INTERVAL=7;BYMONTHDAY=31;COUNT=900", ""},
+        {"19000101T090000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=150", ""},
+        {"19901122T090000", "FREQ=YEARLY;INTERVAL=3;BYMONTH=11;BYDAY=4TH;COUNT=200", ""},
+        {"19900101T090000", "FREQ=YEARLY;BYWEEKNO=53;BYDAY=MO;COUNT=100", ""},
+        {"19900101T090000", "FREQ=DAILY;BYMONTHDAY=13;BYDAY=FR;COUNT=800", ""},
+        {"19900103T090000", "FREQ=DAILY;INTERVAL=4;BYDAY=MO,TU,WE,TH,FR;COUNT=300", ""},
+        {"19900101T093000", "FREQ=MINUTELY;INTERVAL=7;BYDAY=SU;BYSETPOS=1;COUNT=3000", ""},
+        {"19900101T093000", "FREQ=MINUTELY;INTERVAL=30;BYMONTHDAY=1,-1;COUNT=3000", ""},
+        {"19000301T000010",
+         "FREQ=SECONDLY;INTERVAL=5;BYMONTH=2;BYMONTHDAY=29;BYHOUR=0;BYMINUTE=0;COUNT=1800", ""},
+        {"19900101T093000", "FREQ=SECONDLY;INTERVAL=7;BYMONTH=3;BYHOUR=1;BYMINUTE=1;COUNT=2000",
+         ""},
+        {"19900101T093000", "FREQ=HOURLY;INTERVAL=7;BYHOUR=9,17;COUNT=400", ""},
+        {"19900101T093000", "FREQ=HOURLY;BYDAY=SA;BYMONTH=1;COUNT=400", ""},
+        {"19900101T093000", "FREQ=MINUTELY;INTERVAL=13;COUNT=1000", ""},
+        {"19900101T093000", "FREQ=SECONDLY;INTERVAL=86401;BYSECOND=0,1,2;COUNT=300", ""},
+        {"19900101T090000", "FREQ=DAILY;COUNT=1", ""},
+    };
+    for (const auto& c : rules) {
+        const auto rule = LXICalendarRecurrenceRule::ruleWithString(c.rule);
+        ASSERT_TRUE(rule) << c.rule;
+        LXICalendarRecurrence walker(*rule, localTime(c.start));
+        std::vector<local_seconds> walked;
+        while (const auto instance = walker.next())
+            walked.push_back(*instance);
+        ASSERT_EQ(walked.size(), *rule->count) << c.rule;
+        LXICalendarRecurrence jumper(*rule, localTime(c.start));
+        const std::size_t step = std::max<std::size_t>(walked.size() / 40, 1);
+        for (std::size_t i = 0; i < walked.size(); i += step)
+            for (const auto time : {walked[i] - 1s, walked[i], walked[i] + 1s})
+                expectJumpAgrees(jumper, walked, time, c.rule);
+        for (const auto* target : {"20300107T120000", "99991231T235959"})
+            expectJumpAgrees(jumper, walked, localTime(target), c.rule);
     }
 }
 
@@ -451,6 +504,18 @@ TEST(RecurrenceJump, LateWindowsAndTheEndOfTime) {
     EXPECT_FALSE(limited.firstAtOrAfter(localTime("19900110T090001")));
     // Before DTSTART: DTSTART.
     EXPECT_EQ(localText(*limited.firstAtOrAfter(localTime("19800101T000000"))), "19900101T090000");
+    // A hundred billion seconds from 1990 are bySeconds, not walked: the last is DTSTART + 10^11 -
+    // 1 s.
+    const auto secondly =
+        LXICalendarRecurrenceRule::ruleWithString("FREQ=SECONDLY;COUNT=100000000000");
+    LXICalendarRecurrence bySeconds(*secondly, localTime("19900101T000000"));
+    EXPECT_EQ(localText(*bySeconds.firstAtOrAfter(localTime("20300101T000000"))),
+              "20300101T000000");
+    const auto end = localTime("19900101T000000") + std::chrono::seconds{99'999'999'999};
+    EXPECT_EQ(*bySeconds.lastAtOrBefore(localTime("90000101T000000")), end);
+    EXPECT_FALSE(bySeconds.next());
+    EXPECT_FALSE(bySeconds.firstAtOrAfter(end + 1s));
+    EXPECT_EQ(*bySeconds.firstAtOrAfter(end), end);
 }
 
 } // namespace

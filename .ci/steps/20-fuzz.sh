@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 build="build-fuzz"
 seconds=${MORVIK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
-targets=(document content_line values time_zones checks recurrence)
+targets=(document content_line values time_zones checks recurrence occurrences)
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DMORVIK_BUILD_FUZZ=ON \
   -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
@@ -46,6 +46,7 @@ done
 for file in "${calendars[@]}"; do
   cp "$file" "$corpus/document/$(basename "$file")"
   cp "$file" "$corpus/checks/$(basename "$file")"
+  cp "$file" "$corpus/occurrences/$(basename "$file")"
 done
 # Their lines for the content line target, and for the value readers the values of their date,
 # number and other typed properties, and the typed property lines themselves.
@@ -70,6 +71,7 @@ max_len_of() {
     time_zones) echo 8192 ;;
     checks) echo 8192 ;;
     recurrence) echo 512 ;;
+    occurrences) echo 4096 ;;
   esac
 }
 

@@ -185,12 +185,15 @@ namespace {
 // One source of instances in the merge: a rule's iterator, or the list of RDATEs.
 class InstanceSource {
 public:
-    // A rule from its start, at the first instance at or after `from`.
+    // A rule from its start, at the first instance at or after `from`; `clock` must outlive the
+    // source.
     InstanceSource(const LXICalendarRecurrenceRule& rule, local_seconds start, bool startIsDate,
                    const SeriesClock& clock, local_seconds from)
-        : recurrence_(std::in_place, rule, start, startIsDate), clock_(clock) {
+        : recurrence_(std::in_place, rule, start, startIsDate), clock_(&clock) {
+        // A pointer is small enough for std::function to hold without allocating.
+        const SeriesClock* shared = &clock;
         recurrence_->setInstantOfLocalTime(
-            [clock](local_seconds local) { return clock.instantOf(local); });
+            [shared](local_seconds local) { return shared->instantOf(local); });
         local_ = recurrence_->firstAtOrAfter(from);
     }
     // The RDATEs from the first at or after `from`.
@@ -204,7 +207,7 @@ public:
     std::optional<sys_seconds> instant(local_seconds localTo, sys_seconds to) const {
         if (recurrence_) {
             if (!local_ || *local_ > localTo) return std::nullopt;
-            return clock_.instantOf(*local_);
+            return clock_->instantOf(*local_);
         }
         if (date_ == dates_->end() || date_->instant > to) return std::nullopt;
         return date_->instant;
@@ -221,7 +224,7 @@ public:
 
 private:
     std::optional<LXICalendarRecurrence> recurrence_;
-    SeriesClock clock_;
+    const SeriesClock* clock_ = nullptr; // the set's, which outlives every source
     std::optional<local_seconds> local_;
     const std::vector<SetInstance>* dates_ = nullptr;
     std::vector<SetInstance>::const_iterator date_;
@@ -254,8 +257,8 @@ bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
     return !excludedDays_.empty() && containsSorted(excludedDays_, dayOf(instance.start));
 }
 
-void RecurrenceSet::forEachInstanceBetween(
-    sys_seconds from, sys_seconds to, const std::function<void(const SetInstance&)>& visit) const {
+void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
+                                           const std::function<void(SetInstance&)>& visit) const {
     // The wall clock runs at most a day off the instants (offsets stay within ±26 hours), so a
     // day either side holds every instance whose instant lies in [from, to].
     const auto localFrom = clock_.localOf(from) - days{1};

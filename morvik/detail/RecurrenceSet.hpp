@@ -63,12 +63,14 @@ public:
     // The longest of the RDATE periods (0 without any).
     std::chrono::seconds longestPeriod() const;
 
-    // Calls `visit` with each instance whose instant lies in [from, to], in order of instants
+    // Calls `visit` with each instance whose instant lies in [from, to] (its to take: the set keeps
+    // no reference to it), in order of instants
     // (of wall-clock time where a gap makes the two differ), each once, with EXDATE and EXRULE
     // applied. The rules and dates are merged as they run: nothing is gathered, so the memory
-    // does not grow with the instances. Rules without COUNT jump to `from`.
+    // does not grow with the instances. Every rule jumps to `from` (one with COUNT counts the
+    // instances it passes rather than making them).
     void forEachInstanceBetween(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
-                                const std::function<void(const SetInstance&)>& visit) const;
+                                const std::function<void(SetInstance&)>& visit) const;
 
 private:
     void readProperties(const LXICalendarComponent& component);

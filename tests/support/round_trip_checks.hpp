@@ -3,6 +3,7 @@
 // short account of how it broke, so that a fuzz target can abort with it and a test can show it.
 #pragma once
 
+#include "occurrences_checks.hpp"
 #include "recurrence_checks.hpp"
 #include "tree_dump.hpp"
 
@@ -384,6 +385,7 @@ inline std::string anyRoundTripFault(std::string_view input) {
     if (auto fault = valueReadersFault(input); !fault.empty()) return "values: " + fault;
     if (auto fault = typedValuesFault(input); !fault.empty()) return "typed values: " + fault;
     if (auto fault = recurrenceFault(input); !fault.empty()) return "recurrence: " + fault;
+    if (auto fault = occurrencesFault(input); !fault.empty()) return "occurrences: " + fault;
     return {};
 }
 

@@ -1,0 +1,101 @@
+// What the occurrences fuzz target checks on one calendar, and the regression replay with it.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <morvik/morvik.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvik_test {
+
+// The window asked of an input, picked by its length so that every input is asked one: early,
+// within the series of most rules, late, and at the end of time; in UTC or with a floating zone.
+// An hour long when the text names a rule finer than hourly (a day of a SECONDLY rule is 86,400
+// occurrences, many of them for a few rules), else forty days.
+inline LXICalendarOccurrenceWindow occurrencesWindowOf(std::string_view input) {
+    using namespace std::chrono;
+    static const sys_seconds starts[] = {
+        sys_days{year{1997} / 9 / 1}, sys_days{year{2030} / 1 / 7} + hours{13},
+        sys_days{year{1600} / 2 / 28}, sys_days{year{9999} / 12 / 20}};
+    std::string upper(input);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const bool fine =
+        upper.find("SECONDLY") != std::string::npos || upper.find("MINUTELY") != std::string::npos;
+    LXICalendarOccurrenceWindow window;
+    window.from = starts[input.size() % 4];
+    window.to = window.from + (fine ? seconds{hours{1}} : seconds{days{40}});
+    if (input.size() / 4 % 2 == 1)
+        window.floatingZone = LXICalendarTimeZone::timeZoneWithName("America/New_York");
+    return window;
+}
+
+// The occurrences of the calendar in its window must be sorted by start (to-dos without a start
+// last), each in the window by RFC 4791 9.9, and a series with one RRULE with COUNT, no RDATE and
+// no override must give no more occurrences than COUNT. Empty when all holds, else what broke.
+inline std::string occurrencesFault(std::string_view input) {
+    const auto document = LXICalendar::initWithString(std::string(input));
+    const auto window = occurrencesWindowOf(input);
+    LXICalendarOccurrenceFaults faults;
+    const auto occurrences =
+        LXICalendarOccurrences::occurrencesOfDocument(*document, window, &faults);
+    for (std::size_t i = 1; i < occurrences.size(); ++i) {
+        const auto& before = occurrences[i - 1].startInstant;
+        const auto& after = occurrences[i].startInstant;
+        if (!before && after) return "an occurrence without a start before one with a start";
+        if (before && after && *after < *before)
+            return "occurrences out of order at " + std::to_string(i);
+    }
+    std::map<const LXICalendarComponent*, std::int64_t> perComponent;
+    for (const auto& occurrence : occurrences) {
+        ++perComponent[occurrence.component.get()];
+        const auto& start = occurrence.startInstant;
+        const auto& end = occurrence.endInstant;
+        const bool isEvent = occurrence.component->type() == "VEVENT";
+        if (isEvent && !start) return "an event without a start";
+        if (isEvent && end && *end > *start) {
+            if (!(window.from < *end && window.to > *start))
+                return "an event that does not overlap the window";
+        } else if (isEvent) {
+            if (!(window.from <= *start && *start < window.to))
+                return "an event of no length outside the window";
+        } else if (start && end) {
+            // What the rows of a to-do with DTSTART have in common, whichever of DUE and
+            // DURATION gave its end (a DUE may come before DTSTART).
+            if (!((window.from <= *end || window.from <= *start) &&
+                  (window.to > *start || window.to >= *end)))
+                return "a to-do outside the window";
+        } else if (end && !(window.from <= *end && window.to >= *end)) {
+            return "a to-do due outside the window";
+        }
+    }
+    // COUNT: the occurrences that name a series are its own instances (an override names
+    // itself), so one RRULE with COUNT and no RDATE bounds their number.
+    for (const auto& [component, count] : perComponent) {
+        int rules = 0;
+        bool otherSources = false;
+        std::optional<std::int64_t> limit;
+        if (!component->properties()) continue;
+        for (const auto& property : *component->properties()) {
+            const auto& name = property->name();
+            if (name == "RRULE") {
+                ++rules;
+                if (const auto rule =
+                        LXICalendarRecurrenceRule::ruleWithString(property->value().value_or("")))
+                    limit = rule->count;
+            } else if (name == "RDATE" || name == "RECURRENCE-ID") {
+                otherSources = true;
+            }
+        }
+        if (rules == 1 && !otherSources && limit && count > *limit)
+            return "more occurrences than COUNT";
+    }
+    return {};
+}
+
+} // namespace morvik_test
