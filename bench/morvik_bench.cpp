@@ -109,6 +109,18 @@ void FoldPropertyLine(benchmark::State& state) {
     setBytes(state, line->size());
 }
 
+// A long line of text that is mostly not ASCII (Cyrillic, CJK, accented Latin, an emoji), with
+// a few escapes: the folding of each character counts.
+void FoldNonAsciiLine(benchmark::State& state) {
+    LXText line = std::string("DESCRIPTION:");
+    while (line->size() < 1500)
+        *line += "встреча 会議: ロードマップ\\, Überprüfung 🙂 naïveté déjà vu "
+                 "Kraków\\; ";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LXICalendarProperty::foldPropertyLine(line));
+    setBytes(state, line->size());
+}
+
 // Named lookups over every event and to-do of a calendar: properties that come early, late and
 // not at all, and a parameter of each attendee. Bytes are the calendar's text, searched once per
 // iteration.
@@ -201,6 +213,7 @@ BENCHMARK(ReadFile)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Description)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteToFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(FoldPropertyLine);
+BENCHMARK(FoldNonAsciiLine);
 BENCHMARK(LookupsByName)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParseAndLookUpOnce)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadDateTimeValues)->Unit(benchmark::kMicrosecond);

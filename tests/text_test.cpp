@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <morvik/LXICalendarProperty.hpp>
+#include <random>
 
 namespace {
 
@@ -273,6 +274,39 @@ TEST(Folding, InvalidUtf8NeitherCrashesNorLosesBytes) {
         for (const auto& piece : foldedPieces(folded))
             EXPECT_LE(morvik::detail::utf16Length(piece), 75u) << testing::PrintToString(text);
     }
+}
+
+// The word-at-a-time scan must cut exactly where the one-character-at-a-time reference does.
+// Generated lines mix ASCII, 2-, 3- and 4-byte characters, escapes and bytes that start no
+// sequence or end one too early, so that each kind falls at every offset of a word and around
+// every cut.
+TEST(Folding, FastScanCutsWhereTheReferenceCuts) {
+    const std::string atoms[] = {"a",       "Z0",       "\\",           "^",    "n",    "'",
+                                 "\\n",     "^n",       "^^",           "^'",   "\\,",  twoByte,
+                                 threeByte, fourByte,   "\x80",         "\xBF", "\xC0", "\xC1",
+                                 "\xC3",    "\xE2\x82", "\xF0\x9F\x98", "\xF4", "\xF5", "\xFF"};
+    std::mt19937 random(16);
+    auto check = [](const std::string& line) {
+        ASSERT_EQ(morvik::detail::foldCutOffsets(line),
+                  morvik::detail::foldCutOffsetsByCharacter(line))
+            << testing::PrintToString(line);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        // Runs of one atom as long as a word or more, among single atoms: long enough runs of
+        // whole characters take the fast path, and the others stop it.
+        std::string line;
+        const std::size_t length = 60 + random() % 400;
+        while (line.size() < length) {
+            const auto& atom = atoms[random() % std::size(atoms)];
+            line += random() % 3 == 0 ? repeat(atom, 1 + random() % 12) : atom;
+        }
+        check(line);
+    }
+    // An escape or a stray byte at every offset around the first cuts, after each filler.
+    for (const auto& filler : {std::string("a"), twoByte, threeByte, fourByte})
+        for (const std::string inserted : {"\\n", "^n", "^'", "\x80", "\xC3", "\xF0\x9F"})
+            for (std::size_t before = 0; before < 160; ++before)
+                check(repeat(filler, before) + inserted + repeat(filler, 100));
 }
 
 TEST(Folding, AppendFoldedCountsFromTheStartOfTheLine) {

@@ -160,5 +160,9 @@ std::size_t foldRoom(std::size_t length);
 void appendFolded(std::string& out, std::string_view line);
 // Folds, in place, the text from lineStart to the end as appendFolded would.
 void foldTail(std::string& text, std::size_t lineStart);
+// The offsets at which appendFolded starts a new piece, in order.
+std::vector<std::size_t> foldCutOffsets(std::string_view line);
+// The same, found one character at a time: the reference the faster scan is checked against.
+std::vector<std::size_t> foldCutOffsetsByCharacter(std::string_view line);
 
 } // namespace morvik::detail
