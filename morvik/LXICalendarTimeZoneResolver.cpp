@@ -87,7 +87,8 @@ namespace {
 LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& zone,
                              std::chrono::local_seconds local, LXICalendarInstantBasis basis) {
     if (!zone) return {std::chrono::sys_seconds{local.time_since_epoch()}, basis};
-    return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
+    const auto mapping = zone->mappingOfLocalTime(local);
+    return {mapping.instant, basis, mapping.kind};
 }
 
 } // namespace
