@@ -84,18 +84,18 @@ local_seconds LXICalendarTimeZone::localTimeOfInstant(sys_seconds instant) const
 }
 
 sys_seconds LXICalendarTimeZone::instantOfLocalTime(local_seconds local) const {
-    return mappingOfLocalTime(local).instant;
+    return mapLocalTime(local).instant;
 }
 
 LXICalendarLocalTimeKind LXICalendarTimeZone::kindOfLocalTime(local_seconds local) const {
-    return mappingOfLocalTime(local).kind;
+    return mapLocalTime(local).kind;
 }
 
 // Walks the periods around the wall-clock time in time order. Each period shows the time at
 // most once (at wall - offset); the first period that does gives the first occurrence. A time
 // that no period shows lies in a gap, which opens where a period's first shown time is already
 // past it: the period before the gap gives the offset.
-LXICalendarLocalTimeMapping LXICalendarTimeZone::mappingOfLocalTime(local_seconds local) const {
+LXICalendarTimeZone::LocalTimeMapping LXICalendarTimeZone::mapLocalTime(local_seconds local) const {
     if (table_->coversLocalTime(local)) {
         const auto [instant, kind] = table_->instantOfLocalTime(local);
         return {instant, kind};

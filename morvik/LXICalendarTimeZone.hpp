@@ -29,12 +29,6 @@ enum class LXICalendarLocalTimeKind {
     repeated, // in an overlap: the clocks showed it twice
 };
 
-// A wall-clock time of a zone as an instant, and how the time met the zone.
-struct LXICalendarLocalTimeMapping {
-    std::chrono::sys_seconds instant;
-    LXICalendarLocalTimeKind kind = LXICalendarLocalTimeKind::unique;
-};
-
 class LXICalendarTimeZone {
 public:
     LXICalendarTimeZone(std::string name,
@@ -70,10 +64,14 @@ public:
     // the zone shows as 03:30); a repeated time takes its first occurrence.
     std::chrono::sys_seconds instantOfLocalTime(std::chrono::local_seconds local) const;
     LXICalendarLocalTimeKind kindOfLocalTime(std::chrono::local_seconds local) const;
-    // Both answers above from one look-up, for callers that need the two.
-    LXICalendarLocalTimeMapping mappingOfLocalTime(std::chrono::local_seconds local) const;
 
 private:
+    struct LocalTimeMapping {
+        std::chrono::sys_seconds instant;
+        LXICalendarLocalTimeKind kind;
+    };
+    LocalTimeMapping mapLocalTime(std::chrono::local_seconds local) const;
+
     std::string name_;
     std::shared_ptr<const morvik::detail::TimeZoneRules> rules_;
     // The offsets of the years most calendars use, for quick answers.

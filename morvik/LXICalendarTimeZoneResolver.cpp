@@ -87,8 +87,7 @@ namespace {
 LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& zone,
                              std::chrono::local_seconds local, LXICalendarInstantBasis basis) {
     if (!zone) return {std::chrono::sys_seconds{local.time_since_epoch()}, basis};
-    const auto mapping = zone->mappingOfLocalTime(local);
-    return {mapping.instant, basis, mapping.kind};
+    return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
 }
 
 } // namespace
