@@ -39,7 +39,7 @@ private:
         const auto parts = splitContentLine(text);
         // The name is recognised as it is kept and written: a line whose name reads as END once
         // its CR is left out closes a block, as its written form would.
-        std::string name = nameAsWritten(parts.head[0], NamePlace::LineStart);
+        const std::string name = nameAsWritten(parts.head[0], NamePlace::LineStart);
         if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
         if (parts.hasColon && name == "END") return end(parts.value, line, number);
         if (stack_.empty()) {
@@ -51,7 +51,7 @@ private:
                 find(number, line, "line without a colon: read with an empty value");
             checkName(name, parts.head[0], line, number);
         }
-        property(*stack_.back(), std::move(name), parts.head, parts.value, line, number);
+        property(*stack_.back(), name, parts.head, parts.value, line, number);
     }
 
     void begin(std::string_view value, std::string_view line, std::size_t number) {
@@ -99,7 +99,7 @@ private:
         stack_.pop_back();
     }
 
-    void property(LXICalendarComponent& parent, std::string name, const HeadPieces& pieces,
+    void property(LXICalendarComponent& parent, const std::string& name, const HeadPieces& pieces,
                   std::string_view value, std::string_view line, std::size_t number) {
         std::shared_ptr<LXICalendarProperty> property;
         if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
@@ -112,7 +112,7 @@ private:
         if (findings_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
             property = std::make_shared<LXICalendarProperty>();
-            property->setName(std::move(name));
+            property->setName(name);
         }
         // Most heads are written back as they were read: those keep their text, and their
         // parameter list is made only when someone asks for it. The others, and the defaults
