@@ -68,9 +68,7 @@ LXICalendarError findingAtByte(std::string_view text, std::size_t offset,
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto number =
         1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
-    auto finding = LXICalendar::createErrorAt(number, std::string(line));
-    finding.userInfo["Reason"] = reason;
-    return finding;
+    return findingAt(number, std::string(line), reason);
 }
 
 // Where the bytes stop being UTF-8, counted in the line.
@@ -97,11 +95,8 @@ bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* findings,
                            LXICalendarPropertyLines* lines) {
     const auto file = readWholeFile(path.value_or(""));
     if (file.bytes) return readText(*file.bytes, true, findings, lines);
-    if (findings) {
-        auto error = createErrorAt(0, std::nullopt);
-        error.userInfo["Reason"] = "cannot be read: " + file.failure;
-        findings->push_back(std::move(error));
-    }
+    if (findings)
+        findings->push_back(findingAt(0, std::nullopt, "cannot be read: " + file.failure));
     return false;
 }
 

@@ -576,10 +576,13 @@ std::shared_ptr<LXICalendarProperty> firstOrNew(LXICalendarComponent& component,
 }
 
 // Sets a list on the first property of the name, appending one only when the list can be set.
+// A property's list setter changes nothing when it refuses, so an existing property is set
+// directly; only a new one is tried on a scratch property first.
 template <class Item>
 bool setListOnFirst(LXICalendarComponent& component, const std::vector<Item>& items,
                     const LXText& name,
                     bool (LXICalendarProperty::*set)(const std::vector<Item>&)) {
+    if (const auto existing = component.propertyForName(name)) return ((*existing).*set)(items);
     LXICalendarProperty check;
     if (!(check.*set)(items)) return false;
     const auto property = firstOrNew(component, name);

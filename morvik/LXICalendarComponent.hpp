@@ -119,7 +119,9 @@ public:
 
     // Typed values of the first property of the name (see LXICalendarProperty's typed
     // readers); absent with the reason "no property of that name" when there is none. The
-    // setters find that property or append one, then use the property's typed setter.
+    // setters find that property or append one, then use the property's typed setter; the
+    // list setters give false, and append nothing, for a list the property's setter refuses
+    // (or when the component has no property list).
     std::optional<LXICalendarDateTime>
     propertyDateTimeForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
     void setPropertyDateTime(const LXICalendarDateTime& dateTime, const LXText& name);
@@ -141,6 +143,7 @@ public:
     // TEXT decoded; absent when there is no such property or its value is absent.
     LXText propertyTextForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
     void setPropertyText(const LXText& text, const LXText& name);
+    // The TEXT list decoded; none when there is no such property or its value is absent or empty.
     std::vector<std::string> propertyTextListForName(const LXText& name,
                                                      LXICalendarValueError* error = nullptr) const;
     void setPropertyTextList(const std::vector<std::string>& texts, const LXText& name);

@@ -2,6 +2,7 @@
 
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
+#include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
 
 using namespace morvik::detail;
@@ -28,15 +29,7 @@ void LXICalendarContentLine::setString(const LXText& text) {
     // Names are kept as they read back once written, as the document reader keeps them.
     setName(nameAsWritten(parts.head[0], NamePlace::LineStart));
     auto parameters = newList<LXICalendarParameter>();
-    parameters->reserve(parts.head.size() - 1);
-    for (std::size_t index = 1; index < parts.head.size(); ++index) {
-        auto parameter = std::make_shared<LXICalendarParameter>();
-        if (const auto piece = splitParameter(parts.head[index]); piece.hasEquals) {
-            parameter->setName(nameAsWritten(piece.name, NamePlace::InHead));
-            parameter->setValue(std::string(piece.value));
-        }
-        parameters->push_back(std::move(parameter));
-    }
+    appendParametersOf(*parameters, parts.head);
     setParameters(std::move(parameters));
     setValue(std::string(parts.value));
 }

@@ -1,6 +1,6 @@
 #include "LXICalendarDate.hpp"
 
-#include "detail/FixedDigits.hpp"
+#include "detail/ValueText.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +39,8 @@ Fields utcFields(std::int64_t seconds) {
             static_cast<int>(time.seconds().count())};
 }
 
-using morvik::detail::appendDigits;
-using morvik::detail::readDigits;
+using morvik::detail::appendFixedDigits;
+using morvik::detail::fixedDigits;
 
 // Checks the ranges: month, an existing day, hour 0 to 24 (24 read as 00 of the same day),
 // minute and second 0 to 59.
@@ -65,8 +65,9 @@ std::optional<Fields> readFields(std::string_view text, const char* separators) 
             if (text[at] != separators[i - 1]) return std::nullopt;
             ++at;
         }
-        *targets[i] = readDigits(text, at, widths[i]);
-        if (*targets[i] < 0) return std::nullopt;
+        const auto digits = fixedDigits(text, at, widths[i]);
+        if (digits.badAt != std::string_view::npos) return std::nullopt;
+        *targets[i] = digits.value;
         at += widths[i];
     }
     if (!fieldsInRange(fields)) return std::nullopt;
@@ -86,13 +87,13 @@ std::string descriptionICalendar(LXDate date) {
     const auto fields = utcFields(wholeSeconds(date));
     std::string text;
     text.reserve(16);
-    appendDigits(text, fields.year, 4);
-    appendDigits(text, fields.month, 2);
-    appendDigits(text, fields.day, 2);
+    appendFixedDigits(text, fields.year, 4);
+    appendFixedDigits(text, fields.month, 2);
+    appendFixedDigits(text, fields.day, 2);
     text.push_back('T');
-    appendDigits(text, fields.hour, 2);
-    appendDigits(text, fields.minute, 2);
-    appendDigits(text, fields.second, 2);
+    appendFixedDigits(text, fields.hour, 2);
+    appendFixedDigits(text, fields.minute, 2);
+    appendFixedDigits(text, fields.second, 2);
     text.push_back('Z');
     return text;
 }
@@ -122,17 +123,17 @@ std::string descriptionISO8601(LXDate date) {
     if (fields.year < 0) fields = {0, 1, 1, 0, 0, 0};
     std::string text;
     text.reserve(19);
-    appendDigits(text, fields.year, 4);
+    appendFixedDigits(text, fields.year, 4);
     text.push_back('-');
-    appendDigits(text, fields.month, 2);
+    appendFixedDigits(text, fields.month, 2);
     text.push_back('-');
-    appendDigits(text, fields.day, 2);
+    appendFixedDigits(text, fields.day, 2);
     text.push_back(' ');
-    appendDigits(text, fields.hour, 2);
+    appendFixedDigits(text, fields.hour, 2);
     text.push_back(':');
-    appendDigits(text, fields.minute, 2);
+    appendFixedDigits(text, fields.minute, 2);
     text.push_back(':');
-    appendDigits(text, fields.second, 2);
+    appendFixedDigits(text, fields.second, 2);
     return text;
 }
 

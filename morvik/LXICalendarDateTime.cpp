@@ -1,5 +1,6 @@
 #include "LXICalendarDateTime.hpp"
 
+#include "detail/CivilCalendar.hpp"
 #include "detail/ValueText.hpp"
 
 namespace {
@@ -57,13 +58,6 @@ std::optional<seconds> readTime(std::string_view text, std::size_t at,
     return hours{h.value} + minutes{m.value} + seconds{s.value};
 }
 
-// The days of each month in a common year.
-constexpr unsigned char daysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-bool isLeapYear(int y) {
-    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-}
-
 // True when the `count` characters at `at` are all digits.
 bool allDigits(const char* at, std::size_t count) {
     unsigned notDigit = 0;
@@ -90,7 +84,8 @@ std::optional<local_seconds> wellFormedDateTime(std::string_view text, bool& utc
     const int m = digitPair(at + 4), d = digitPair(at + 6);
     const int h = digitPair(at + 9), min = digitPair(at + 11), sec = digitPair(at + 13);
     if (m < 1 || m > 12 || d < 1 || h > 23 || min > 59 || sec > 59) return std::nullopt;
-    if (d > daysInMonth[m - 1] + (m == 2 && isLeapYear(y))) return std::nullopt;
+    if (static_cast<unsigned>(d) > morvik::detail::daysInMonth(y, static_cast<unsigned>(m)))
+        return std::nullopt;
     const local_days day{year{y} / month{static_cast<unsigned>(m)} /
                          std::chrono::day{static_cast<unsigned>(d)}};
     return day + seconds{h * 3600 + min * 60 + sec};

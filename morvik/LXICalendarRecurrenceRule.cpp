@@ -1,7 +1,7 @@
 #include "LXICalendarRecurrenceRule.hpp"
 
 #include "LXICalendarDateTime.hpp"
-#include "detail/FixedDigits.hpp"
+#include "detail/ValueText.hpp"
 
 #include <array>
 #include <limits>
@@ -15,20 +15,7 @@ constexpr std::array<std::string_view, 7> frequencyNames{"SECONDLY", "MINUTELY",
 // Indexed by std::chrono::weekday::c_encoding() (0 is Sunday).
 constexpr std::array<std::string_view, 7> weekdayNames{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsUpper(std::string_view text, std::string_view upperName) {
-    if (text.size() != upperName.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (upper(text[i]) != upperName[i]) return false;
-    return true;
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using morvik::detail::equalsIgnoringCase;
 
 // The reader's position in the rule text and the first fault it met.
 class RuleReader {
@@ -52,13 +39,10 @@ public:
         }
         if (at == item.size()) return refuse(std::string(part) + ": a number is missing", position);
         std::int64_t value = 0;
-        for (; at < item.size(); ++at) {
-            if (!isDigit(item[at]))
-                return refuse(std::string(part) + ": not a number", position + at);
-            if (value > (std::numeric_limits<std::int64_t>::max() - (item[at] - '0')) / 10)
-                return refuse(std::string(part) + ": number out of range", position);
-            value = value * 10 + (item[at] - '0');
-        }
+        const bool fits = morvik::detail::unsignedNumber(item, at, value);
+        if (at < item.size() && !morvik::detail::isDigit(item[at]))
+            return refuse(std::string(part) + ": not a number", position + at);
+        if (!fits) return refuse(std::string(part) + ": number out of range", position);
         if (negative) value = -value;
         if (value < low || value > high || (signedValue && value == 0))
             return refuse(std::string(part) + ": " + std::string(item) + " is out of range",
@@ -97,7 +81,7 @@ public:
     bool weekday(std::string_view text, std::size_t position, std::string_view part,
                  std::chrono::weekday& out) {
         for (unsigned i = 0; i < weekdayNames.size(); ++i) {
-            if (equalsUpper(text, weekdayNames[i])) {
+            if (equalsIgnoringCase(text, weekdayNames[i])) {
                 out = std::chrono::weekday{i};
                 return true;
             }
@@ -124,7 +108,7 @@ public:
 
     bool frequency(std::string_view value, std::size_t position, LXICalendarFrequency& out) {
         for (std::size_t i = 0; i < frequencyNames.size(); ++i) {
-            if (equalsUpper(value, frequencyNames[i])) {
+            if (equalsIgnoringCase(value, frequencyNames[i])) {
                 out = static_cast<LXICalendarFrequency>(i);
                 return true;
             }
@@ -156,7 +140,7 @@ bool RuleReader::part(std::string_view name, std::string_view value, std::size_t
                       std::size_t valueAt, LXICalendarRecurrenceRule& rule, unsigned& seen,
                       bool& hasFrequency) {
     std::size_t index = 0;
-    while (index < partNames.size() && !equalsUpper(name, partNames[index]))
+    while (index < partNames.size() && !equalsIgnoringCase(name, partNames[index]))
         ++index;
     if (index == partNames.size()) return refuse("unknown rule part " + std::string(name), nameAt);
     if (seen & (1u << index))
@@ -221,8 +205,6 @@ void appendList(std::string& out, std::string_view name, const std::vector<std::
     }
 }
 
-using morvik::detail::appendDigits;
-
 } // namespace
 
 std::optional<LXICalendarRecurrenceUntil>
@@ -242,18 +224,19 @@ recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault*
 }
 
 std::string descriptionOfRecurrenceUntil(const LXICalendarRecurrenceUntil& until) {
+    using morvik::detail::appendFixedDigits;
     const auto day = floor<days>(until.time);
     const year_month_day date{day};
     std::string out;
-    appendDigits(out, static_cast<int>(date.year()), 4);
-    appendDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
-    appendDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+    appendFixedDigits(out, static_cast<int>(date.year()), 4);
+    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
     if (until.isDate) return out;
     const hh_mm_ss time{until.time - day};
     out += 'T';
-    appendDigits(out, static_cast<int>(time.hours().count()), 2);
-    appendDigits(out, static_cast<int>(time.minutes().count()), 2);
-    appendDigits(out, static_cast<int>(time.seconds().count()), 2);
+    appendFixedDigits(out, static_cast<int>(time.hours().count()), 2);
+    appendFixedDigits(out, static_cast<int>(time.minutes().count()), 2);
+    appendFixedDigits(out, static_cast<int>(time.seconds().count()), 2);
     if (until.isUTC) out += 'Z';
     return out;
 }

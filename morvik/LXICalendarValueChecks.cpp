@@ -220,10 +220,8 @@ private:
 
     void find(const LXICalendarProperty& property, const std::string& reason) {
         const auto line = lines_.find(&property);
-        auto finding = LXICalendar::createErrorAt(line == lines_.end() ? 0 : line->second,
-                                                  unfoldedLine(property));
-        finding.userInfo["Reason"] = reason;
-        findings_.push_back(std::move(finding));
+        findings_.push_back(morvik::detail::findingAt(line == lines_.end() ? 0 : line->second,
+                                                      unfoldedLine(property), reason));
     }
 
     static std::string unfoldedLine(const LXICalendarProperty& property) {

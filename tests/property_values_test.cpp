@@ -203,6 +203,13 @@ TEST(ComponentValues, TypedSettersFindOrAppendTheProperty) {
 
     EXPECT_FALSE(event->setPropertyDateTimeList({}, std::string("EXDATE")));
     EXPECT_FALSE(event->hasPropertyForName(std::string("EXDATE"))) << "nothing appended";
+    const std::vector<LXICalendarDateTime> dates{*LXICalendarDateTime::withString("20260701"),
+                                                 *LXICalendarDateTime::withString("20260702")};
+    ASSERT_TRUE(event->setPropertyDateTimeList(dates, std::string("EXDATE")));
+    const std::vector<LXICalendarDateTime> mixed{dates[0], start};
+    EXPECT_FALSE(event->setPropertyDateTimeList(mixed, std::string("EXDATE")));
+    EXPECT_EQ(event->propertyValueForName(std::string("EXDATE")), "20260701,20260702")
+        << "a refused list leaves the existing property as it was";
 
     LXICalendarValueError error;
     EXPECT_FALSE(event->dueDateTime(&error));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <iterator>
 
 namespace morvik_cli {
 
@@ -52,14 +51,10 @@ LXICalendarFindings findingsOf(const std::string& name, std::istream& standardIn
     LXICalendarFindings findings;
     LXICalendarPropertyLines lines;
     bool read = false;
-    if (name == StandardStreamName) {
-        const std::string text{std::istreambuf_iterator<char>(standardInput),
-                               std::istreambuf_iterator<char>()};
-        if (standardInput.bad()) fail("cannot read standard input");
-        read = document.parseWithString(text, findings, lines);
-    } else {
+    if (name == StandardStreamName)
+        read = document.parseWithString(readStandardInputText(standardInput), findings, lines);
+    else
         read = document.parseWithPath(name, findings, lines);
-    }
     if (read) LXICalendarValueChecks::appendFindings(document, findings, lines);
     std::stable_sort(findings.begin(), findings.end(), [](const auto& left, const auto& right) {
         return lineOf(left) < lineOf(right);

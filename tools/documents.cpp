@@ -13,8 +13,7 @@ namespace morvik_cli {
 namespace {
 
 std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarPropertyLines* lines) {
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) fail("cannot read standard input");
+    const std::string text = readStandardInputText(in);
     if (!LXICalendar::isValidUTF8(text)) fail("standard input is not valid UTF-8");
     auto document = std::make_shared<LXICalendar>();
     if (lines) {
@@ -56,6 +55,12 @@ std::string findingText(const std::string& name, const LXICalendarError& finding
     std::string text = name;
     if (!line.empty() && line != "0") text += ":" + line;
     return text + ": " + entry(finding, "Reason");
+}
+
+std::string readStandardInputText(std::istream& in) {
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) fail("cannot read standard input");
+    return text;
 }
 
 std::shared_ptr<LXICalendar> readDocument(const std::string& name, std::istream& standardInput,

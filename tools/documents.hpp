@@ -21,6 +21,8 @@ struct NamedDocument {
     std::shared_ptr<LXICalendar> document;
 };
 
+// All of standard input; a stream that fails while it is read is a failure.
+std::string readStandardInputText(std::istream& in);
 // Reads the file, or standard input for "-". A file that the library refuses (missing, a
 // directory, not a regular file, unreadable, not UTF-8 text) is a failure that names it and
 // says why. With lines, the first physical line of every property read is recorded there.

@@ -80,11 +80,6 @@ void reportFaults(const ReadFile& file, const LXICalendarOccurrenceFaults& fault
     }
 }
 
-struct Window {
-    LXICalendarOccurrenceWindow window;
-    bool zoneGiven = false;
-};
-
 std::chrono::sys_seconds boundOf(const std::string& text, std::string_view option,
                                  const std::shared_ptr<const LXICalendarTimeZone>& zone) {
     const auto value = LXICalendarDateTime::withString(text);
@@ -99,20 +94,20 @@ std::chrono::sys_seconds boundOf(const std::string& text, std::string_view optio
     return std::chrono::sys_seconds{value->localTime().time_since_epoch()};
 }
 
-Window windowOf(const ParsedArguments& parsed) {
-    Window result;
+// The window of the options; its floating zone is set only when --zone names one.
+LXICalendarOccurrenceWindow windowOf(const ParsedArguments& parsed) {
+    LXICalendarOccurrenceWindow window;
     if (const auto* zone = parsed.value("--zone")) {
-        result.window.floatingZone = LXICalendarTimeZone::timeZoneWithName(*zone);
-        if (!result.window.floatingZone) failUsage("unknown time zone '" + *zone + "'", Name);
-        result.zoneGiven = true;
+        window.floatingZone = LXICalendarTimeZone::timeZoneWithName(*zone);
+        if (!window.floatingZone) failUsage("unknown time zone '" + *zone + "'", Name);
     }
     const auto* from = parsed.value("--from");
     const auto* to = parsed.value("--to");
     if (!from || !to) failUsage("both --from and --to are needed", Name);
-    result.window.from = boundOf(*from, "--from", result.window.floatingZone);
-    result.window.to = boundOf(*to, "--to", result.window.floatingZone);
-    if (result.window.to <= result.window.from) failUsage("--to must be later than --from", Name);
-    return result;
+    window.from = boundOf(*from, "--from", window.floatingZone);
+    window.to = boundOf(*to, "--to", window.floatingZone);
+    if (window.to <= window.from) failUsage("--to must be later than --from", Name);
+    return window;
 }
 
 // A time as the row shows it: a date as a date, a floating time as written unless a zone was
@@ -149,15 +144,15 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
     std::vector<LXICalendarOccurrence> occurrences;
     for (const auto& file : files) {
         LXICalendarOccurrenceFaults faults;
-        auto found =
-            LXICalendarOccurrences::occurrencesOfDocument(*file.document, window.window, &faults);
+        auto found = LXICalendarOccurrences::occurrencesOfDocument(*file.document, window, &faults);
         reportFaults(file, faults, streams.err);
         occurrences.insert(occurrences.end(), found.begin(), found.end());
     }
     LXICalendarOccurrences::sortOccurrences(occurrences);
+    const bool zoneGiven = window.floatingZone != nullptr;
     std::string text;
     for (const auto& occurrence : occurrences)
-        text += rowOf(occurrence, window.zoneGiven);
+        text += rowOf(occurrence, zoneGiven);
     writeText(streams.out, text);
     return ExitSuccess;
 }

@@ -8,6 +8,12 @@
 
 namespace morvik::detail {
 
+LXICalendarError findingAt(std::uint64_t lineNumber, const LXText& line, std::string reason) {
+    auto finding = LXICalendar::createErrorAt(lineNumber, line);
+    finding.userInfo["Reason"] = std::move(reason);
+    return finding;
+}
+
 namespace {
 
 // Reads one text into a document's lists, one logical line at a time. A property is made only for
@@ -153,9 +159,7 @@ private:
 
     [[gnu::cold, gnu::noinline]] void find(std::size_t number, std::string_view line,
                                            const std::string& reason) {
-        auto finding = LXICalendar::createErrorAt(number, std::string(line));
-        finding.userInfo["Reason"] = reason;
-        findings_->push_back(std::move(finding));
+        findings_->push_back(findingAt(number, std::string(line), reason));
     }
 
     struct OpenLine {

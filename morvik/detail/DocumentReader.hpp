@@ -52,6 +52,10 @@ template <class Line> void forEachLogicalLine(std::string_view text, Line&& line
     flush();
 }
 
+// A finding of a reading: a createErrorAt record at the 1-based line number (0 for none) and
+// content line, with its reason under "Reason".
+LXICalendarError findingAt(std::uint64_t lineNumber, const LXText& line, std::string reason);
+
 // Reads the text (without a byte-order mark) into the lists: the top-level blocks into objects,
 // the blocks still open at the end into stack, outermost first. With findings, appends one
 // finding for each place where the reader had to guess (see LXICalendar::parseWithString); with

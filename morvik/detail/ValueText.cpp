@@ -148,9 +148,11 @@ void appendCaretDecoded(std::string& out, std::string_view text) {
     }
 }
 
+} // namespace
+
 // One parameter value: the quotes of each quoted stretch taken off, the rest kept, then the
 // carets decoded.
-std::string decodedParameterPiece(std::string_view raw) {
+std::string decodedParameterValue(std::string_view raw) {
     std::string unquoted;
     unquoted.reserve(raw.size());
     for (const char c : raw)
@@ -161,16 +163,10 @@ std::string decodedParameterPiece(std::string_view raw) {
     return out;
 }
 
-} // namespace
-
-std::string decodedParameterValue(std::string_view raw) {
-    return decodedParameterPiece(raw);
-}
-
 std::vector<std::string> decodedParameterValues(std::string_view raw) {
     std::vector<std::string> values;
     for (const std::string_view piece : splitAtCommas(raw, true))
-        values.push_back(decodedParameterPiece(piece));
+        values.push_back(decodedParameterValue(piece));
     return values;
 }
 
