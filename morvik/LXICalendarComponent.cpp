@@ -1,6 +1,7 @@
 #include "LXICalendarComponent.hpp"
 
 #include "LXICalendarDate.hpp"
+#include "detail/ComponentLength.hpp"
 #include "detail/Files.hpp"
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
@@ -697,15 +698,9 @@ std::optional<LXICalendarEnd> LXICalendarComponent::end(LXICalendarValueError* e
     }
     const auto start = startDateTime(error);
     if (!start) return std::nullopt;
-    if (hasPropertyForName(std::string("DURATION"))) {
-        const auto duration = propertyDurationForName(std::string("DURATION"), error);
-        if (!duration) return std::nullopt;
-        return LXICalendarEnd{*start, *duration};
-    }
-    const auto defaultLength = start->isDate()
-                                   ? LXICalendarDuration::withNominalDays(std::chrono::days{1})
-                                   : LXICalendarDuration::withExactTime(std::chrono::seconds{0});
-    return LXICalendarEnd{*start, *defaultLength};
+    const auto duration = morvik::detail::durationAfterStart(*this, *start, error);
+    if (!duration) return std::nullopt;
+    return LXICalendarEnd{*start, *duration};
 }
 
 std::optional<LXICalendarDateTime>

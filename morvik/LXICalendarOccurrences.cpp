@@ -1,5 +1,6 @@
 #include "LXICalendarOccurrences.hpp"
 
+#include "detail/ComponentLength.hpp"
 #include "detail/RecurrenceSet.hpp"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 namespace {
 
 using morvik::detail::clockOfDateTime;
+using morvik::detail::defaultLengthAfter;
+using morvik::detail::durationAfterStart;
 using morvik::detail::RecurrenceSet;
 using morvik::detail::SeriesClock;
 using morvik::detail::SetInstance;
@@ -68,8 +71,7 @@ std::optional<LXICalendarDuration> lengthBetween(const LXICalendarDateTime& star
 Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
                 const LXICalendarDateTime& start, const Expansion& expansion) {
     Length length;
-    length.duration =
-        start.isDate() ? *LXICalendarDuration::withNominalDays(days{1}) : LXICalendarDuration();
+    length.duration = defaultLengthAfter(start);
     const std::string endName = endPropertyName(*component);
     LXICalendarValueError error;
     if (const auto property = component->propertyForName(endName)) {
@@ -83,16 +85,17 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
         }
         length.duration = *between;
         length.givenByEnd = true;
-    } else if (const auto durationProperty = component->propertyForName(std::string("DURATION"))) {
-        const auto duration = durationProperty->durationValue(&error);
-        if (!duration) {
-            expansion.fault(component, durationProperty, "DURATION: " + std::string(error.reason));
-            length.faulty = true;
-            return length;
-        }
-        length.duration = *duration;
-        length.givenByDuration = true;
+        return length;
     }
+    const auto duration = durationAfterStart(*component, start, &error);
+    if (!duration) {
+        expansion.fault(component, component->propertyForName(std::string("DURATION")),
+                        "DURATION: " + std::string(error.reason));
+        length.faulty = true;
+        return length;
+    }
+    length.duration = *duration;
+    length.givenByDuration = component->hasPropertyForName(std::string("DURATION"));
     return length;
 }
 
