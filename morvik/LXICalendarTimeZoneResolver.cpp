@@ -93,7 +93,7 @@ LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& z
 } // namespace
 
 std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
-LXICalendarTimeZoneResolver::zoneOf(
+LXICalendarTimeZoneResolver::zoneOfDateTime(
     const LXICalendarDateTime& dateTime,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
     using Basis = LXICalendarInstantBasis;
@@ -106,7 +106,7 @@ LXICalendarTimeZoneResolver::zoneOf(
 LXICalendarInstant LXICalendarTimeZoneResolver::instantOfDateTime(
     const LXICalendarDateTime& dateTime,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
-    const auto [zone, basis] = zoneOf(dateTime, floatingZone);
+    const auto [zone, basis] = zoneOfDateTime(dateTime, floatingZone);
     return instantIn(zone, dateTime.localTime(), basis);
 }
 
@@ -145,7 +145,7 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     const auto end = component.end(error);
     if (!end) return std::nullopt;
     if (!end->duration) return instantOfDateTime(end->dateTime, floatingZone);
-    const auto [zone, basis] = zoneOf(end->dateTime, floatingZone);
+    const auto [zone, basis] = zoneOfDateTime(end->dateTime, floatingZone);
     auto instant = instantIn(zone, end->duration->addNominalTo(end->dateTime.localTime()), basis);
     instant.instant += end->duration->exactTime();
     return instant;

@@ -61,6 +61,13 @@ public:
         const LXICalendarDateTime& dateTime,
         const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;
 
+    // The zone a date-time's wall-clock time is read in, and on what basis: nullptr for a UTC
+    // time, the resolved TZID of a zoned one, `floatingZone` for floating times, dates and
+    // TZIDs that resolve to nothing.
+    std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
+    zoneOfDateTime(const LXICalendarDateTime& dateTime,
+                   const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;
+
     // DTSTART, DUE, RECURRENCE-ID and the end of a component as instants; absent, with the
     // reason in `error`, when the property is missing or does not read. The end is DTEND, or
     // the start with its duration (see LXICalendarComponent::end): the nominal days move the
@@ -86,10 +93,6 @@ private:
     std::optional<LXICalendarInstant>
     instantOfValue(const std::optional<LXICalendarDateTime>& dateTime,
                    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
-    // The zone a date-time's wall-clock time is read in (nullptr: UTC), and on what basis.
-    std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
-    zoneOf(const LXICalendarDateTime& dateTime,
-           const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
     LXICalendarTimeZoneResolution resolveName(std::string_view tzid) const;
     LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
 

@@ -110,6 +110,16 @@ TEST(Instants, EachFormOfDateTimeBecomesAnInstantAndSaysHow) {
         EXPECT_EQ(start->instant, c.instant) << c.dtstart;
         EXPECT_EQ(start->basis, c.basis) << c.dtstart;
         EXPECT_EQ(start->kind, c.kind) << c.dtstart;
+        const auto [zone, basis] = resolver.zoneOfDateTime(*event->startDateTime(), c.floatingZone);
+        EXPECT_EQ(basis, c.basis) << c.dtstart;
+        const bool readsInFloatingZone =
+            c.basis == Basis::floating || c.basis == Basis::unresolvedZone;
+        EXPECT_EQ(zone == nullptr,
+                  c.basis == Basis::utc || (readsInFloatingZone && !c.floatingZone))
+            << c.dtstart;
+        if (readsInFloatingZone) {
+            EXPECT_EQ(zone, c.floatingZone) << c.dtstart;
+        }
     }
 }
 

@@ -59,10 +59,7 @@ local_seconds SeriesClock::localOf(sys_seconds instant) const {
 SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
                             const LXICalendarTimeZoneResolver& resolver,
                             const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) {
-    if (dateTime.isUTC()) return {};
-    if (dateTime.isZoned())
-        if (auto zone = resolver.timeZoneForTZID(dateTime.timeZoneID())) return {std::move(zone)};
-    return {floatingZone};
+    return {resolver.zoneOfDateTime(dateTime, floatingZone).first};
 }
 
 RecurrenceSet::RecurrenceSet(const LXICalendarComponent& component,

@@ -24,8 +24,7 @@ struct SeriesClock {
     std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const;
 };
 
-// The zone a start's wall clock runs in: its resolved TZID, the floating zone for floating
-// times, dates and TZIDs that resolve to nothing, none (UTC) for UTC times.
+// The clock of a date-time's zone (see LXICalendarTimeZoneResolver::zoneOfDateTime).
 SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
                             const LXICalendarTimeZoneResolver& resolver,
                             const std::shared_ptr<const LXICalendarTimeZone>& floatingZone);
