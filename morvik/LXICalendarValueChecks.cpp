@@ -78,10 +78,12 @@ struct Reading {
     std::string type;
     std::string reason;
     std::size_t position = WholeValue;
+    // The UNTIL of a RECUR value that reads, kept for the check beside DTSTART.
+    std::optional<LXICalendarRecurrenceUntil> until;
 };
 
 Reading refusedAs(std::string type, const LXICalendarValueError& error) {
-    return {false, std::move(type), std::string(error.reason), error.position};
+    return {false, std::move(type), std::string(error.reason), error.position, std::nullopt};
 }
 
 template <class Read> Reading readAs(std::string type, Read&& read) {
@@ -95,7 +97,8 @@ Reading readUTCDateTime(const LXICalendarProperty& property) {
     const auto dateTime = property.dateTimeValue(&error);
     if (!dateTime) return refusedAs("a UTC DATE-TIME", error);
     if (!dateTime->isUTC())
-        return {false, "a UTC DATE-TIME", "the time is not in the UTC form", WholeValue};
+        return {false, "a UTC DATE-TIME", "the time is not in the UTC form", WholeValue,
+                std::nullopt};
     return {};
 }
 
@@ -125,8 +128,13 @@ Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
         break;
     }
     LXICalendarRecurrenceRuleFault fault;
-    if (LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""), &fault)) return {};
-    return {false, "RECUR", fault.reason, fault.position};
+    if (const auto rule =
+            LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""), &fault)) {
+        Reading reading;
+        reading.until = rule->until;
+        return reading;
+    }
+    return {false, "RECUR", fault.reason, fault.position, std::nullopt};
 }
 
 // The checks of one calendar object's components, each finding at its property's line.
@@ -139,22 +147,27 @@ public:
     void checkComponent(const LXICalendarComponent& component, bool isObservance) {
         const auto& properties = component.properties();
         if (!properties) return;
+        Untils untils;
         for (const auto& property : *properties)
-            if (property) checkProperty(*property);
+            if (property) checkProperty(*property, untils);
         checkOrder(component, "DTEND");
         checkOrder(component, "DUE");
         checkDurationBeside(component, "DTEND", "DTEND is used");
         checkDurationBeside(component, "DUE", "only one of them may be given");
-        checkUntil(component, isObservance);
+        checkUntils(component, untils, isObservance);
     }
 
 private:
-    void checkProperty(const LXICalendarProperty& property) {
+    // The UNTIL of each RRULE and EXRULE that reads, with its property.
+    using Untils = std::vector<std::pair<const LXICalendarProperty*, LXICalendarRecurrenceUntil>>;
+
+    void checkProperty(const LXICalendarProperty& property, Untils& untils) {
         if (const auto* checked = checkedPropertyNamed(property.name())) {
             const auto reading = readValue(property, checked->kind);
             if (!reading.read)
                 find(property, *property.name() + " does not read as " + reading.type + ": " +
                                    reading.reason + placeIn(property.value(), reading.position));
+            if (reading.until) untils.emplace_back(&property, *reading.until);
         }
         const auto tzid = property.parameterValueForName(std::string("TZID"));
         if (tzid && resolver_.resolve(tzid).source == LXICalendarTimeZoneSource::unresolved)
@@ -185,20 +198,14 @@ private:
         find(*duration, std::string("both ") + endName + " and DURATION: " + consequence);
     }
 
-    void checkUntil(const LXICalendarComponent& component, bool isObservance) {
-        const auto& properties = component.properties();
+    void checkUntils(const LXICalendarComponent& component, const Untils& untils,
+                     bool isObservance) {
+        if (untils.empty()) return;
         const auto start = component.startDateTime();
         if (!start) return;
-        for (const auto& property : *properties) {
-            if (!property || !(property->isName(std::string("RRULE")) ||
-                               property->isName(std::string("EXRULE"))))
-                continue;
-            const auto rule =
-                LXICalendarRecurrenceRule::ruleWithString(property->value().value_or(""));
-            if (!rule || !rule->until) continue;
-            if (const auto fault = untilFault(*rule->until, *start, isObservance))
+        for (const auto& [property, until] : untils)
+            if (const auto fault = untilFault(until, *start, isObservance))
                 find(*property, *property->name() + " UNTIL " + fault);
-        }
     }
 
     // The form an UNTIL needs beside its start, when it has another one.
@@ -224,6 +231,8 @@ private:
                                                       unfoldedLine(property), reason));
     }
 
+    // No writer gives a property's line unfolded, and a content line writes its own: the
+    // first logical line of its description is taken.
     static std::string unfoldedLine(const LXICalendarProperty& property) {
         std::string first;
         bool taken = false;
