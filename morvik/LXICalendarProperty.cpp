@@ -24,11 +24,15 @@ LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& o
 }
 
 LXICalendarProperty::~LXICalendarProperty() {
+    freeOwnHeadText();
+}
+
+void LXICalendarProperty::freeOwnHeadText() {
     freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
 }
 
 void LXICalendarProperty::dropHeadText() {
-    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+    freeOwnHeadText();
     head_.store(listMade, std::memory_order_release);
 }
 
@@ -49,7 +53,7 @@ void LXICalendarProperty::readHead() const {
 }
 
 void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
-    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
+    freeOwnHeadText();
     parameters_ = nullptr;
     head_.store(parameterText.empty() ? 0 : newHeadText(parameterText), std::memory_order_release);
 }

@@ -176,6 +176,9 @@ private:
     std::size_t parametersSizeEstimate() const;
     // Frees the head text and marks the list as made; only where no const reader may run.
     void dropHeadText();
+    // Frees the head text, if any, and leaves head_ as it is: the caller sets it or is the
+    // destructor. Only where no const reader may run.
+    void freeOwnHeadText();
 
     // Valid once head_ has listMade. Made by a const reader, hence mutable; never changed by
     // one once made.
