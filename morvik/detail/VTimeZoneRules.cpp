@@ -242,11 +242,11 @@ LXICalendarTimeZonePeriod VTimeZoneRules::periodAt(sys_seconds instant) const {
 }
 
 LXICalendarTimeZonePeriod VTimeZoneRules::periodFromOnsets(sys_seconds instant) const {
+    if (onsets_.empty()) return {sys_seconds::min(), sys_seconds::max(), seconds{0}, false, ""};
     const auto next =
         std::upper_bound(onsets_.begin(), onsets_.end(), instant,
                          [](sys_seconds at, const Onset& onset) { return at < onset.at; });
     LXICalendarTimeZonePeriod period;
-    if (onsets_.empty()) return {sys_seconds::min(), sys_seconds::max(), seconds{0}, false, ""};
     period.end = next == onsets_.end() ? sys_seconds::max() : next->at;
     if (next == onsets_.begin()) {
         // Before the first onset: its TZOFFSETFROM, named as an observance that changes to it.
