@@ -16,6 +16,10 @@ void appendParameterValue(std::string& out, std::string_view value) {
     appendReplacingLineBreaks(out, value, "^n");
 }
 
+// The escaped form of a content line's value (LXICalendarContentLine::description): only line
+// breaks, ";" and "," are escaped. A backslash is left as it stands, unlike the TEXT encoder
+// (appendEncodedText in ValueText), since that is the form content lines have always been
+// written in, and what callers and stored files hold.
 void appendEscapedText(std::string& out, std::string_view value) {
     for (std::size_t at = 0; at < value.size(); ++at) {
         const char c = value[at];
