@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, 7> frequencyNames{"SECONDLY", "MINUTELY",
 // Indexed by std::chrono::weekday::c_encoding() (0 is Sunday).
 constexpr std::array<std::string_view, 7> weekdayNames{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
+using morvik::detail::appendNumber;
 using morvik::detail::equalsIgnoringCase;
 
 // The reader's position in the rule text and the first fault it met.
@@ -188,10 +189,6 @@ bool RuleReader::part(std::string_view name, std::string_view value, std::size_t
         rule.hasWeekStart = true;
         return weekday(value, valueAt, partName, rule.weekStart);
     }
-}
-
-void appendNumber(std::string& out, std::int64_t number) {
-    out += std::to_string(number);
 }
 
 void appendList(std::string& out, std::string_view name, const std::vector<std::int32_t>& list) {

@@ -1,6 +1,7 @@
 // Recurrence rules: reading every rule part, writing back in a fixed order, and refusing
 // malformed rules with a reason and the offset of the fault.
 #include <gtest/gtest.h>
+#include <limits>
 #include <morvik/morvik.hpp>
 
 namespace {
@@ -28,6 +29,9 @@ const RoundTrip roundTrips[] = {
     {"FREQ=MONTHLY;COUNT=6;INTERVAL=2;BYDAY=1SU,-1SU", nullptr},
     {"FREQ=MONTHLY;COUNT=6;BYDAY=-2MO", nullptr},
     {"FREQ=MONTHLY;BYMONTHDAY=-3", nullptr},
+    {"FREQ=YEARLY;COUNT=9223372036854775807;INTERVAL=2147483647;BYDAY=-53MO,53SU;BYYEARDAY=-366,"
+     "366",
+     nullptr},
     {"FREQ=MONTHLY;COUNT=10;BYMONTHDAY=1,-1", nullptr},
     {"FREQ=YEARLY;COUNT=10;INTERVAL=3;BYYEARDAY=1,100,200", nullptr},
     {"FREQ=YEARLY;BYDAY=20MO", nullptr},
@@ -59,6 +63,16 @@ TEST(RecurrenceRuleReading, RulesAreWrittenBackInTheFixedOrder) {
         EXPECT_EQ(rule->description(), c.written ? c.written : c.text);
         EXPECT_EQ(LXICalendarRecurrenceRule::ruleWithString(rule->description()), rule) << c.text;
     }
+}
+
+// A rule set by hand outside the ranges is still written whole, the lowest numbers included.
+TEST(RecurrenceRuleReading, NumbersOutsideTheRangesAreWrittenAsSet) {
+    LXICalendarRecurrenceRule rule;
+    rule.count = std::numeric_limits<std::int64_t>::min();
+    rule.interval = -2;
+    rule.byMonthDay = {std::numeric_limits<std::int32_t>::min(), -40};
+    EXPECT_EQ(rule.description(),
+              "FREQ=YEARLY;COUNT=-9223372036854775808;INTERVAL=-2;BYMONTHDAY=-2147483648,-40");
 }
 
 TEST(RecurrenceRuleReading, PartsLandInTheirFields) {

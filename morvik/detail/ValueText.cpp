@@ -46,12 +46,16 @@ void appendFixedDigits(std::string& out, int number, int width) {
 }
 
 void appendNumber(std::string& out, std::int64_t number) {
+    if (number < 0) out.push_back('-');
+    // The magnitude in unsigned arithmetic, where even the lowest number has one.
+    auto magnitude = static_cast<std::uint64_t>(number);
+    if (number < 0) magnitude = 0 - magnitude;
     char digits[20];
     int length = 0;
     do {
-        digits[length++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0);
+        digits[length++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
     while (length > 0)
         out.push_back(digits[--length]);
 }

@@ -50,7 +50,7 @@ bool unsignedNumber(std::string_view text, std::size_t& at, std::int64_t& number
 
 // Appends the number (0 <= number < 10^width) as exactly `width` digits.
 void appendFixedDigits(std::string& out, int number, int width);
-// Appends the non-negative number in decimal, without padding.
+// Appends the number in decimal, without padding, with "-" before a negative one.
 void appendNumber(std::string& out, std::int64_t number);
 
 // The pieces between commas, empty pieces kept. With `quotes` a comma between double quotes does
