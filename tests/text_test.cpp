@@ -69,6 +69,50 @@ TEST(TextTrimNewlines, RemovesExactlyTheNewlineCharactersAtBothEnds) {
 
 // ----- utf16Length -----
 
+// The reference: one byte at a time.
+std::string replacedLineBreaksByByte(const std::string& text, const std::string& replacement) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' && text[at] != '\n') {
+            out.push_back(text[at]);
+            continue;
+        }
+        out += replacement;
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    }
+    return out;
+}
+
+// A line break of each kind, a pair of them and one next to a byte that is not ASCII, at every
+// offset of texts longer than two blocks, so that each falls at every place in a block and in
+// the tail after the last whole block.
+TEST(TextReplaceLineBreaks, ReplacesWhereTheByteByByteReferenceDoes) {
+    const std::string breaks[] = {"\r", "\n", "\r\n", "\n\r", "\r\r\n", "\n\n", "\xC3\r"};
+    for (std::size_t length = 0; length < 40; ++length)
+        for (std::size_t offset = 0; offset <= length; ++offset)
+            for (const auto& lineBreak : breaks) {
+                std::string text(length, 'x');
+                text.insert(offset, lineBreak);
+                for (const std::string replacement : {"\\n", ""}) {
+                    std::string out = "head";
+                    morvik::detail::appendReplacingLineBreaks(out, text, replacement);
+                    ASSERT_EQ(out, "head" + replacedLineBreaksByByte(text, replacement))
+                        << testing::PrintToString(text);
+                }
+            }
+    // Many breaks in one text, of every kind, at random places.
+    std::mt19937 random(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const std::size_t length = random() % 200;
+        while (text.size() < length)
+            text += "ab\r\n\xE2\x82\xAC"[random() % 7];
+        std::string out;
+        morvik::detail::appendReplacingLineBreaks(out, text, "^n");
+        ASSERT_EQ(out, replacedLineBreaksByByte(text, "^n")) << testing::PrintToString(text);
+    }
+}
+
 TEST(TextUtf16Length, CountsCodeUnits) {
     struct Case {
         std::string text;

@@ -3,6 +3,9 @@
 #include "detail/Text.hpp"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvik::detail {
 
@@ -58,6 +61,22 @@ std::uint64_t notPlainBytes(std::uint64_t word) {
 // Eight bytes at a time; the lowest flagged byte of a word is the first that is not plain.
 std::size_t plainRunLength(std::string_view text, std::size_t at, std::size_t limit) {
     std::size_t length = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the byte mask holds the high bits as they are, and the bytes
+    // equal to a backslash or a caret.
+    const auto backslashes = _mm_set1_epi8('\\'), carets = _mm_set1_epi8('^');
+    while (length < limit && at + length + 16 <= text.size()) {
+        const auto block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + length));
+        const auto escapes =
+            _mm_or_si128(_mm_cmpeq_epi8(block, backslashes), _mm_cmpeq_epi8(block, carets));
+        if (const auto flagged =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, escapes))))
+            return std::min(limit, length + static_cast<std::size_t>(std::countr_zero(flagged)));
+        length += 16;
+    }
+    if (length >= limit) return limit;
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         while (length < limit && at + length + 8 <= text.size()) {
             const auto flagged = notPlainBytes(loadEightBytes(text.data() + at + length));

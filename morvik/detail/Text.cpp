@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvik::detail {
 
@@ -36,6 +39,18 @@ std::size_t newlineAtEnd(std::string_view text) {
 
 std::size_t findEither(std::string_view text, char first, char second, std::size_t from) {
     std::size_t at = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time (SSE2 is part of every x86-64); the lowest bit of the mask is the
+    // first match in the block.
+    const auto firsts = _mm_set1_epi8(first), seconds = _mm_set1_epi8(second);
+    for (; at + 16 <= text.size(); at += 16) {
+        const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto matches =
+            _mm_or_si128(_mm_cmpeq_epi8(block, firsts), _mm_cmpeq_epi8(block, seconds));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(matches)))
+            return at + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time; the lowest flagged byte of a word is the first match in it.
         for (; at + 8 <= text.size(); at += 8) {
@@ -134,14 +149,46 @@ std::size_t invalidUTF8Offset(std::string_view bytes) {
     return std::string_view::npos;
 }
 
+namespace {
+
+// Appends the text up to its first CR or LF and returns that offset; appends all of it and
+// returns npos when it has none. One pass: each block is stored as it is searched.
+std::size_t copyUpToLineBreak(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const auto cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; at + 16 <= text.size(); at += 16) {
+        const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), block);
+        const auto breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks))) {
+            at += static_cast<std::size_t>(std::countr_zero(mask));
+            out.resize(start + at);
+            return at;
+        }
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '\r' || c == '\n') {
+            out.resize(start + at);
+            return at;
+        }
+        to[at] = c;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 void appendReplacingLineBreaks(std::string& out, std::string_view text,
                                std::string_view replacement) {
-    std::size_t at = findLineBreak(text, 0);
-    if (at == std::string_view::npos) {
-        out.append(text);
-        return;
-    }
-    std::size_t done = 0;
+    std::size_t at = copyUpToLineBreak(out, text);
+    if (at == std::string_view::npos) return;
+    std::size_t done = at;
     while (at != std::string_view::npos) {
         out.append(text.substr(done, at - done));
         out.append(replacement);
