@@ -114,8 +114,9 @@ void FoldPropertyLine(benchmark::State& state) {
 void FoldNonAsciiLine(benchmark::State& state) {
     LXText line = std::string("DESCRIPTION:");
     while (line->size() < 1500)
-        *line += "встреча 会議: ロードマップ\\, Überprüfung 🙂 naïveté déjà vu "
-                 "Kraków\\; ";
+        *line +=
+            "встреча 会議: ロードマップ\\, Überprüfung 🙂 naïveté déjà vu "
+            "Kraków\\; ";
     for (auto _ : state)
         benchmark::DoNotOptimize(LXICalendarProperty::foldPropertyLine(line));
     setBytes(state, line->size());

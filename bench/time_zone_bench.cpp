@@ -30,8 +30,8 @@ const std::vector<std::string>& dateTimeTexts() {
         const auto span = std::int64_t{130} * 365 * 86400;
         std::vector<local_seconds> locals;
         for (int i = 0; i < 4000; ++i)
-            locals.push_back(local_seconds{
-                seconds{first + static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(span))}});
+            locals.push_back(local_seconds{seconds{
+                first + static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(span))}});
         for (const auto night : {local_days{2024y / March / 31}, local_days{2024y / October / 27}})
             for (local_seconds t = night; t < night + hours{4}; t += minutes{15})
                 locals.push_back(t);

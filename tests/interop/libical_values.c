@@ -36,8 +36,8 @@ static void timeText(struct icaltimetype time, char* out, size_t size) {
         snprintf(out, size, "%04d%02d%02d", time.year, time.month, time.day);
         return;
     }
-    snprintf(out, size, "%04d%02d%02dT%02d%02d%02d%s", time.year, time.month, time.day,
-             time.hour, time.minute, time.second, icaltime_is_utc(time) ? "Z" : "");
+    snprintf(out, size, "%04d%02d%02dT%02d%02d%02d%s", time.year, time.month, time.day, time.hour,
+             time.minute, time.second, icaltime_is_utc(time) ? "Z" : "");
 }
 
 static long durationSeconds(struct icaldurationtype duration) {
