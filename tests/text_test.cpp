@@ -353,6 +353,52 @@ TEST(Folding, FastScanCutsWhereTheReferenceCuts) {
                 check(repeat(filler, before) + inserted + repeat(filler, 100));
 }
 
+// A line of well-formed UTF-8 is cut sixteen bytes at a time, with only the backslashes and
+// carets before each cut looked at one by one: it must cut where the reference does, also with
+// runs of escape bytes of every length across a cut, 4-byte characters on the last units of a
+// piece, and a stray byte late in the line, from whose piece on the other scan takes over.
+TEST(Folding, WellFormedScanCutsWhereTheReferenceCuts) {
+    const std::string atoms[] = {"a",  "\\", "^",   "n",     "'",       "\\n",   "^n",
+                                 "^^", "^'", "\\,", twoByte, threeByte, fourByte};
+    std::mt19937 random(5545);
+    auto check = [](const std::string& line) {
+        ASSERT_EQ(morvik::detail::foldCutOffsets(line),
+                  morvik::detail::foldCutOffsetsByCharacter(line))
+            << testing::PrintToString(line);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string line;
+        const std::size_t length = 60 + random() % 400;
+        while (line.size() < length) {
+            const auto& atom = atoms[random() % std::size(atoms)];
+            line += random() % 3 == 0 ? repeat(atom, 1 + random() % 20) : atom;
+        }
+        check(line);
+        if (round % 4 == 0) check(line + "\xE2\x82" + line);
+    }
+    for (const auto& filler : {std::string("a"), twoByte, threeByte, fourByte})
+        for (const std::string run : {"\\", "^", "\\^", "^\\"})
+            for (std::size_t times = 1; times < 8; ++times)
+                for (std::size_t before = 0; before < 90; ++before)
+                    check(repeat(filler, before) + repeat(run, times) + "n" + repeat(filler, 80));
+    check(repeat("\\", 1000));
+    check(repeat("^", 1001) + "n");
+}
+
+// Folding in place gives what appending a folded copy gives, for lines of few and of many
+// cuts (more than it keeps without a vector).
+TEST(Folding, FoldTailFoldsAsAppendFoldedDoes) {
+    for (const std::string& line :
+         {std::string(76, 'a'), repeat(twoByte + "\\n", 30), repeat("abc" + fourByte, 700),
+          repeat("x\xFF", 2000), std::string(75 * 40, 'b')}) {
+        std::string inPlace = "BEFORE\r\n" + line;
+        morvik::detail::foldTail(inPlace, 8);
+        std::string appended = "BEFORE\r\n";
+        morvik::detail::appendFolded(appended, line);
+        EXPECT_EQ(inPlace, appended) << line.size();
+    }
+}
+
 TEST(Folding, AppendFoldedCountsFromTheStartOfTheLine) {
     std::string out = "BEFORE\r\n";
     morvik::detail::appendFolded(out, std::string(76, 'a'));

@@ -201,18 +201,174 @@ Run scanLine(std::string_view line, std::size_t at, std::uint64_t room) {
     return run;
 }
 
+// Whether the character before a position began an escape that the next character may end: a
+// backslash escapes any character, a caret only n, ^ and '.
+struct EscapeState {
+    bool afterBackslash = false;
+    bool afterCaret = false;
+};
+bool endsEscape(EscapeState state, char byte) {
+    return state.afterBackslash ||
+           (state.afterCaret && (byte == 'n' || byte == '^' || byte == '\''));
+}
+// The state after a one-byte character (or any byte of a longer one, which is never a backslash
+// or a caret and so leaves no escape open).
+EscapeState afterByte(EscapeState state, char byte) {
+    return {!state.afterBackslash && byte == '\\', !endsEscape(state, byte) && byte == '^'};
+}
+bool startsEscape(char byte) {
+    return byte == '\\' || byte == '^';
+}
+
+// Where the character-at-a-time loop takes over from the sixteen-byte path: the start of a piece
+// (with no units in it yet) and the escape state before it.
+struct FoldStart {
+    std::size_t pieceStart = 0;
+    EscapeState escape;
+};
+
+#if defined(__SSE2__)
+
+// ----- well-formed lines, sixteen bytes at a time -----
+
+// The sixteen bytes of the line from `at` on; past its end, zero bytes.
+__m128i blockAt(std::string_view line, std::size_t at) {
+    if (at + 16 <= line.size())
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    alignas(16) char bytes[16] = {};
+    std::memcpy(bytes, line.data() + at, line.size() - at);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// The bit of each byte of the block that is at least `byte`.
+std::uint32_t bytesFrom(__m128i block, unsigned char byte) {
+    const auto bound = _mm_set1_epi8(static_cast<char>(byte));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, bound), block)));
+}
+
+// True when the block carries on well-formed UTF-8 as characterAt reads it in full: ASCII, or a
+// lead byte C2..F4 followed by all the continuation bytes it takes. `expected` holds the
+// continuation bytes that the leads before the block still expect (a bit per byte, from the
+// block's first byte on) and becomes those that the block's leads expect of the bytes after it.
+bool continuesWellFormed(__m128i block, std::uint32_t& expected) {
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(block));
+    if ((high | expected) == 0) return true;
+    const auto continuation = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(0xC0)))));
+    const auto lead = high & ~continuation;
+    const auto c0c1 = static_cast<std::uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(block, _mm_set1_epi8(static_cast<char>(0xFE))),
+                       _mm_set1_epi8(static_cast<char>(0xC0)))));
+    const auto expects =
+        expected | (lead << 1) | (bytesFrom(block, 0xE0) << 2) | (bytesFrom(block, 0xF0) << 3);
+    expected = expects >> 16;
+    return (expects & 0xFFFF) == continuation && (c0c1 | bytesFrom(block, 0xF5)) == 0;
+}
+
+// The UTF-16 units of a well-formed block's bytes summed into every byte from the first one on
+// (at most 32): a continuation byte counts 0, a 4-byte lead 2, any other byte 1.
+__m128i unitsSoFar(__m128i block) {
+    const auto continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(static_cast<char>(0xC0)));
+    const auto lead4 =
+        _mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(static_cast<char>(0xF0))), block);
+    auto sums = _mm_sub_epi8(_mm_add_epi8(_mm_set1_epi8(1), continuation), lead4);
+    sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
+    sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+    sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+    return _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
+}
+
+// The first character from `start` on that does not fit in a piece begun there, or the end of
+// the line when the rest fits; npos when a byte on the way is not well-formed UTF-8.
+std::size_t firstCharacterPastPiece(std::string_view line, std::size_t start) {
+    std::uint32_t expected = 0;
+    std::uint64_t units = 0;
+    for (std::size_t at = start; at < line.size(); at += 16) {
+        const auto block = blockAt(line, at);
+        if (!continuesWellFormed(block, expected)) return std::string_view::npos;
+        const auto sums = unitsSoFar(block);
+        const auto room = _mm_set1_epi8(static_cast<char>(foldWidth - units));
+        if (const auto past =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(sums, room)))) {
+            const std::size_t first = at + static_cast<std::size_t>(std::countr_zero(past));
+            // The bytes past the end are zeros that count: the rest of the line fits.
+            if (first >= line.size()) return line.size();
+            // The character must be whole: its continuation bytes may lie in the next block.
+            if (expected != 0 && !continuesWellFormed(blockAt(line, at + 16), expected))
+                return std::string_view::npos;
+            return first;
+        }
+        units += static_cast<std::uint64_t>(_mm_extract_epi16(sums, 7)) >> 8;
+    }
+    return expected == 0 ? line.size() : std::string_view::npos;
+}
+
+// Cuts a line of well-formed UTF-8 as the character-at-a-time loop does: each piece's first
+// character that does not fit is found sixteen bytes at a time, and only the backslashes and
+// carets just before it are looked at one at a time, to see whether it ends an escape. False,
+// with the start of the piece that holds a byte that is not well-formed, when the rest is left
+// to the other loop.
+template <class Cut> bool cutWellFormedLine(std::string_view line, FoldStart& start, Cut& cut) {
+    std::size_t pieceStart = 0;
+    EscapeState escape;
+    while (line.size() - pieceStart > foldWidth) {
+        const std::size_t past = firstCharacterPastPiece(line, pieceStart);
+        if (past == std::string_view::npos) {
+            start = {pieceStart, escape};
+            return false;
+        }
+        if (past == line.size()) return true;
+        // The escape state before that character, worked out from the last byte before it that
+        // starts no escape (which leaves none open) or from the piece's start.
+        std::size_t from = past;
+        while (from > pieceStart && startsEscape(line[from - 1]))
+            --from;
+        EscapeState before = from == pieceStart ? escape : EscapeState{};
+        EscapeState beforePrevious = before;
+        for (; from < past; ++from) {
+            beforePrevious = before;
+            before = afterByte(before, line[from]);
+        }
+        // An escape that the character ends moves with it into the next piece, unless it began
+        // the piece.
+        if (endsEscape(before, line[past]) && past - 1 > pieceStart) {
+            pieceStart = past - 1;
+            escape = beforePrevious;
+        } else {
+            pieceStart = past;
+            escape = before;
+        }
+        cut(pieceStart);
+    }
+    return true;
+}
+
+#else
+
+template <class Cut> bool cutWellFormedLine(std::string_view, FoldStart&, Cut&) {
+    return false;
+}
+
+#endif
+
 // Calls cut(offset) for every offset at which the folded line starts a new piece, in order.
 // Pieces hold at most 75 UTF-16 code units; a cut moves back by one unit rather than split a
-// character or an escape (\x, ^n, ^^, ^'). With `fast`, runs of plain bytes and, from a byte
-// that is not ASCII, runs of whole characters that fit in the piece are taken eight bytes at a
-// time; without it, every character is taken alone: the reference the fast paths are checked
-// against.
+// character or an escape (\x, ^n, ^^, ^'). With `fast`, a line of well-formed UTF-8 is cut
+// sixteen bytes at a time (cutWellFormedLine) up to the first piece that holds anything else;
+// from there, runs of plain bytes and, from a byte that is not ASCII, runs of whole characters
+// that fit in the piece are taken eight bytes at a time; without `fast`, every character is
+// taken alone: the reference the fast paths are checked against.
 template <bool fast, class Cut> void forEachFoldCut(std::string_view line, Cut&& cut) {
-    std::size_t pieceStart = 0;
+    FoldStart start;
+    if constexpr (fast) {
+        if (cutWellFormedLine(line, start, cut)) return;
+    }
+    std::size_t pieceStart = start.pieceStart;
     std::uint64_t units = 0;
-    std::size_t previousStart = 0;
-    bool afterBackslash = false, afterCaret = false;
-    for (std::size_t at = 0; at < line.size();) {
+    std::size_t previousStart = start.pieceStart;
+    bool afterBackslash = start.escape.afterBackslash, afterCaret = start.escape.afterCaret;
+    for (std::size_t at = start.pieceStart; at < line.size();) {
         if constexpr (fast) {
             // A character has at least as many bytes as units: when the rest fits, no cut
             // follows.
@@ -281,27 +437,34 @@ void appendFolded(std::string& out, std::string_view line) {
 void foldTail(std::string& text, std::size_t lineStart) {
     const std::size_t length = text.size() - lineStart;
     if (length <= foldWidth) return;
-    // Move the line up by the room its cuts need, then copy it down piece by piece: the copy
-    // never overtakes what it has still to read, and no second buffer is needed.
-    const std::size_t room = foldRoom(length);
-    text.resize(text.size() + room);
-    char* const start = text.data() + lineStart;
-    std::memmove(start + room, start, length);
-    const std::string_view line(start + room, length);
-    char* to = start;
-    std::size_t pieceStart = 0;
-    auto copyPiece = [&](std::size_t end) {
-        std::memmove(to, line.data() + pieceStart, end - pieceStart);
-        to += end - pieceStart;
-        pieceStart = end;
-    };
-    forEachFoldCut<true>(line, [&](std::size_t cut) {
-        copyPiece(cut);
-        std::memcpy(to, "\r\n ", 3);
-        to += 3;
+    // The cuts are found first, in the line as it stands; then each piece moves up by the room
+    // the cuts before it need, the last one first, so that no piece overwrites one still to be
+    // moved and each byte is moved once. The cuts of a line of up to about 2,300 bytes (a long
+    // DESCRIPTION) are kept in place; a longer line keeps the rest in a vector.
+    constexpr std::size_t cutsInPlace = 32;
+    std::array<std::size_t, cutsInPlace> firstCuts;
+    std::vector<std::size_t> moreCuts;
+    std::size_t cuts = 0;
+    forEachFoldCut<true>(std::string_view(text).substr(lineStart), [&](std::size_t cut) {
+        if (cuts < cutsInPlace)
+            firstCuts[cuts] = cut;
+        else
+            moreCuts.push_back(cut);
+        ++cuts;
     });
-    copyPiece(length);
-    text.resize(static_cast<std::size_t>(to - text.data()));
+    if (cuts == 0) return;
+    auto cutAt = [&](std::size_t index) {
+        return index < cutsInPlace ? firstCuts[index] : moreCuts[index - cutsInPlace];
+    };
+    text.resize(text.size() + 3 * cuts);
+    char* const line = text.data() + lineStart;
+    std::size_t pieceEnd = length;
+    for (std::size_t index = cuts; index-- > 0;) {
+        const std::size_t pieceStart = cutAt(index);
+        std::memmove(line + pieceStart + 3 * (index + 1), line + pieceStart, pieceEnd - pieceStart);
+        std::memcpy(line + pieceStart + 3 * index, "\r\n ", 3);
+        pieceEnd = pieceStart;
+    }
 }
 
 std::vector<std::size_t> foldCutOffsetsByCharacter(std::string_view line) {
