@@ -286,6 +286,14 @@ std::size_t firstCharacterPastPiece(std::string_view line, std::size_t start) {
     std::uint64_t units = 0;
     for (std::size_t at = start; at < line.size(); at += 16) {
         const auto block = blockAt(line, at);
+        if (_mm_movemask_epi8(block) == 0 && expected == 0) {
+            // Sixteen ASCII bytes of one unit each: the first past the room is found by counting.
+            if (units + 16 <= foldWidth) {
+                units += 16;
+                continue;
+            }
+            return std::min(line.size(), at + static_cast<std::size_t>(foldWidth - units));
+        }
         if (!continuesWellFormed(block, expected)) return std::string_view::npos;
         const auto sums = unitsSoFar(block);
         const auto room = _mm_set1_epi8(static_cast<char>(foldWidth - units));
