@@ -73,6 +73,9 @@ std::string_view trimNewlines(std::string_view text) {
 }
 
 std::size_t lineStartBlankLength(std::string_view text) {
+    // Nearly every name starts with a printable ASCII character, which begins no blank and no
+    // newline character.
+    if (!text.empty() && text[0] > ' ' && text[0] < 0x7F) return 0;
     std::size_t length = 0;
     for (;;) {
         const std::string_view rest = text.substr(length);
