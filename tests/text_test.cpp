@@ -320,6 +320,31 @@ TEST(Folding, InvalidUtf8NeitherCrashesNorLosesBytes) {
     }
 }
 
+namespace {
+
+// Checks that the fast folding scan cuts the line where the one-character-at-a-time reference
+// does.
+void expectCutsOfReference(const std::string& line) {
+    ASSERT_EQ(morvik::detail::foldCutOffsets(line), morvik::detail::foldCutOffsetsByCharacter(line))
+        << testing::PrintToString(line);
+}
+
+// A line of 60 to 460 bytes of the atoms: a third of them repeated up to `longestRun` times, so
+// that runs as long as a word or more stand among single atoms.
+template <std::size_t count>
+std::string randomLine(std::mt19937& random, const std::string (&atoms)[count],
+                       std::size_t longestRun) {
+    std::string line;
+    const std::size_t length = 60 + random() % 400;
+    while (line.size() < length) {
+        const auto& atom = atoms[random() % count];
+        line += random() % 3 == 0 ? repeat(atom, 1 + random() % longestRun) : atom;
+    }
+    return line;
+}
+
+} // namespace
+
 // The word-at-a-time scan must cut exactly where the one-character-at-a-time reference does.
 // Generated lines mix ASCII, 2-, 3- and 4-byte characters, escapes and bytes that start no
 // sequence or end one too early, so that each kind falls at every offset of a word and around
@@ -330,27 +355,14 @@ TEST(Folding, FastScanCutsWhereTheReferenceCuts) {
                                  threeByte, fourByte,   "\x80",         "\xBF", "\xC0", "\xC1",
                                  "\xC3",    "\xE2\x82", "\xF0\x9F\x98", "\xF4", "\xF5", "\xFF"};
     std::mt19937 random(16);
-    auto check = [](const std::string& line) {
-        ASSERT_EQ(morvik::detail::foldCutOffsets(line),
-                  morvik::detail::foldCutOffsetsByCharacter(line))
-            << testing::PrintToString(line);
-    };
-    for (int round = 0; round < 20000; ++round) {
-        // Runs of one atom as long as a word or more, among single atoms: long enough runs of
-        // whole characters take the fast path, and the others stop it.
-        std::string line;
-        const std::size_t length = 60 + random() % 400;
-        while (line.size() < length) {
-            const auto& atom = atoms[random() % std::size(atoms)];
-            line += random() % 3 == 0 ? repeat(atom, 1 + random() % 12) : atom;
-        }
-        check(line);
-    }
+    // Long enough runs of whole characters take the fast path, and the others stop it.
+    for (int round = 0; round < 20000; ++round)
+        expectCutsOfReference(randomLine(random, atoms, 12));
     // An escape or a stray byte at every offset around the first cuts, after each filler.
     for (const auto& filler : {std::string("a"), twoByte, threeByte, fourByte})
         for (const std::string inserted : {"\\n", "^n", "^'", "\x80", "\xC3", "\xF0\x9F"})
             for (std::size_t before = 0; before < 160; ++before)
-                check(repeat(filler, before) + inserted + repeat(filler, 100));
+                expectCutsOfReference(repeat(filler, before) + inserted + repeat(filler, 100));
 }
 
 // A line of well-formed UTF-8 is cut sixteen bytes at a time, with only the backslashes and
@@ -361,28 +373,19 @@ TEST(Folding, WellFormedScanCutsWhereTheReferenceCuts) {
     const std::string atoms[] = {"a",  "\\", "^",   "n",     "'",       "\\n",   "^n",
                                  "^^", "^'", "\\,", twoByte, threeByte, fourByte};
     std::mt19937 random(5545);
-    auto check = [](const std::string& line) {
-        ASSERT_EQ(morvik::detail::foldCutOffsets(line),
-                  morvik::detail::foldCutOffsetsByCharacter(line))
-            << testing::PrintToString(line);
-    };
     for (int round = 0; round < 20000; ++round) {
-        std::string line;
-        const std::size_t length = 60 + random() % 400;
-        while (line.size() < length) {
-            const auto& atom = atoms[random() % std::size(atoms)];
-            line += random() % 3 == 0 ? repeat(atom, 1 + random() % 20) : atom;
-        }
-        check(line);
-        if (round % 4 == 0) check(line + "\xE2\x82" + line);
+        const std::string line = randomLine(random, atoms, 20);
+        expectCutsOfReference(line);
+        if (round % 4 == 0) expectCutsOfReference(line + "\xE2\x82" + line);
     }
     for (const auto& filler : {std::string("a"), twoByte, threeByte, fourByte})
         for (const std::string run : {"\\", "^", "\\^", "^\\"})
             for (std::size_t times = 1; times < 8; ++times)
                 for (std::size_t before = 0; before < 90; ++before)
-                    check(repeat(filler, before) + repeat(run, times) + "n" + repeat(filler, 80));
-    check(repeat("\\", 1000));
-    check(repeat("^", 1001) + "n");
+                    expectCutsOfReference(repeat(filler, before) + repeat(run, times) + "n" +
+                                          repeat(filler, 80));
+    expectCutsOfReference(repeat("\\", 1000));
+    expectCutsOfReference(repeat("^", 1001) + "n");
 }
 
 // Folding in place gives what appending a folded copy gives, for lines of few and of many
