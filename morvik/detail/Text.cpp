@@ -228,7 +228,14 @@ void populateText(std::string& text, std::size_t from, std::size_t to) {
     // Whole pages inside the range only: the pages around it may hold other allocations.
     const auto start = (begin + from + page - 1) & ~(page - 1);
     const auto end = (begin + to) & ~(page - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    if (end <= start) return;
+    // A buffer the heap hands out again may already be resident: asking for its pages would
+    // walk their page tables for nothing. Pages are written front to back, so the range's last
+    // page stands for the range.
+    unsigned char resident = 0;
+    if (::mincore(reinterpret_cast<void*>(end - page), page, &resident) == 0 && (resident & 1))
+        return;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #else
     (void)text, (void)from, (void)to;
 #endif

@@ -105,7 +105,8 @@ void appendReplacingLineBreaks(std::string& out, std::string_view text,
 void reserveText(std::string& text, std::size_t capacity);
 
 // Asks the system for the whole pages of text's room between the offsets from and to (clipped to
-// its capacity) in one call, ahead of writing them, instead of one page fault each. Only advice:
+// its capacity) in one call, ahead of writing them, instead of one page fault each; nothing when
+// the range's last page is already resident (a buffer reused from the heap). Only advice:
 // where the system does not take it (before Linux 5.14, elsewhere), nothing changes.
 void populateText(std::string& text, std::size_t from, std::size_t to);
 
