@@ -1,0 +1,184 @@
+#include "detail/NodeBlocks.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+// Under AddressSanitizer the memory of a block that is not handed out, or given back, is marked
+// unusable, so that a use of a node after its release is still found.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVIK_NODE_BLOCKS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVIK_NODE_BLOCKS_ASAN 1
+#endif
+#if defined(MORVIK_NODE_BLOCKS_ASAN)
+#include <sanitizer/asan_interface.h>
+#define MORVIK_NODE_UNUSABLE(memory, bytes) ASAN_POISON_MEMORY_REGION(memory, bytes)
+#define MORVIK_NODE_USABLE(memory, bytes) ASAN_UNPOISON_MEMORY_REGION(memory, bytes)
+#else
+#define MORVIK_NODE_UNUSABLE(memory, bytes) ((void)(memory), (void)(bytes))
+#define MORVIK_NODE_USABLE(memory, bytes) ((void)(memory), (void)(bytes))
+#endif
+
+namespace morvik::detail {
+
+namespace {
+
+// A block is made of pages of this size, each starting with the address of its block, so that
+// the block of any node is found from the node's address alone (the page it lies in). Not the
+// system's page size: only the unit of this layout.
+constexpr std::size_t pageBytes = 4096;
+constexpr std::size_t largestBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t headerBytes = alignof(std::max_align_t);
+
+// A block's count starts this high while a NodeBlocks draws from it: the nodes it hands out are
+// counted there and settled once, when it leaves the block, so handing out a node costs no
+// atomic operation, and releases before that never bring the count to zero.
+constexpr std::size_t drawing = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+
+std::atomic<std::size_t> blocksInUse{0};
+thread_local NodeBlocks* drawnHere = nullptr;
+
+struct FreeMemory {
+    void operator()(void* memory) const noexcept { std::free(memory); }
+};
+
+char* alignUp(char* at, std::size_t alignment) {
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    return at + ((alignment - address % alignment) % alignment);
+}
+
+} // namespace
+
+// Sits after the first page's header: the live nodes of the block (plus `drawing` while a
+// NodeBlocks draws from it) and the block's memory, which it frees with the last of them.
+struct NodeBlocks::Block {
+    std::atomic<std::size_t> holds;
+    std::unique_ptr<void, FreeMemory> memory;
+
+    Block(std::size_t initialHolds, std::unique_ptr<void, FreeMemory> blockMemory) noexcept
+        : holds(initialHolds), memory(std::move(blockMemory)) {}
+
+    // A new block of bytes (a multiple of pageBytes), itself after its first page's header.
+    static Block* create(std::size_t bytes, std::size_t holds) {
+        std::unique_ptr<void, FreeMemory> memory(std::aligned_alloc(pageBytes, bytes));
+        if (!memory) throw std::bad_alloc();
+        auto* start = static_cast<char*>(memory.get());
+        auto* block = reinterpret_cast<Block*>(start + headerBytes);
+        *reinterpret_cast<Block**>(start) = block;
+        std::construct_at(block, holds, std::move(memory));
+        MORVIK_NODE_UNUSABLE(start + 2 * headerBytes, bytes - 2 * headerBytes);
+        blocksInUse.fetch_add(1, std::memory_order_relaxed);
+        return block;
+    }
+
+    static Block* of(const void* node) {
+        static_assert(sizeof(Block) <= headerBytes && alignof(Block) <= headerBytes);
+        const auto page = reinterpret_cast<std::uintptr_t>(node) & ~(pageBytes - 1);
+        return *reinterpret_cast<Block* const*>(page);
+    }
+
+    // Takes count off the block's holds and frees the block when none is left.
+    static void drop(Block* block, std::size_t count) noexcept {
+        if (block->holds.fetch_sub(count, std::memory_order_acq_rel) != count) return;
+        auto memory = std::move(block->memory);
+        std::destroy_at(block);
+        blocksInUse.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
+namespace {
+
+constexpr std::size_t firstBlockBytes(std::size_t expectedTextBytes) {
+    // The nodes of a parsed text take about one and a half times its size.
+    const std::size_t nodeBytes = expectedTextBytes + expectedTextBytes / 2;
+    return std::clamp(std::bit_ceil(std::max(nodeBytes, pageBytes)), pageBytes, largestBlockBytes);
+}
+
+} // namespace
+
+NodeBlocks::NodeBlocks(std::size_t expectedTextBytes) noexcept
+    : nextBlockBytes_(firstBlockBytes(std::min(expectedTextBytes, largestBlockBytes))) {}
+
+NodeBlocks::~NodeBlocks() {
+    leaveBlock();
+}
+
+void* NodeBlocks::allocate(std::size_t bytes, std::size_t alignment) {
+    if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
+    if (bytes > pageBytes - 2 * headerBytes) return allocateAlone(bytes);
+    char* at = alignUp(next_, alignment);
+    if (!block_ || at + bytes > pageEnd_) {
+        if (pageEnd_ == blockEnd_) {
+            startBlock(nextBlockBytes_);
+        } else {
+            MORVIK_NODE_USABLE(pageEnd_, headerBytes);
+            *reinterpret_cast<Block**>(pageEnd_) = block_;
+            next_ = pageEnd_ + headerBytes;
+            pageEnd_ += pageBytes;
+        }
+        at = alignUp(next_, alignment);
+    }
+    next_ = at + bytes;
+    MORVIK_NODE_USABLE(at, bytes);
+    ++handedOut_;
+    return at;
+}
+
+NodeBlocks::DrawnHere::DrawnHere(NodeBlocks& blocks) noexcept : before_(drawnHere) {
+    drawnHere = &blocks;
+}
+
+NodeBlocks::DrawnHere::~DrawnHere() {
+    drawnHere = before_;
+}
+
+void* NodeBlocks::allocateHere(std::size_t bytes, std::size_t alignment) {
+    if (!drawnHere) throw std::bad_alloc();
+    return drawnHere->allocate(bytes, alignment);
+}
+
+void NodeBlocks::release(void* memory, std::size_t bytes) noexcept {
+    if (!memory) return;
+    MORVIK_NODE_UNUSABLE(memory, bytes);
+    Block::drop(Block::of(memory), 1);
+}
+
+std::size_t NodeBlocks::blocksHeld() noexcept {
+    return blocksInUse.load(std::memory_order_relaxed);
+}
+
+void NodeBlocks::startBlock(std::size_t bytes) {
+    auto* block = Block::create(bytes, drawing);
+    leaveBlock();
+    block_ = block;
+    handedOut_ = 0;
+    auto* start = reinterpret_cast<char*>(block) - headerBytes;
+    next_ = start + 2 * headerBytes;
+    pageEnd_ = start + pageBytes;
+    blockEnd_ = start + bytes;
+    nextBlockBytes_ = std::min(bytes * 2, largestBlockBytes);
+}
+
+// A node too large for a page gets a block of its own, which it alone holds.
+void* NodeBlocks::allocateAlone(std::size_t bytes) {
+    const std::size_t total = (2 * headerBytes + bytes + pageBytes - 1) & ~(pageBytes - 1);
+    if (total < bytes) throw std::bad_alloc();
+    auto* memory = reinterpret_cast<char*>(Block::create(total, 1)) + headerBytes;
+    MORVIK_NODE_USABLE(memory, bytes);
+    return memory;
+}
+
+void NodeBlocks::leaveBlock() noexcept {
+    if (!block_) return;
+    Block::drop(block_, drawing - handedOut_);
+    block_ = nullptr;
+}
+
+} // namespace morvik::detail
