@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 // Under AddressSanitizer the memory of a block that is not handed out, or given back, is marked
 // unusable, so that a use of a node after its release is still found.
@@ -45,9 +51,56 @@ constexpr std::size_t drawing = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
 std::atomic<std::size_t> blocksInUse{0};
 thread_local NodeBlocks* drawnHere = nullptr;
 
-struct FreeMemory {
-    void operator()(void* memory) const noexcept { std::free(memory); }
+// The memory of one block, from the heap, given back when it goes. A large block is taken a page
+// larger and aligned inside, rather than asked for aligned: an aligned request leaves the heap
+// small pieces before and after it, which small objects then fill, so that the block, once
+// freed, is not merged back and a later parse takes fresh memory for its blocks (a file read
+// again and again peaked 6 to 40 MB higher so). A small block is asked for aligned, wasting no
+// page.
+class BlockMemory {
+public:
+    static constexpr std::size_t large = std::size_t{64} << 10;
+
+    // Throws std::bad_alloc when the system has no more.
+    explicit BlockMemory(std::size_t bytes)
+        : taken_(bytes < large ? std::aligned_alloc(pageBytes, bytes)
+                               : std::malloc(bytes + pageBytes)) {
+        if (!taken_) throw std::bad_alloc();
+        const auto address = reinterpret_cast<std::uintptr_t>(taken_);
+        start_ = static_cast<char*>(taken_) + (pageBytes - address % pageBytes) % pageBytes;
+    }
+    ~BlockMemory() { std::free(taken_); }
+    BlockMemory(BlockMemory&& other) noexcept
+        : taken_(std::exchange(other.taken_, nullptr)), start_(other.start_) {}
+    BlockMemory(const BlockMemory&) = delete;
+    BlockMemory& operator=(const BlockMemory&) = delete;
+    BlockMemory& operator=(BlockMemory&&) = delete;
+
+    char* start() const { return start_; }
+
+private:
+    void* taken_;
+    char* start_;
 };
+
+// Fresh memory of a large block is asked from the system whole, in one call, instead of one page
+// fault at a time as its nodes are written. Memory that the process already holds (heap memory
+// freed before) is left as it is: asking for it again would only cost time.
+void populateIfFresh(char* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    if (bytes < BlockMemory::large) return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+    if (end <= begin) return;
+    unsigned char resident = 0;
+    if (::mincore(reinterpret_cast<void*>(begin), page, &resident) != 0 || (resident & 1)) return;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)start, (void)bytes;
+#endif
+}
 
 char* alignUp(char* at, std::size_t alignment) {
     const auto address = reinterpret_cast<std::uintptr_t>(at);
@@ -57,29 +110,34 @@ char* alignUp(char* at, std::size_t alignment) {
 } // namespace
 
 // Sits after the first page's header: the live nodes of the block (plus `drawing` while a
-// NodeBlocks draws from it) and the block's memory, which it frees with the last of them.
+// NodeBlocks draws from it) and the block's memory, which goes with the last of them.
 struct NodeBlocks::Block {
     std::atomic<std::size_t> holds;
-    std::unique_ptr<void, FreeMemory> memory;
+    BlockMemory memory;
 
-    Block(std::size_t initialHolds, std::unique_ptr<void, FreeMemory> blockMemory) noexcept
+    Block(std::size_t initialHolds, BlockMemory&& blockMemory) noexcept
         : holds(initialHolds), memory(std::move(blockMemory)) {}
+
+    // Where the nodes of the first page start: after its header and the Block.
+    static constexpr std::size_t firstNode() {
+        return headerBytes + (sizeof(Block) + headerBytes - 1) / headerBytes * headerBytes;
+    }
 
     // A new block of bytes (a multiple of pageBytes), itself after its first page's header.
     static Block* create(std::size_t bytes, std::size_t holds) {
-        std::unique_ptr<void, FreeMemory> memory(std::aligned_alloc(pageBytes, bytes));
-        if (!memory) throw std::bad_alloc();
-        auto* start = static_cast<char*>(memory.get());
+        BlockMemory memory(bytes);
+        char* start = memory.start();
+        populateIfFresh(start, bytes);
         auto* block = reinterpret_cast<Block*>(start + headerBytes);
         *reinterpret_cast<Block**>(start) = block;
         std::construct_at(block, holds, std::move(memory));
-        MORVIK_NODE_UNUSABLE(start + 2 * headerBytes, bytes - 2 * headerBytes);
+        MORVIK_NODE_UNUSABLE(start + firstNode(), bytes - firstNode());
         blocksInUse.fetch_add(1, std::memory_order_relaxed);
         return block;
     }
 
     static Block* of(const void* node) {
-        static_assert(sizeof(Block) <= headerBytes && alignof(Block) <= headerBytes);
+        static_assert(alignof(Block) <= headerBytes && firstNode() < pageBytes / 2);
         const auto page = reinterpret_cast<std::uintptr_t>(node) & ~(pageBytes - 1);
         return *reinterpret_cast<Block* const*>(page);
     }
@@ -112,7 +170,7 @@ NodeBlocks::~NodeBlocks() {
 
 void* NodeBlocks::allocate(std::size_t bytes, std::size_t alignment) {
     if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
-    if (bytes > pageBytes - 2 * headerBytes) return allocateAlone(bytes);
+    if (bytes > pageBytes - Block::firstNode()) return allocateAlone(bytes);
     char* at = alignUp(next_, alignment);
     if (!block_ || at + bytes > pageEnd_) {
         if (pageEnd_ == blockEnd_) {
@@ -160,7 +218,7 @@ void NodeBlocks::startBlock(std::size_t bytes) {
     block_ = block;
     handedOut_ = 0;
     auto* start = reinterpret_cast<char*>(block) - headerBytes;
-    next_ = start + 2 * headerBytes;
+    next_ = start + Block::firstNode();
     pageEnd_ = start + pageBytes;
     blockEnd_ = start + bytes;
     nextBlockBytes_ = std::min(bytes * 2, largestBlockBytes);
@@ -168,9 +226,10 @@ void NodeBlocks::startBlock(std::size_t bytes) {
 
 // A node too large for a page gets a block of its own, which it alone holds.
 void* NodeBlocks::allocateAlone(std::size_t bytes) {
-    const std::size_t total = (2 * headerBytes + bytes + pageBytes - 1) & ~(pageBytes - 1);
+    const std::size_t total = (Block::firstNode() + bytes + pageBytes - 1) & ~(pageBytes - 1);
     if (total < bytes) throw std::bad_alloc();
-    auto* memory = reinterpret_cast<char*>(Block::create(total, 1)) + headerBytes;
+    auto* memory =
+        reinterpret_cast<char*>(Block::create(total, 1)) - headerBytes + Block::firstNode();
     MORVIK_NODE_USABLE(memory, bytes);
     return memory;
 }
