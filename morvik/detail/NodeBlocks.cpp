@@ -49,7 +49,6 @@ constexpr std::size_t headerBytes = alignof(std::max_align_t);
 constexpr std::size_t drawing = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
 
 std::atomic<std::size_t> blocksInUse{0};
-thread_local NodeBlocks* drawnHere = nullptr;
 
 // The memory of one block, from the heap, given back when it goes. A large block is taken a page
 // larger and aligned inside, rather than asked for aligned: an aligned request leaves the heap
@@ -168,7 +167,7 @@ NodeBlocks::~NodeBlocks() {
     leaveBlock();
 }
 
-void* NodeBlocks::allocate(std::size_t bytes, std::size_t alignment) {
+void* NodeBlocks::allocateTheLongWay(std::size_t bytes, std::size_t alignment) {
     if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
     if (bytes > pageBytes - Block::firstNode()) return allocateAlone(bytes);
     char* at = alignUp(next_, alignment);
@@ -189,17 +188,8 @@ void* NodeBlocks::allocate(std::size_t bytes, std::size_t alignment) {
     return at;
 }
 
-NodeBlocks::DrawnHere::DrawnHere(NodeBlocks& blocks) noexcept : before_(drawnHere) {
-    drawnHere = &blocks;
-}
-
-NodeBlocks::DrawnHere::~DrawnHere() {
-    drawnHere = before_;
-}
-
-void* NodeBlocks::allocateHere(std::size_t bytes, std::size_t alignment) {
-    if (!drawnHere) throw std::bad_alloc();
-    return drawnHere->allocate(bytes, alignment);
+void NodeBlocks::throwBadAlloc() {
+    throw std::bad_alloc();
 }
 
 void NodeBlocks::release(void* memory, std::size_t bytes) noexcept {

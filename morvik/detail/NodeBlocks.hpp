@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -24,15 +25,27 @@ public:
     NodeBlocks(const NodeBlocks&) = delete;
     NodeBlocks& operator=(const NodeBlocks&) = delete;
 
-    // Memory for bytes at the alignment (at most that of max_align_t); throws std::bad_alloc
-    // when the system has no more.
-    void* allocate(std::size_t bytes, std::size_t alignment);
+    // Memory for bytes at the alignment (a power of two, at most that of max_align_t); throws
+    // std::bad_alloc when the system has no more. Inline for a node that fits its page's rest.
+    void* allocate(std::size_t bytes, std::size_t alignment) {
+        const auto next = reinterpret_cast<std::uintptr_t>(next_);
+        const auto end = reinterpret_cast<std::uintptr_t>(pageEnd_);
+        const auto at = (next + alignment - 1) & ~(alignment - 1);
+        if (checksMemory || alignment > alignof(std::max_align_t) || at > end || bytes > end - at ||
+            !block_)
+            return allocateTheLongWay(bytes, alignment);
+        next_ += at + bytes - next;
+        ++handedOut_;
+        return next_ - bytes;
+    }
     // While it lives, allocateHere() on this thread draws from the blocks (the one named before
     // is named again after it).
     class DrawnHere {
     public:
-        explicit DrawnHere(NodeBlocks& blocks) noexcept;
-        ~DrawnHere();
+        explicit DrawnHere(NodeBlocks& blocks) noexcept : before_(drawnHere_) {
+            drawnHere_ = &blocks;
+        }
+        ~DrawnHere() { drawnHere_ = before_; }
         DrawnHere(const DrawnHere&) = delete;
         DrawnHere& operator=(const DrawnHere&) = delete;
 
@@ -40,7 +53,10 @@ public:
         NodeBlocks* before_;
     };
     // allocate() of the NodeBlocks drawn on this thread; throws std::bad_alloc with none.
-    static void* allocateHere(std::size_t bytes, std::size_t alignment);
+    static void* allocateHere(std::size_t bytes, std::size_t alignment) {
+        if (!drawnHere_) throwBadAlloc();
+        return drawnHere_->allocate(bytes, alignment);
+    }
 
     // Gives back the bytes at memory that allocate() of any NodeBlocks handed out.
     static void release(void* memory, std::size_t bytes) noexcept;
@@ -50,6 +66,18 @@ public:
 
 private:
     struct Block;
+    // Under AddressSanitizer every node goes the long way, which marks its memory usable.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool checksMemory = true;
+#elif defined(__has_feature)
+    static constexpr bool checksMemory = __has_feature(address_sanitizer);
+#else
+    static constexpr bool checksMemory = false;
+#endif
+    static inline thread_local NodeBlocks* drawnHere_ = nullptr;
+
+    [[noreturn]] static void throwBadAlloc();
+    void* allocateTheLongWay(std::size_t bytes, std::size_t alignment);
     void startBlock(std::size_t bytes);
     void* allocateAlone(std::size_t bytes);
     void leaveBlock() noexcept;
