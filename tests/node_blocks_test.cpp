@@ -3,7 +3,9 @@
 // another thread, a node whose construction throws), and large nodes in blocks of their own.
 #include "detail/NodeBlocks.hpp"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
@@ -14,6 +16,25 @@
 
 using morvik::detail::makeNode;
 using morvik::detail::NodeBlocks;
+
+namespace {
+// The allocations this program may still make before operator new throws; negative: no limit.
+std::atomic<long> allocationsBeforeFailure{-1};
+} // namespace
+
+void* operator new(std::size_t bytes) {
+    if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 &&
+        allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -81,6 +102,34 @@ TEST(NodeBlocks, GivesBackTheBlockOfANodeWhoseConstructionThrows) {
         EXPECT_THROW(makeNode<Throws>(blocks), std::runtime_error);
     }
     EXPECT_EQ(NodeBlocks::blocksHeld(), before);
+}
+
+// Memory that runs out at any point of a parse: the exception leaves the parse, and the partly
+// built tree, once dropped, gives back every block (and, under AddressSanitizer's leak check,
+// every heap block).
+TEST(NodeBlocks, GivesBackEveryBlockOfAParseThatRunsOutOfMemoryHalfWay) {
+    const LXText text = calendarOf(40);
+    const std::size_t before = NodeBlocks::blocksHeld();
+    int failedParses = 0;
+    for (long failAt = 0;; failAt += 7) {
+        auto document = std::make_shared<LXICalendar>();
+        bool failed = false;
+        allocationsBeforeFailure = failAt;
+        try {
+            document->parseWithString(text);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        allocationsBeforeFailure = -1;
+        if (!failed) {
+            EXPECT_EQ(document->objectAtIndex(0)->components()->size(), 40u);
+            break;
+        }
+        ++failedParses;
+        document.reset();
+        ASSERT_EQ(NodeBlocks::blocksHeld(), before) << "failing at allocation " << failAt;
+    }
+    EXPECT_GT(failedParses, 20);
 }
 
 TEST(NodeBlocks, GivesBackEveryBlockOfAParsedTreeWhenItIsFreed) {
