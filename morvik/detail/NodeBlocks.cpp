@@ -82,22 +82,45 @@ private:
     char* start_;
 };
 
-// Fresh memory of a large block is asked from the system whole, in one call, instead of one page
-// fault at a time as its nodes are written. Memory that the process already holds (heap memory
-// freed before) is left as it is: asking for it again would only cost time.
-void populateIfFresh(char* start, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    if (bytes < BlockMemory::large) return;
+// Fresh memory of a large block is asked from the system a window at a time, in one call each,
+// instead of one page fault at a time as its nodes are written; the window keeps what is asked
+// for ahead of the nodes small. Memory that the process already holds (heap memory freed before)
+// is left as it is: asking for it again would only cost time.
+constexpr std::size_t populatedAhead = std::size_t{256} << 10;
+
+std::uintptr_t systemPageBytes() {
+#if defined(__linux__)
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (page == 0 || (page & (page - 1)) != 0) return;
+    return page != 0 && (page & (page - 1)) == 0 ? page : 0;
+#else
+    return 0;
+#endif
+}
+
+// True for a large block whose first system page is not yet in memory: taken fresh from the
+// system. Asked before anything is written to it.
+bool isFresh(const char* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = systemPageBytes();
+    if (bytes < BlockMemory::large || page == 0) return false;
     const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
-    if (end <= begin) return;
     unsigned char resident = 0;
-    if (::mincore(reinterpret_cast<void*>(begin), page, &resident) != 0 || (resident & 1)) return;
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    return ::mincore(reinterpret_cast<void*>(begin), page, &resident) == 0 && !(resident & 1);
 #else
     (void)start, (void)bytes;
+    return false;
+#endif
+}
+
+// Asks for the whole system pages between from and to at once.
+void populate(const char* from, const char* to) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const auto page = systemPageBytes();
+    const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)from, (void)to;
 #endif
 }
 
@@ -122,11 +145,12 @@ struct NodeBlocks::Block {
         return headerBytes + (sizeof(Block) + headerBytes - 1) / headerBytes * headerBytes;
     }
 
-    // A new block of bytes (a multiple of pageBytes), itself after its first page's header.
-    static Block* create(std::size_t bytes, std::size_t holds) {
+    // A new block of bytes (a multiple of pageBytes), itself after its first page's header;
+    // fresh (when asked for) tells whether its memory came fresh from the system.
+    static Block* create(std::size_t bytes, std::size_t holds, bool* fresh = nullptr) {
         BlockMemory memory(bytes);
         char* start = memory.start();
-        populateIfFresh(start, bytes);
+        if (fresh) *fresh = isFresh(start, bytes);
         auto* block = reinterpret_cast<Block*>(start + headerBytes);
         *reinterpret_cast<Block**>(start) = block;
         std::construct_at(block, holds, std::move(memory));
@@ -179,6 +203,7 @@ void* NodeBlocks::allocateTheLongWay(std::size_t bytes, std::size_t alignment) {
             *reinterpret_cast<Block**>(pageEnd_) = block_;
             next_ = pageEnd_ + headerBytes;
             pageEnd_ += pageBytes;
+            if (populatedEnd_ && pageEnd_ > populatedEnd_) populateAhead();
         }
         at = alignUp(next_, alignment);
     }
@@ -203,7 +228,8 @@ std::size_t NodeBlocks::blocksHeld() noexcept {
 }
 
 void NodeBlocks::startBlock(std::size_t bytes) {
-    auto* block = Block::create(bytes, drawing);
+    bool fresh = false;
+    auto* block = Block::create(bytes, drawing, &fresh);
     leaveBlock();
     block_ = block;
     handedOut_ = 0;
@@ -212,6 +238,14 @@ void NodeBlocks::startBlock(std::size_t bytes) {
     pageEnd_ = start + pageBytes;
     blockEnd_ = start + bytes;
     nextBlockBytes_ = std::min(bytes * 2, largestBlockBytes);
+    populatedEnd_ = fresh ? start : nullptr;
+    if (populatedEnd_) populateAhead();
+}
+
+void NodeBlocks::populateAhead() noexcept {
+    const char* from = populatedEnd_;
+    populatedEnd_ += std::min<std::size_t>(populatedAhead, blockEnd_ - populatedEnd_);
+    populate(from, populatedEnd_);
 }
 
 // A node too large for a page gets a block of its own, which it alone holds.

@@ -79,6 +79,7 @@ private:
     [[noreturn]] static void throwBadAlloc();
     void* allocateTheLongWay(std::size_t bytes, std::size_t alignment);
     void startBlock(std::size_t bytes);
+    void populateAhead() noexcept;
     void* allocateAlone(std::size_t bytes);
     void leaveBlock() noexcept;
 
@@ -86,7 +87,8 @@ private:
     char* next_ = nullptr; // the next free byte of the current page
     char* pageEnd_ = nullptr;
     char* blockEnd_ = nullptr;
-    std::size_t handedOut_ = 0; // nodes of the current block, settled when it is left
+    char* populatedEnd_ = nullptr; // in a fresh block, the end of what was asked for; else null
+    std::size_t handedOut_ = 0;    // nodes of the current block, settled when it is left
     std::size_t nextBlockBytes_;
 };
 
