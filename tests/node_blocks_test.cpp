@@ -22,17 +22,19 @@ namespace {
 std::atomic<long> allocationsBeforeFailure{-1};
 } // namespace
 
-void* operator new(std::size_t bytes) {
+// Not inlined: where a tool (valgrind) puts its own operator new in place of this one, the
+// program's deletes must reach the tool's operator delete too, not free() directly.
+[[gnu::noinline]] void* operator new(std::size_t bytes) {
     if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 &&
         allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0)
         throw std::bad_alloc();
     if (void* memory = std::malloc(bytes ? bytes : 1)) return memory;
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept {
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
     std::free(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
     std::free(memory);
 }
 
@@ -109,6 +111,12 @@ TEST(NodeBlocks, GivesBackTheBlockOfANodeWhoseConstructionThrows) {
 // every heap block).
 TEST(NodeBlocks, GivesBackEveryBlockOfAParseThatRunsOutOfMemoryHalfWay) {
     const LXText text = calendarOf(40);
+    allocationsBeforeFailure = 1000000;
+    auto probe = std::make_shared<LXICalendar>();
+    const bool replaced = allocationsBeforeFailure != 1000000;
+    allocationsBeforeFailure = -1;
+    probe.reset();
+    if (!replaced) GTEST_SKIP() << "this program's operator new is not in use (valgrind?)";
     const std::size_t before = NodeBlocks::blocksHeld();
     int failedParses = 0;
     for (long failAt = 0;; failAt += 7) {
