@@ -251,3 +251,38 @@ TEST(ThreadSafety, ParameterListsOfAFreshTreeAreMadeOnceForAllThreads) {
         }
     }
 }
+
+// The nodes of a parsed tree share blocks of memory. Threads that let go of nodes of one tree at
+// once, while others parse trees of their own into new blocks, must each give back their nodes
+// and the last of them every block.
+TEST(ThreadSafety, NodesOfOneTreeLetGoOnManyThreadsWhileOthersParse) {
+    constexpr int holders = 6, parsers = 2, rounds = 20;
+    const std::string expected = LXICalendar::initWithString(sharedText)->description();
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::shared_ptr<LXICalendarProperty>> kept;
+        {
+            const auto tree = LXICalendar::initWithString(sharedText);
+            for (const auto& component : *tree->objectAtIndex(0)->components())
+                for (const auto& property : *component->properties())
+                    kept.push_back(property);
+        }
+        // Only the threads below hold the nodes now.
+        std::vector<std::vector<std::shared_ptr<LXICalendarProperty>>> shares(holders, kept);
+        kept.clear();
+        std::atomic<int> faults{0};
+        std::vector<std::function<void()>> bodies;
+        for (int index = 0; index < holders; ++index)
+            bodies.emplace_back([&, index] {
+                for (auto& property : shares[index]) {
+                    if (!property->name()) ++faults;
+                    property.reset();
+                }
+            });
+        for (int index = 0; index < parsers; ++index)
+            bodies.emplace_back([&] {
+                if (LXICalendar::initWithString(sharedText)->description() != expected) ++faults;
+            });
+        runTogether(std::move(bodies));
+        EXPECT_EQ(faults.load(), 0);
+    }
+}

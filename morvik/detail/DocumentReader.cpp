@@ -3,6 +3,7 @@
 #include "LXICalendar.hpp"
 #include "detail/LineFormat.hpp"
 #include "detail/Lists.hpp"
+#include "detail/NodeBlocks.hpp"
 #include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
 
@@ -23,8 +24,8 @@ class Reader {
 public:
     Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
            std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings,
-           LXICalendarPropertyLines* lines)
-        : objects_(objects), stack_(stack), findings_(findings), lines_(lines) {}
+           LXICalendarPropertyLines* lines, std::size_t textBytes)
+        : objects_(objects), stack_(stack), findings_(findings), lines_(lines), nodes_(textBytes) {}
 
     void read(std::string_view text) {
         forEachLogicalLine(
@@ -68,7 +69,7 @@ private:
         }
         std::shared_ptr<LXICalendarComponent> component;
         if (stack_.empty()) {
-            auto object = std::make_shared<LXICalendarObject>();
+            auto object = makeNode<LXICalendarObject>(nodes_);
             objects_.push_back(object);
             if (type == "VCALENDAR") {
                 // The first VERSION and PRODID lines of this block fill the defaults in place.
@@ -81,7 +82,7 @@ private:
             }
             component = std::move(object);
         } else {
-            component = std::make_shared<LXICalendarComponent>();
+            component = makeNode<LXICalendarComponent>(nodes_);
             stack_.back()->addComponent(component);
         }
         component->setType(std::move(type));
@@ -117,7 +118,7 @@ private:
         const bool fillsDefault = property != nullptr;
         if (findings_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
-            property = std::make_shared<LXICalendarProperty>();
+            property = makeNode<LXICalendarProperty>(nodes_);
             property->setName(name);
         }
         // Most heads are written back as they were read: those keep their text, and their
@@ -174,6 +175,8 @@ private:
     // The BEGIN lines of the open blocks, kept only when findings are asked for.
     std::vector<OpenLine> openLines_;
     std::shared_ptr<LXICalendarProperty> version_, prodid_;
+    // The memory of the nodes made here: they outlive the reader, the blocks as long as they do.
+    NodeBlocks nodes_;
 };
 
 } // namespace
@@ -181,7 +184,7 @@ private:
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
                   LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
-    Reader(objects, stack, findings, lines).read(text);
+    Reader(objects, stack, findings, lines, text.size()).read(text);
 }
 
 } // namespace morvik::detail
