@@ -5,6 +5,7 @@
 #include "detail/Lists.hpp"
 #include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
+#include "detail/ValueNames.hpp"
 
 namespace morvik::detail {
 
@@ -118,7 +119,7 @@ private:
         if (findings_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
             property = std::make_shared<LXICalendarProperty>();
-            property->setName(name);
+            ValueNameAccess::setNameAsRead(*property, name);
         }
         // Most heads are written back as they were read: those keep their text, and their
         // parameter list is made only when someone asks for it. The others, and the defaults

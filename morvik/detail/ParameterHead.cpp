@@ -1,5 +1,7 @@
 #include "detail/ParameterHead.hpp"
 
+#include "detail/ValueNames.hpp"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +32,8 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
         auto parameter = std::make_shared<LXICalendarParameter>();
         const auto piece = splitParameter(pieces[index]);
         if (piece.hasEquals) {
-            parameter->setName(nameAsWritten(piece.name, NamePlace::InHead));
+            ValueNameAccess::setNameAsRead(*parameter,
+                                           nameAsWritten(piece.name, NamePlace::InHead));
             parameter->setValue(std::string(piece.value));
         }
         list.push_back(std::move(parameter));
