@@ -8,6 +8,7 @@
 #include "detail/ParameterHead.hpp"
 #include "detail/ValueText.hpp"
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -66,7 +67,7 @@ std::uintptr_t LXICalendarProperty::readHead() const {
     const auto head = head_.load(std::memory_order_relaxed);
     if (head & listMade) return head;
     auto made = std::make_shared<MadeList>();
-    const auto text = headTextAt(head);
+    const auto text = headTextAt(head, headLength_);
     if (!text.empty()) appendParametersOf(made->own, HeadPieces(text));
     // The text stays with the list: a writer on another thread may be copying it now.
     made->headText = head;
@@ -78,13 +79,20 @@ std::uintptr_t LXICalendarProperty::readHead() const {
 }
 
 void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
+    if (parameterText.size() > std::numeric_limits<decltype(headLength_)>::max()) {
+        // Too long for the length field: read into the list at once.
+        auto list = newList<LXICalendarParameter>();
+        appendParametersOf(*list, HeadPieces(parameterText));
+        return setParameters(std::move(list));
+    }
     freeHead();
-    head_.store(parameterText.empty() ? 0 : newHeadText(parameterText), std::memory_order_release);
+    headLength_ = static_cast<decltype(headLength_)>(parameterText.size());
+    head_.store(newHeadText(parameterText), std::memory_order_release);
 }
 
 std::size_t LXICalendarProperty::parametersSizeEstimate() const {
     const auto head = head_.load(std::memory_order_acquire);
-    if (!(head & listMade)) return headTextAt(head).size();
+    if (!(head & listMade)) return headLength_;
     std::size_t size = 0;
     auto length = [](const LXText& text) { return text ? text->size() : 0; };
     if (const auto& parameters = listAt(head)->parameters)
@@ -235,7 +243,7 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
     if (const auto head = head_.load(std::memory_order_acquire); !(head & listMade)) {
         // Read from a line and never asked for: written as it was read.
-        out.append(headTextAt(head));
+        out.append(headTextAt(head, headLength_));
     } else if (const auto& parameters = listAt(head)->parameters) {
         for (const auto& parameter : *parameters) {
             out.push_back(';');

@@ -196,11 +196,14 @@ private:
     // One word: the address of the parameter text as read (a buffer of its own, see
     // detail/ParameterHead; 0 for none) while the list is not made, and once it is made the
     // address of its MadeList with the lowest bit (free in an aligned address) set, and the next
-    // one too when the list is the block's own. The head text
-    // is neither changed nor freed while const readers may use it, so a writer may copy it while
-    // another thread makes the list. A parsed tree holds hundreds of thousands of properties, and
-    // most of them are never asked for their parameters: they never make the block.
+    // one too when the list is the block's own. The head text is neither changed nor freed while
+    // const readers may use it, so a writer may copy it while another thread makes the list. A
+    // parsed tree holds hundreds of thousands of properties, and most of them are never asked for
+    // their parameters: they never make the block.
     static constexpr std::uintptr_t listMade = 1;
     static constexpr std::uintptr_t listInBlock = 2;
+    // The length of the head text while the list is not made. Declared first of the fields, so
+    // that it fills the four bytes of padding at the end of the base class.
+    std::uint32_t headLength_ = 0;
     mutable std::atomic<std::uintptr_t> head_{0};
 };

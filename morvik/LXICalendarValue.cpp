@@ -10,7 +10,7 @@ LXICalendarValue::LXICalendarValue()
     : name_(reinterpret_cast<std::uintptr_t>(&morvik::detail::absentName())) {}
 
 LXICalendarValue::LXICalendarValue(const LXICalendarValue& other)
-    : type_(other.type_), value_(other.value_), name_(other.name_) {
+    : value_(other.value_), name_(other.name_), type_(other.type_) {
     if (name_ & ownName) ownNewName(other.name());
 }
 

@@ -74,7 +74,6 @@ private:
     // Gives the object a name of its own; only for an object without one.
     template <class Text> void ownNewName(Text&& name);
 
-    std::int32_t type_ = 0;
     LXText value_;
     // The address of the name's text, with the lowest bit (free in an aligned address) set when
     // the text is the object's own (made by setName, freed with the object); otherwise the text
@@ -83,4 +82,6 @@ private:
     // well known.
     static constexpr std::uintptr_t ownName = 1;
     std::uintptr_t name_;
+    // Last, so that a derived class may place a four-byte field in the padding after it.
+    std::int32_t type_ = 0;
 };
