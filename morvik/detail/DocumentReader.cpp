@@ -103,6 +103,10 @@ private:
                          "'");
             openLines_.pop_back();
         }
+        // A block's counts are known only at its end: its lists give back the room they grew
+        // beyond them, since a parsed tree is kept whole for as long as it is used.
+        if (const auto& properties = stack_.back()->properties()) properties->shrink_to_fit();
+        if (const auto& components = stack_.back()->components()) components->shrink_to_fit();
         stack_.pop_back();
     }
 
