@@ -8,6 +8,10 @@
 #include "detail/ParameterHead.hpp"
 #include "detail/ValueText.hpp"
 
+#include <limits>
+#include <memory>
+#include <utility>
+
 using namespace morvik::detail;
 
 // A new property starts as one read from a line without parameters: its empty list is made only
@@ -15,7 +19,9 @@ using namespace morvik::detail;
 LXICalendarProperty::LXICalendarProperty() = default;
 
 LXICalendarProperty::LXICalendarProperty(const LXICalendarProperty& other)
-    : LXICalendarValue(other), parameters_(other.parameters()), head_(listMade) {}
+    : LXICalendarValue(other) {
+    setParameters(other.parameters());
+}
 
 LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& other) {
     LXICalendarValue::operator=(other);
@@ -24,47 +30,73 @@ LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& o
 }
 
 LXICalendarProperty::~LXICalendarProperty() {
-    freeOwnHeadText();
+    freeHead();
 }
 
-void LXICalendarProperty::freeOwnHeadText() {
-    freeHeadText(head_.load(std::memory_order_relaxed) & ~listMade);
-}
-
-void LXICalendarProperty::dropHeadText() {
-    freeOwnHeadText();
-    head_.store(listMade, std::memory_order_release);
+void LXICalendarProperty::freeHead() {
+    const auto head = head_.load(std::memory_order_relaxed);
+    if (!(head & listMade)) return freeHeadText(head);
+    MadeList* made = listAt(head);
+    freeHeadText(std::exchange(made->headText, 0));
+    if (!(head & listInBlock)) {
+        // Taken back by the owner that made it, and freed as it goes.
+        const std::unique_ptr<MadeList> owned(made);
+        return;
+    }
+    // A block that holds its own list goes when the last holder of the list lets it go.
+    const auto handle = std::move(made->parameters);
 }
 
 void LXICalendarProperty::setParameters(LXList<LXICalendarParameter> parameters) {
-    parameters_ = std::move(parameters);
-    dropHeadText();
+    const auto head = head_.load(std::memory_order_relaxed);
+    if ((head & listMade) && !(head & listInBlock)) {
+        MadeList& made = *listAt(head);
+        made.parameters = std::move(parameters);
+        freeHeadText(std::exchange(made.headText, 0));
+        return;
+    }
+    auto made = std::make_unique<MadeList>();
+    made->parameters = std::move(parameters);
+    freeHead();
+    head_.store(reinterpret_cast<std::uintptr_t>(made.release()) | listMade,
+                std::memory_order_release);
 }
 
-void LXICalendarProperty::readHead() const {
+std::uintptr_t LXICalendarProperty::readHead() const {
     const std::lock_guard lock(headMutexFor(this));
     const auto head = head_.load(std::memory_order_relaxed);
-    if (head & listMade) return;
-    auto list = newList<LXICalendarParameter>();
-    const auto text = headTextAt(head);
-    if (!text.empty()) appendParametersOf(*list, HeadPieces(text));
-    parameters_ = std::move(list);
-    head_.store(head | listMade, std::memory_order_release);
+    if (head & listMade) return head;
+    auto made = std::make_shared<MadeList>();
+    const auto text = headTextAt(head, headLength_);
+    if (!text.empty()) appendParametersOf(made->own, HeadPieces(text));
+    // The text stays with the list: a writer on another thread may be copying it now.
+    made->headText = head;
+    // The list shares the block's ownership: the block stays as long as the list is held.
+    made->parameters = LXList<LXICalendarParameter>(made, &made->own);
+    const auto madeHead = reinterpret_cast<std::uintptr_t>(made.get()) | listMade | listInBlock;
+    head_.store(madeHead, std::memory_order_release);
+    return madeHead;
 }
 
 void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
-    freeOwnHeadText();
-    parameters_ = nullptr;
-    head_.store(parameterText.empty() ? 0 : newHeadText(parameterText), std::memory_order_release);
+    if (parameterText.size() > std::numeric_limits<decltype(headLength_)>::max()) {
+        // Too long for the length field: read into the list at once.
+        auto list = newList<LXICalendarParameter>();
+        appendParametersOf(*list, HeadPieces(parameterText));
+        return setParameters(std::move(list));
+    }
+    freeHead();
+    headLength_ = static_cast<decltype(headLength_)>(parameterText.size());
+    head_.store(newHeadText(parameterText), std::memory_order_release);
 }
 
 std::size_t LXICalendarProperty::parametersSizeEstimate() const {
     const auto head = head_.load(std::memory_order_acquire);
-    if (!(head & listMade)) return headTextAt(head).size();
+    if (!(head & listMade)) return headLength_;
     std::size_t size = 0;
     auto length = [](const LXText& text) { return text ? text->size() : 0; };
-    if (parameters_)
-        for (const auto& parameter : *parameters_)
+    if (const auto& parameters = listAt(head)->parameters)
+        for (const auto& parameter : *parameters)
             size += parameter ? length(parameter->name()) + length(parameter->value()) + 2 : 1;
     return size;
 }
@@ -211,9 +243,9 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
     if (const auto head = head_.load(std::memory_order_acquire); !(head & listMade)) {
         // Read from a line and never asked for: written as it was read.
-        out.append(headTextAt(head));
-    } else if (parameters_) {
-        for (const auto& parameter : *parameters_) {
+        out.append(headTextAt(head, headLength_));
+    } else if (const auto& parameters = listAt(head)->parameters) {
+        for (const auto& parameter : *parameters) {
             out.push_back(';');
             // An empty piece of the head (";;") is read as a parameter with neither name nor
             // value, and written again as the empty piece.

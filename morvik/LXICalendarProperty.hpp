@@ -27,8 +27,9 @@ public:
     // A property read from text makes its list from the line's text on the first call; every
     // later call gives the same list. Safe from many threads at once.
     const LXList<LXICalendarParameter>& parameters() const {
-        if (!(head_.load(std::memory_order_acquire) & listMade)) readHead();
-        return parameters_;
+        auto head = head_.load(std::memory_order_acquire);
+        if (!(head & listMade)) head = readHead();
+        return listAt(head)->parameters;
     }
     void setParameters(LXList<LXICalendarParameter> parameters);
 
@@ -167,27 +168,42 @@ protected:
 
 private:
     friend struct morvik::detail::PropertyHeadAccess;
+    // The parameter list once made, in a small block of its own, with the head text it was made
+    // from (0 for none): a writer on another thread may still be copying that text, so it is
+    // freed only with the block or by a change, where no const reader may run. A list made from
+    // the head lives in the block itself (`own`, which `parameters` points to and shares the
+    // block's ownership through), so that reaching it costs no more than an inline list did; a
+    // list handed in by setParameters or a copy is only held.
+    struct MadeList {
+        LXList<LXICalendarParameter> parameters;
+        std::uintptr_t headText = 0;
+        std::vector<std::shared_ptr<LXICalendarParameter>> own;
+    };
+    static MadeList* listAt(std::uintptr_t head) {
+        return reinterpret_cast<MadeList*>(head & ~(listMade | listInBlock));
+    }
     // Makes the list from the head text, once (under a lock: concurrent const readers may all
-    // ask).
-    void readHead() const;
+    // ask), and gives the new value of head_.
+    std::uintptr_t readHead() const;
     // Holds the parameter text of a line as read (";NAME=VALUE..."); the list is made from it
     // when first asked for, and until then the writer copies it as it stands.
     void keepHeadAsRead(std::string_view parameterText);
     std::size_t parametersSizeEstimate() const;
-    // Frees the head text and marks the list as made; only where no const reader may run.
-    void dropHeadText();
-    // Frees the head text, if any, and leaves head_ as it is: the caller sets it or is the
-    // destructor. Only where no const reader may run.
-    void freeOwnHeadText();
+    // Frees what head_ holds (the head text, or the made list and its text) and leaves head_ as
+    // it is: the caller sets it or is the destructor. Only where no const reader may run.
+    void freeHead();
 
-    // Valid once head_ has listMade. Made by a const reader, hence mutable; never changed by
-    // one once made.
-    mutable LXList<LXICalendarParameter> parameters_;
-    // The address of the parameter text as read (a buffer of its own, see detail/ParameterHead;
-    // 0 for none), with the lowest bit (free in an aligned address) set once parameters_ has
-    // been made. The text is neither changed nor freed while const readers may use it, so a
-    // writer may copy it while another thread makes the list. One word: a parsed tree holds
-    // hundreds of thousands of properties.
+    // One word: the address of the parameter text as read (a buffer of its own, see
+    // detail/ParameterHead; 0 for none) while the list is not made, and once it is made the
+    // address of its MadeList with the lowest bit (free in an aligned address) set, and the next
+    // one too when the list is the block's own. The head text is neither changed nor freed while
+    // const readers may use it, so a writer may copy it while another thread makes the list. A
+    // parsed tree holds hundreds of thousands of properties, and most of them are never asked for
+    // their parameters: they never make the block.
     static constexpr std::uintptr_t listMade = 1;
+    static constexpr std::uintptr_t listInBlock = 2;
+    // The length of the head text while the list is not made. Declared first of the fields, so
+    // that it fills the four bytes of padding at the end of the base class.
+    std::uint32_t headLength_ = 0;
     mutable std::atomic<std::uintptr_t> head_{0};
 };

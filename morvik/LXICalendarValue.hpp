@@ -3,19 +3,27 @@
 
 #include "LXICalendarTypes.hpp"
 
+#include <cstdint>
+
+namespace morvik::detail {
+struct ValueNameAccess;
+}
+
 class LXICalendarValue {
 public:
     // Tag 0, name and value absent.
-    LXICalendarValue() = default;
-    LXICalendarValue(const LXICalendarValue&) = default;
-    LXICalendarValue& operator=(const LXICalendarValue&) = default;
-    virtual ~LXICalendarValue() = default;
+    LXICalendarValue();
+    // A copy has the name of the original: shared where the original's is shared, a copy of its
+    // own where the original has a name of its own.
+    LXICalendarValue(const LXICalendarValue& other);
+    LXICalendarValue& operator=(const LXICalendarValue& other);
+    virtual ~LXICalendarValue();
 
     // True when the name (value) is present and not empty.
-    bool hasName() const { return name_ && !name_->empty(); }
+    bool hasName() const { return name() && !name()->empty(); }
     bool hasValue() const { return value_ && !value_->empty(); }
     // Exact, case-sensitive comparison; an absent or empty argument never matches.
-    bool isName(const LXText& name) const { return matches(name_, name); }
+    bool isName(const LXText& name) const { return matches(this->name(), name); }
     bool isValue(const LXText& value) const { return matches(value_, value); }
 
     // The tag is stored and returned; nothing else in the library reads it.
@@ -24,9 +32,14 @@ public:
     const LXText& value() const { return value_; }
     void setValue(const LXText& value) { value_ = value; }
     void setValue(LXText&& value) { value_ = std::move(value); }
-    const LXText& name() const { return name_; }
-    void setName(const LXText& name) { name_ = name; }
-    void setName(LXText&& name) { name_ = std::move(name); }
+    // The name. A name read from text that is one of the well-known property and parameter names
+    // is shared by every value read with it (one immutable text, never freed); setName gives the
+    // object a name of its own, which later setName calls assign in place. So take name() anew
+    // after setName or an assignment: a reference taken before, while the name was shared,
+    // stays valid but keeps showing the text it showed.
+    const LXText& name() const { return *reinterpret_cast<const LXText*>(name_ & ~ownName); }
+    void setName(const LXText& name);
+    void setName(LXText&& name);
 
     // The text form of this object. A plain value has no iCalendar form: it gives its value text
     // (empty when absent). Derived classes write their iCalendar text.
@@ -54,7 +67,21 @@ public:
     }
 
 private:
-    std::int32_t type_ = 0;
+    friend struct morvik::detail::ValueNameAccess;
+    // Points the name at a shared text; only for an object without a name of its own.
+    void shareName(const LXText& shared) { name_ = reinterpret_cast<std::uintptr_t>(&shared); }
+    LXText* ownedName() const { return reinterpret_cast<LXText*>(name_ & ~ownName); }
+    // Gives the object a name of its own; only for an object without one.
+    template <class Text> void ownNewName(Text&& name);
+
     LXText value_;
-    LXText name_;
+    // The address of the name's text, with the lowest bit (free in an aligned address) set when
+    // the text is the object's own (made by setName, freed with the object); otherwise the text
+    // is shared (the absent name or a well-known name) and never freed. One word instead of a
+    // text of 40 bytes: a parsed tree holds hundreds of thousands of names, nearly all of them
+    // well known.
+    static constexpr std::uintptr_t ownName = 1;
+    std::uintptr_t name_;
+    // Last, so that a derived class may place a four-byte field in the padding after it.
+    std::int32_t type_ = 0;
 };

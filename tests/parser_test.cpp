@@ -391,3 +391,27 @@ TEST(Parser, EditsOfAParameterListMadeFromTheLineAreWritten) {
     y->removeParameterForName(std::string("B"));
     EXPECT_EQ(other->description(), "BEGIN:VEVENT\r\nX:v\r\nY:w\r\nEND:VEVENT\r\n");
 }
+
+// Assigning over a property read from text replaces its kept parameters by the other's list,
+// whether either list is made yet or not; a property assigned from itself keeps its own.
+TEST(Parser, AssignmentOverAPropertyReadFromTextTakesTheOtherList) {
+    const auto document = LXICalendar::initWithString(
+        "BEGIN:VEVENT\r\nX;A=1:v\r\nY;B=2:w\r\nZ;C=3:u\r\nEND:VEVENT\r\n");
+    const auto& event = *document->objectAtIndex(0);
+    const auto x = event.propertyAtIndex(0), y = event.propertyAtIndex(1);
+    const auto z = event.propertyAtIndex(2);
+    *x = *y;
+    EXPECT_EQ(x->parameters(), y->parameters());
+    EXPECT_EQ(x->description(), "Y;B=2:w\r\n");
+    *z = *event.propertyAtIndex(2);
+    EXPECT_EQ(z->description(), "Z;C=3:u\r\n");
+    const auto list = z->parameters();
+    *z = *event.propertyAtIndex(2);
+    EXPECT_EQ(z->parameters(), list);
+    // Over a made list: the list is replaced, and the one before is left to its holders.
+    *z = *x;
+    EXPECT_EQ(z->parameters(), y->parameters());
+    EXPECT_EQ(list->size(), 1u);
+    EXPECT_EQ(document->description(),
+              "BEGIN:VEVENT\r\nY;B=2:w\r\nY;B=2:w\r\nY;B=2:w\r\nEND:VEVENT\r\n");
+}

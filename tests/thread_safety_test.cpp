@@ -1,7 +1,7 @@
-// Threads: the participation-status table reached first from many threads at once, and one tree
-// read and written by many threads at once beside threads that build and parse documents of
-// their own. Run under ThreadSanitizer, a data race fails the run; run plainly, every thread
-// still checks what it reads.
+// Threads: the participation-status table and the table of well-known names reached first from
+// many threads at once, and one tree read and written by many threads at once beside threads that
+// build and parse documents of their own. Run under ThreadSanitizer, a data race fails the run;
+// run plainly, every thread still checks what it reads.
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -102,6 +102,29 @@ TEST(ThreadSafety, StatusTableReachedFirstFromManyThreadsIsMadeOnce) {
         EXPECT_EQ(statuses[index], LXICalendarParticipationStatusDelegated) << "thread " << index;
     }
     EXPECT_EQ(*tables[0], expected);
+}
+
+// Before any other test here parses, so that these threads are the first to reach the table of
+// well-known names: every thread's values share the one text of each name.
+TEST(ThreadSafety, NameTableReachedFirstFromManyThreadsIsMadeOnce) {
+    constexpr int threads = 16;
+    std::vector<const LXText*> summaries(threads), partstats(threads);
+    std::vector<std::function<void()>> bodies;
+    for (int index = 0; index < threads; ++index)
+        bodies.emplace_back([&, index] {
+            const auto document = LXICalendar::initWithString(sharedText);
+            const auto event = document->objectAtIndex(0)->events().front();
+            summaries[index] = &event->propertyForName(std::string("SUMMARY"))->name();
+            const auto attendee = event->propertyForName(std::string("ATTENDEE"));
+            partstats[index] = &attendee->parameterAtIndex(0)->name();
+        });
+    runTogether(std::move(bodies));
+    for (int index = 0; index < threads; ++index) {
+        EXPECT_EQ(summaries[index], summaries[0]) << "thread " << index;
+        EXPECT_EQ(partstats[index], partstats[0]) << "thread " << index;
+    }
+    EXPECT_EQ(*summaries[0], "SUMMARY");
+    EXPECT_EQ(*partstats[0], "PARTSTAT");
 }
 
 TEST(ThreadSafety, SharedTreeReadAndWrittenWhileOthersBuildAndParse) {

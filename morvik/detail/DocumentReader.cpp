@@ -6,6 +6,7 @@
 #include "detail/NodeBlocks.hpp"
 #include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
+#include "detail/ValueNames.hpp"
 
 namespace morvik::detail {
 
@@ -103,6 +104,10 @@ private:
                          "'");
             openLines_.pop_back();
         }
+        // A block's counts are known only at its end: its lists give back the room they grew
+        // beyond them, since a parsed tree is kept whole for as long as it is used.
+        if (const auto& properties = stack_.back()->properties()) properties->shrink_to_fit();
+        if (const auto& components = stack_.back()->components()) components->shrink_to_fit();
         stack_.pop_back();
     }
 
@@ -119,7 +124,7 @@ private:
         if (findings_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
             property = makeNode<LXICalendarProperty>(nodes_);
-            property->setName(name);
+            ValueNameAccess::setNameAsRead(*property, name);
         }
         // Most heads are written back as they were read: those keep their text, and their
         // parameter list is made only when someone asks for it. The others, and the defaults

@@ -1,5 +1,7 @@
 #include "detail/ParameterHead.hpp"
 
+#include "detail/ValueNames.hpp"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -30,40 +32,29 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
         auto parameter = std::make_shared<LXICalendarParameter>();
         const auto piece = splitParameter(pieces[index]);
         if (piece.hasEquals) {
-            parameter->setName(nameAsWritten(piece.name, NamePlace::InHead));
+            ValueNameAccess::setNameAsRead(*parameter,
+                                           nameAsWritten(piece.name, NamePlace::InHead));
             parameter->setValue(std::string(piece.value));
         }
         list.push_back(std::move(parameter));
     }
 }
 
-namespace {
-
-using Word = std::size_t;
-
-Word* wordsAt(std::uintptr_t address) {
-    return reinterpret_cast<Word*>(address);
-}
-
-} // namespace
-
 std::uintptr_t newHeadText(std::string_view text) {
-    const std::size_t words = 1 + (text.size() + sizeof(Word) - 1) / sizeof(Word);
-    auto buffer = std::make_unique_for_overwrite<Word[]>(words);
-    buffer[0] = text.size();
-    std::memcpy(buffer.get() + 1, text.data(), text.size());
+    if (text.empty()) return 0;
+    auto buffer = std::make_unique_for_overwrite<char[]>(text.size());
+    std::memcpy(buffer.get(), text.data(), text.size());
     return reinterpret_cast<std::uintptr_t>(buffer.release());
 }
 
-std::string_view headTextAt(std::uintptr_t address) {
+std::string_view headTextAt(std::uintptr_t address, std::size_t length) {
     if (!address) return {};
-    const Word* words = wordsAt(address);
-    return {reinterpret_cast<const char*>(words + 1), words[0]};
+    return {reinterpret_cast<const char*>(address), length};
 }
 
 void freeHeadText(std::uintptr_t address) {
     // Taken back by the owner that made it, and freed as it goes.
-    std::unique_ptr<Word[]>{wordsAt(address)};
+    std::unique_ptr<char[]>{reinterpret_cast<char*>(address)};
 }
 
 std::mutex& headMutexFor(const void* object) {

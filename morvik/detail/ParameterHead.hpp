@@ -29,11 +29,11 @@ bool parametersWriteBackAsRead(const HeadPieces& pieces);
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
                         const HeadPieces& pieces);
 
-// A property's parameter text as read, in one buffer of its own: its length, then its bytes. The
-// property keeps the buffer's address in one word (see LXICalendarProperty::head_); the buffer
-// is aligned, so the address leaves its lowest bit free. 0 is the empty text.
+// A property's parameter text as read, in one buffer of its own that holds its bytes alone: the
+// property keeps the length beside the buffer's address (see LXICalendarProperty::head_). The
+// buffer is aligned, so the address leaves its lowest bits free. 0 is the empty text.
 std::uintptr_t newHeadText(std::string_view text);
-std::string_view headTextAt(std::uintptr_t address);
+std::string_view headTextAt(std::uintptr_t address, std::size_t length);
 void freeHeadText(std::uintptr_t address);
 
 // One of a fixed set of mutexes, picked by the object's address: the lock under which a
