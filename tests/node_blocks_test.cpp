@@ -119,7 +119,7 @@ TEST(NodeBlocks, GivesBackEveryBlockOfAParseThatRunsOutOfMemoryHalfWay) {
     if (!replaced) GTEST_SKIP() << "this program's operator new is not in use (valgrind?)";
     const std::size_t before = NodeBlocks::blocksHeld();
     int failedParses = 0;
-    for (long failAt = 0;; failAt += 7) {
+    for (long failAt = 0;; ++failAt) {
         auto document = std::make_shared<LXICalendar>();
         bool failed = false;
         allocationsBeforeFailure = failAt;
