@@ -496,6 +496,8 @@ private:
     void makeRoom() {
         const double projected = static_cast<double>(out_.size() - start_) /
                                  static_cast<double>(written_ - 1) * static_cast<double>(children_);
+        projectedEnd_ = start_ + static_cast<std::size_t>(
+                                     std::min(projected, static_cast<double>(out_.max_size() / 2)));
         if (projected <= static_cast<double>(out_.capacity() - start_)) return;
         const double wanted = projected * 1.25 + 4096;
         if (wanted >= static_cast<double>(out_.max_size() / 2)) return;
@@ -504,14 +506,20 @@ private:
 
     void populateAhead() {
         if (out_.capacity() - start_ < largeText) return;
+        // Not before a window's worth is written: the first children's projection is rough, and
+        // pages asked for in a buffer that a better projection then replaces stay with the heap.
+        if (out_.size() - start_ < window) return;
         if (out_.data() != populatedBuffer_) {
             populatedBuffer_ = out_.data();
             populatedTo_ = 0;
         }
         if (out_.size() + window / 2 < populatedTo_) return;
+        // Not beyond the projected end: pages asked for and never written would only add to the
+        // memory the text holds.
         const std::size_t from = std::max(populatedTo_, out_.size());
-        populateText(out_, from, from + window);
-        populatedTo_ = from + window;
+        const std::size_t to = std::min(from + window, std::max(from, projectedEnd_));
+        populateText(out_, from, to);
+        populatedTo_ = to;
     }
 
     std::string& out_;
@@ -520,6 +528,7 @@ private:
     std::size_t written_ = 0;
     const char* populatedBuffer_ = nullptr;
     std::size_t populatedTo_ = 0;
+    std::size_t projectedEnd_ = 0;
 };
 
 } // namespace
