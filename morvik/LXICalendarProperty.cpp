@@ -35,9 +35,9 @@ LXICalendarProperty::~LXICalendarProperty() {
 
 void LXICalendarProperty::freeHead() {
     const auto head = head_.load(std::memory_order_relaxed);
-    if (!(head & listMade)) return freeHeadText(head);
+    if (!(head & listMade)) return freeHeadText(head, headLength_);
     MadeList* made = listAt(head);
-    freeHeadText(std::exchange(made->headText, 0));
+    freeHeadText(std::exchange(made->headText, 0), headLength_);
     if (!(head & listInBlock)) {
         // Taken back by the owner that made it, and freed as it goes.
         const std::unique_ptr<MadeList> owned(made);
@@ -52,7 +52,7 @@ void LXICalendarProperty::setParameters(LXList<LXICalendarParameter> parameters)
     if ((head & listMade) && !(head & listInBlock)) {
         MadeList& made = *listAt(head);
         made.parameters = std::move(parameters);
-        freeHeadText(std::exchange(made.headText, 0));
+        freeHeadText(std::exchange(made.headText, 0), headLength_);
         return;
     }
     auto made = std::make_unique<MadeList>();
@@ -78,7 +78,8 @@ std::uintptr_t LXICalendarProperty::readHead() const {
     return madeHead;
 }
 
-void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
+void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText,
+                                         morvik::detail::NodeBlocks* blocks) {
     if (parameterText.size() > std::numeric_limits<decltype(headLength_)>::max()) {
         // Too long for the length field: read into the list at once.
         auto list = newList<LXICalendarParameter>();
@@ -87,7 +88,7 @@ void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText) {
     }
     freeHead();
     headLength_ = static_cast<decltype(headLength_)>(parameterText.size());
-    head_.store(newHeadText(parameterText), std::memory_order_release);
+    head_.store(newHeadText(parameterText, blocks), std::memory_order_release);
 }
 
 std::size_t LXICalendarProperty::parametersSizeEstimate() const {

@@ -11,7 +11,8 @@
 
 namespace morvik::detail {
 struct PropertyHeadAccess;
-}
+class NodeBlocks;
+} // namespace morvik::detail
 
 class LXICalendarProperty : public LXICalendarValue {
 public:
@@ -186,8 +187,9 @@ private:
     // ask), and gives the new value of head_.
     std::uintptr_t readHead() const;
     // Holds the parameter text of a line as read (";NAME=VALUE..."); the list is made from it
-    // when first asked for, and until then the writer copies it as it stands.
-    void keepHeadAsRead(std::string_view parameterText);
+    // when first asked for, and until then the writer copies it as it stands. A reading passes
+    // its node blocks for the text to be drawn from.
+    void keepHeadAsRead(std::string_view parameterText, morvik::detail::NodeBlocks* blocks);
     std::size_t parametersSizeEstimate() const;
     // Frees what head_ holds (the head text, or the made list and its text) and leaves head_ as
     // it is: the caller sets it or is the destructor. Only where no const reader may run.

@@ -154,11 +154,17 @@ TEST(NodeBlocks, KeepsANodeAfterItsTreeAndGivesItsBlockBackWithIt) {
     auto document = parsed(calendarOf(3));
     auto event = document->objectAtIndex(0)->componentAtIndex(2);
     auto summary = event->propertyForName("SUMMARY");
+    // Its parameter text as read is drawn from the blocks too, and read after the tree is gone.
+    auto attendee = event->propertyForName("ATTENDEE");
     document.reset();
     event.reset();
     EXPECT_GT(NodeBlocks::blocksHeld(), before);
     EXPECT_EQ(summary->value(), "Meeting number 2");
+    EXPECT_EQ(attendee->description(), "ATTENDEE;CN=\"Doe, Jane\":mailto:jane@example.com\r\n");
+    EXPECT_EQ(attendee->parameterValueForName(std::string("CN")), "\"Doe, Jane\"");
     summary.reset();
+    EXPECT_GT(NodeBlocks::blocksHeld(), before);
+    attendee.reset();
     EXPECT_EQ(NodeBlocks::blocksHeld(), before);
 }
 

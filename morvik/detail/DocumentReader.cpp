@@ -130,7 +130,7 @@ private:
         // parameter list is made only when someone asks for it. The others, and the defaults
         // filled in place, get their parameters now.
         if (!fillsDefault && parametersWriteBackAsRead(pieces))
-            PropertyHeadAccess::keepAsRead(*property, parameterTextOf(pieces));
+            PropertyHeadAccess::keepAsRead(*property, parameterTextOf(pieces), &nodes_);
         else if (const auto& parameters = property->parameters())
             appendParametersOf(*parameters, pieces);
         property->setValue(std::string(value));

@@ -40,8 +40,19 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
     }
 }
 
-std::uintptr_t newHeadText(std::string_view text) {
+namespace {
+// Set in the address of a head text drawn from node blocks (whose alignment leaves it free).
+constexpr std::uintptr_t textInBlocks = 2;
+constexpr std::size_t headTextAlignment = 4;
+} // namespace
+
+std::uintptr_t newHeadText(std::string_view text, NodeBlocks* blocks) {
     if (text.empty()) return 0;
+    if (blocks) {
+        auto* memory = static_cast<char*>(blocks->allocate(text.size(), headTextAlignment));
+        std::memcpy(memory, text.data(), text.size());
+        return reinterpret_cast<std::uintptr_t>(memory) | textInBlocks;
+    }
     auto buffer = std::make_unique_for_overwrite<char[]>(text.size());
     std::memcpy(buffer.get(), text.data(), text.size());
     return reinterpret_cast<std::uintptr_t>(buffer.release());
@@ -49,10 +60,12 @@ std::uintptr_t newHeadText(std::string_view text) {
 
 std::string_view headTextAt(std::uintptr_t address, std::size_t length) {
     if (!address) return {};
-    return {reinterpret_cast<const char*>(address), length};
+    return {reinterpret_cast<const char*>(address & ~textInBlocks), length};
 }
 
-void freeHeadText(std::uintptr_t address) {
+void freeHeadText(std::uintptr_t address, std::size_t length) {
+    if (address & textInBlocks)
+        return NodeBlocks::release(reinterpret_cast<char*>(address & ~textInBlocks), length);
     // Taken back by the owner that made it, and freed as it goes.
     std::unique_ptr<char[]>{reinterpret_cast<char*>(address)};
 }

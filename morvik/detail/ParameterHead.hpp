@@ -5,6 +5,7 @@
 
 #include "LXICalendarProperty.hpp"
 #include "detail/LineFormat.hpp"
+#include "detail/NodeBlocks.hpp"
 
 #include <cstdint>
 #include <mutex>
@@ -31,10 +32,13 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
 
 // A property's parameter text as read, in one buffer of its own that holds its bytes alone: the
 // property keeps the length beside the buffer's address (see LXICalendarProperty::head_). The
-// buffer is aligned, so the address leaves its lowest bits free. 0 is the empty text.
-std::uintptr_t newHeadText(std::string_view text);
+// buffer is aligned, so the address leaves its lowest bit free. 0 is the empty text. A reading
+// passes its node blocks, and the text is drawn from them beside the nodes (the next bit of the
+// address says so) instead of taking a heap block of its own; without blocks it comes from the
+// heap. freeHeadText takes the length the text was made with.
+std::uintptr_t newHeadText(std::string_view text, NodeBlocks* blocks = nullptr);
 std::string_view headTextAt(std::uintptr_t address, std::size_t length);
-void freeHeadText(std::uintptr_t address);
+void freeHeadText(std::uintptr_t address, std::size_t length);
 
 // One of a fixed set of mutexes, picked by the object's address: the lock under which a
 // property's parameter list is made from its text, so that concurrent readers of one tree make
@@ -46,8 +50,9 @@ std::mutex& headMutexFor(const void* object);
 struct PropertyHeadAccess {
     // Keeps the parameter text for the list to be made from on first use (see
     // parametersWriteBackAsRead: only text that is written back as read may be kept).
-    static void keepAsRead(LXICalendarProperty& property, std::string_view parameterText) {
-        property.keepHeadAsRead(parameterText);
+    static void keepAsRead(LXICalendarProperty& property, std::string_view parameterText,
+                           NodeBlocks* blocks = nullptr) {
+        property.keepHeadAsRead(parameterText, blocks);
     }
     // The bytes of the parameters as the property line writes them, not counting line breaks
     // that grow into escapes.
