@@ -113,6 +113,22 @@ TEST(TextReplaceLineBreaks, ReplacesWhereTheByteByByteReferenceDoes) {
     }
 }
 
+// Texts up to three blocks long are copied in blocks and words that overlap at their end: with
+// a different byte at every offset, a byte copied to the wrong place or left out shows.
+TEST(TextReplaceLineBreaks, CopiesEveryByteOfTextsInOverlappingBlocks) {
+    for (std::size_t length = 0; length <= 48; ++length)
+        for (std::size_t offset = 0; offset <= length + 1; ++offset) {
+            std::string text;
+            for (std::size_t at = 0; at < length; ++at)
+                text.push_back(static_cast<char>('!' + at % 90));
+            if (offset <= length) text.insert(offset, "\n");
+            std::string out = "head";
+            morvik::detail::appendReplacingLineBreaks(out, text, "\\n");
+            ASSERT_EQ(out, "head" + replacedLineBreaksByByte(text, "\\n"))
+                << testing::PrintToString(text);
+        }
+}
+
 TEST(TextUtf16Length, CountsCodeUnits) {
     struct Case {
         std::string text;

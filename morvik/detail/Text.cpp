@@ -173,7 +173,40 @@ std::size_t copyUpToLineBreak(std::string& out, std::string_view text) {
             return at;
         }
     }
+    // The last bytes: the block that ends with the text, overlapping the bytes already copied,
+    // in place of a byte-at-a-time loop.
+    if (at < text.size() && text.size() >= 16) {
+        const std::size_t last = text.size() - 16;
+        const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), block);
+        const auto breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)) >> (at - last)) {
+            at += static_cast<std::size_t>(std::countr_zero(mask));
+            out.resize(start + at);
+            return at;
+        }
+        return std::string_view::npos;
+    }
 #endif
+    if constexpr (std::endian::native == std::endian::little) {
+        // A text of 8 to 15 bytes (most names, many values): its first and its last eight bytes.
+        // The lowest flagged byte of a word is the first line break in it, and the bytes the two
+        // words share hold none when the first word has none.
+        if (at == 0 && text.size() >= 8 && text.size() < 16) {
+            const std::size_t last = text.size() - 8;
+            const auto first = loadEightBytes(text.data()),
+                       final = loadEightBytes(text.data() + last);
+            std::memcpy(to, &first, 8);
+            std::memcpy(to + last, &final, 8);
+            std::size_t found = std::string_view::npos;
+            if (const auto flagged = hasByte(first, '\r') | hasByte(first, '\n'))
+                found = static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+            else if (const auto flagged = hasByte(final, '\r') | hasByte(final, '\n'))
+                found = last + static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+            if (found != std::string_view::npos) out.resize(start + found);
+            return found;
+        }
+    }
     for (; at < text.size(); ++at) {
         const char c = text[at];
         if (c == '\r' || c == '\n') {
