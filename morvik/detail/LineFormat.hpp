@@ -38,6 +38,8 @@ inline std::size_t findOutsideQuotes(std::string_view text, char separator, std:
 class HeadPieces {
 public:
     // Always inlined: as a call of its own it costs the reader a few percent.
+    // No pieces yet: the one-pass line scan adds them as it finds them.
+    HeadPieces() = default;
     [[gnu::always_inline]] explicit HeadPieces(std::string_view head) {
         std::size_t start = 0;
         for (auto at = findOutsideQuotes(head, ';'); at != std::string_view::npos;
@@ -51,8 +53,7 @@ public:
     std::string_view operator[](std::size_t index) const {
         return index < inPlace ? first_[index] : rest_[index - inPlace];
     }
-
-private:
+    // Appends the next piece, in line order.
     void add(std::string_view piece) {
         if (count_ < inPlace)
             first_[count_] = piece;
@@ -60,6 +61,8 @@ private:
             rest_.push_back(piece);
         ++count_;
     }
+
+private:
     static constexpr std::size_t inPlace = 16;
     std::array<std::string_view, inPlace> first_;
     std::vector<std::string_view> rest_;
@@ -74,8 +77,13 @@ struct ContentLineParts {
     std::string_view value;
     bool hasColon;
 };
-// The line must be trimmed of newline characters (trimNewlines) first.
-inline ContentLineParts splitContentLine(std::string_view line) {
+// The line must be trimmed of newline characters (trimNewlines) first. One pass over the head
+// finds its ";" and its ":" together, sixteen bytes at a time; the rare lines that have no colon
+// outside quotes are taken apart by splitContentLineBySearches.
+ContentLineParts splitContentLine(std::string_view line);
+// The same, one search after another (the colon, then each ";"): the reference the one-pass scan
+// is checked against.
+inline ContentLineParts splitContentLineBySearches(std::string_view line) {
     auto colon = findOutsideQuotes(line, ':');
     if (colon == std::string_view::npos) colon = line.find(':');
     if (colon == std::string_view::npos) return {HeadPieces(line), {}, false};
