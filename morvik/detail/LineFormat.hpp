@@ -125,15 +125,26 @@ inline void appendName(std::string& out, std::string_view name, NamePlace place)
     else if (place == NamePlace::LineEnd)
         out.resize(out.size() - trailingNewlinesLength(std::string_view(out).substr(start)));
 }
+// True when writing keeps the whole name at its place.
+inline bool nameIsKeptWhole(std::string_view name, NamePlace place) {
+    return findEither(name, '\r', '\n') == std::string_view::npos &&
+           (place != NamePlace::LineStart || lineStartBlankLength(name) == 0) &&
+           (place != NamePlace::LineEnd || trailingNewlinesLength(name) == 0);
+}
 // The name as it reads back once written at its place. The reader keeps names in this form, so
 // that what it read is what a second reading of the written text gives. Inline, as the reader's
 // inner loop: most names hold nothing that writing leaves out and are taken whole.
 inline std::string nameAsWritten(std::string_view name, NamePlace place) {
-    const bool keptWhole = findEither(name, '\r', '\n') == std::string_view::npos &&
-                           (place != NamePlace::LineStart || lineStartBlankLength(name) == 0) &&
-                           (place != NamePlace::LineEnd || trailingNewlinesLength(name) == 0);
-    if (keptWhole) return std::string(name);
+    if (nameIsKeptWhole(name, place)) return std::string(name);
     std::string written;
+    appendName(written, name, place);
+    return written;
+}
+// The same as a view: of the name itself when it is kept whole, as most are, else of `written`,
+// which then holds what is left of it. Reading a line's name this way copies nothing.
+inline std::string_view nameAsWritten(std::string_view name, NamePlace place,
+                                      std::string& written) {
+    if (nameIsKeptWhole(name, place)) return name;
     appendName(written, name, place);
     return written;
 }
