@@ -1,7 +1,10 @@
 // Content lines: taking a logical line apart, the continuation test, BEGIN and END, and the
 // escaped, folded writer.
+#include "detail/LineFormat.hpp"
+
 #include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
+#include <random>
 
 namespace {
 
@@ -163,6 +166,45 @@ TEST(ContentLineReading, ContinuationIsALeadingSpaceOrTab) {
     for (const auto& c : cases)
         EXPECT_EQ(LXICalendarContentLine::IsFoldingLineString(c.text), c.continuation)
             << c.text.value_or("<absent>");
+}
+
+// ----- the one-pass split against the searches -----
+
+namespace {
+
+void expectSplitOfReference(const std::string& line) {
+    using morvik::detail::splitContentLine, morvik::detail::splitContentLineBySearches;
+    const auto fast = splitContentLine(line), plain = splitContentLineBySearches(line);
+    ASSERT_EQ(fast.hasColon, plain.hasColon) << line;
+    ASSERT_EQ(fast.value, plain.value) << line;
+    ASSERT_EQ(fast.head.size(), plain.head.size()) << line;
+    for (std::size_t index = 0; index < plain.head.size(); ++index)
+        ASSERT_EQ(fast.head[index], plain.head[index]) << line << " piece " << index;
+}
+
+} // namespace
+
+// The one-pass scan must split every line where the colon search and the ";" searches after it
+// do. Separators and quotes (paired, unpaired, around the colon) fall at every offset around the
+// 16- and 32-byte blocks, and random lines mix them with plain bytes, NUL and line-end bytes.
+TEST(ContentLineSplit, OnePassScanSplitsWhereTheSearchesDo) {
+    const std::string inserts[] = {":",  ";",  "\"",   "\"\"",   "\";:\"",   "\":\"x:",
+                                   ";;", "::", ";\":", "\":;\"", "=\"a;b\"", "\"a:b"};
+    const std::string afters[] = {"", "X", ":v", ";A=1:v", "\":v", std::string(20, 'b')};
+    for (const auto& insert : inserts)
+        for (std::size_t before = 0; before < 40; ++before)
+            for (const auto& after : afters) {
+                expectSplitOfReference(std::string(before, 'a') + insert + after);
+                expectSplitOfReference("N;P=" + std::string(before, 'a') + insert + after + ":val");
+            }
+    const char atoms[] = {'a', ':', ';', '"', '=', '\0', '\r', '\n', ',', '\xC3'};
+    std::mt19937 random(5545);
+    for (int round = 0; round < 20000; ++round) {
+        std::string line(random() % 70, 'x');
+        for (auto& c : line)
+            c = random() % 3 == 0 ? atoms[random() % sizeof atoms] : 'x';
+        expectSplitOfReference(line);
+    }
 }
 
 // ----- writing -----

@@ -47,7 +47,8 @@ private:
         const auto parts = splitContentLine(text);
         // The name is recognised as it is kept and written: a line whose name reads as END once
         // its CR is left out closes a block, as its written form would.
-        const std::string name = nameAsWritten(parts.head[0], NamePlace::LineStart);
+        std::string written;
+        const std::string_view name = nameAsWritten(parts.head[0], NamePlace::LineStart, written);
         if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
         if (parts.hasColon && name == "END") return end(parts.value, line, number);
         if (stack_.empty()) {
@@ -111,7 +112,7 @@ private:
         stack_.pop_back();
     }
 
-    void property(LXICalendarComponent& parent, const std::string& name, const HeadPieces& pieces,
+    void property(LXICalendarComponent& parent, std::string_view name, const HeadPieces& pieces,
                   std::string_view value, std::string_view line, std::size_t number) {
         std::shared_ptr<LXICalendarProperty> property;
         if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {

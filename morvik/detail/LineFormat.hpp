@@ -38,6 +38,8 @@ inline std::size_t findOutsideQuotes(std::string_view text, char separator, std:
 class HeadPieces {
 public:
     // Always inlined: as a call of its own it costs the reader a few percent.
+    // No pieces yet: the one-pass line scan adds them as it finds them.
+    HeadPieces() = default;
     [[gnu::always_inline]] explicit HeadPieces(std::string_view head) {
         std::size_t start = 0;
         for (auto at = findOutsideQuotes(head, ';'); at != std::string_view::npos;
@@ -51,8 +53,7 @@ public:
     std::string_view operator[](std::size_t index) const {
         return index < inPlace ? first_[index] : rest_[index - inPlace];
     }
-
-private:
+    // Appends the next piece, in line order.
     void add(std::string_view piece) {
         if (count_ < inPlace)
             first_[count_] = piece;
@@ -60,6 +61,8 @@ private:
             rest_.push_back(piece);
         ++count_;
     }
+
+private:
     static constexpr std::size_t inPlace = 16;
     std::array<std::string_view, inPlace> first_;
     std::vector<std::string_view> rest_;
@@ -74,8 +77,13 @@ struct ContentLineParts {
     std::string_view value;
     bool hasColon;
 };
-// The line must be trimmed of newline characters (trimNewlines) first.
-inline ContentLineParts splitContentLine(std::string_view line) {
+// The line must be trimmed of newline characters (trimNewlines) first. One pass over the head
+// finds its ";" and its ":" together, sixteen bytes at a time; the rare lines that have no colon
+// outside quotes are taken apart by splitContentLineBySearches.
+ContentLineParts splitContentLine(std::string_view line);
+// The same, one search after another (the colon, then each ";"): the reference the one-pass scan
+// is checked against.
+inline ContentLineParts splitContentLineBySearches(std::string_view line) {
     auto colon = findOutsideQuotes(line, ':');
     if (colon == std::string_view::npos) colon = line.find(':');
     if (colon == std::string_view::npos) return {HeadPieces(line), {}, false};
@@ -117,15 +125,26 @@ inline void appendName(std::string& out, std::string_view name, NamePlace place)
     else if (place == NamePlace::LineEnd)
         out.resize(out.size() - trailingNewlinesLength(std::string_view(out).substr(start)));
 }
+// True when writing keeps the whole name at its place.
+inline bool nameIsKeptWhole(std::string_view name, NamePlace place) {
+    return findEither(name, '\r', '\n') == std::string_view::npos &&
+           (place != NamePlace::LineStart || lineStartBlankLength(name) == 0) &&
+           (place != NamePlace::LineEnd || trailingNewlinesLength(name) == 0);
+}
 // The name as it reads back once written at its place. The reader keeps names in this form, so
 // that what it read is what a second reading of the written text gives. Inline, as the reader's
 // inner loop: most names hold nothing that writing leaves out and are taken whole.
 inline std::string nameAsWritten(std::string_view name, NamePlace place) {
-    const bool keptWhole = findEither(name, '\r', '\n') == std::string_view::npos &&
-                           (place != NamePlace::LineStart || lineStartBlankLength(name) == 0) &&
-                           (place != NamePlace::LineEnd || trailingNewlinesLength(name) == 0);
-    if (keptWhole) return std::string(name);
+    if (nameIsKeptWhole(name, place)) return std::string(name);
     std::string written;
+    appendName(written, name, place);
+    return written;
+}
+// The same as a view: of the name itself when it is kept whole, as most are, else of `written`,
+// which then holds what is left of it. Reading a line's name this way copies nothing.
+inline std::string_view nameAsWritten(std::string_view name, NamePlace place,
+                                      std::string& written) {
+    if (nameIsKeptWhole(name, place)) return name;
     appendName(written, name, place);
     return written;
 }
