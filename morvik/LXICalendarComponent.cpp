@@ -1,6 +1,7 @@
 #include "LXICalendarComponent.hpp"
 
 #include "LXICalendarDate.hpp"
+#include "detail/AddressSet.hpp"
 #include "detail/ComponentLength.hpp"
 #include "detail/Files.hpp"
 #include "detail/LineFormat.hpp"
@@ -9,8 +10,6 @@
 #include "detail/ParameterHead.hpp"
 #include "detail/Text.hpp"
 #include "detail/ValueText.hpp"
-
-#include <unordered_set>
 
 using namespace morvik::detail;
 
@@ -373,7 +372,7 @@ namespace {
 class WritePath {
 public:
     bool contains(const LXICalendarComponent* component) const {
-        if (!members_.empty()) return members_.count(component) != 0;
+        if (!members_.empty()) return members_.contains(component);
         for (const auto& frame : frames_)
             if (frame.component == component) return true;
         return false;
@@ -403,7 +402,7 @@ private:
         std::size_t next;
     };
     std::vector<Frame> frames_;
-    std::unordered_set<const LXICalendarComponent*> members_;
+    AddressSet members_;
 };
 
 // Walks the blocks of the tree from root in writing order: open(component, depth) where a block
