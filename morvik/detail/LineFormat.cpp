@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace morvik::detail {
 
@@ -25,13 +22,8 @@ public:
     std::size_t toColon() {
         std::size_t at = 0;
 #if defined(__SSE2__)
-        const auto colons = _mm_set1_epi8(':'), semicolons = _mm_set1_epi8(';'),
-                   quotes = _mm_set1_epi8('"');
         while (at + 16 <= line_.size()) {
-            const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data() + at));
-            auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(block, colons), _mm_cmpeq_epi8(block, semicolons)),
-                _mm_cmpeq_epi8(block, quotes))));
+            auto mask = bytesEqualTo(loadSixteenBytes(line_.data() + at), ':', ';', '"');
             std::size_t next = at + 16;
             for (; mask != 0; mask &= mask - 1) {
                 const std::size_t found = at + static_cast<std::size_t>(std::countr_zero(mask));
@@ -144,12 +136,10 @@ std::size_t plainRunLength(std::string_view text, std::size_t at, std::size_t li
 #if defined(__SSE2__)
     // Sixteen bytes at a time: the byte mask holds the high bits as they are, and the bytes
     // equal to a backslash or a caret.
-    const auto backslashes = _mm_set1_epi8('\\'), carets = _mm_set1_epi8('^');
     while (length < limit && at + length + 16 <= text.size()) {
-        const auto block =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + length));
-        const auto escapes =
-            _mm_or_si128(_mm_cmpeq_epi8(block, backslashes), _mm_cmpeq_epi8(block, carets));
+        const auto block = loadSixteenBytes(text.data() + at + length);
+        const auto escapes = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('^')));
         if (const auto flagged =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(block, escapes))))
             return std::min(limit, length + static_cast<std::size_t>(std::countr_zero(flagged)));
@@ -313,8 +303,7 @@ struct FoldStart {
 
 // The sixteen bytes of the line from `at` on; past its end, zero bytes.
 __m128i blockAt(std::string_view line, std::size_t at) {
-    if (at + 16 <= line.size())
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    if (at + 16 <= line.size()) return loadSixteenBytes(line.data() + at);
     alignas(16) char bytes[16] = {};
     std::memcpy(bytes, line.data() + at, line.size() - at);
     return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));

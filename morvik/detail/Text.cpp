@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <sys/mman.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace morvik::detail {
 
@@ -42,14 +39,9 @@ std::size_t findEither(std::string_view text, char first, char second, std::size
 #if defined(__SSE2__)
     // Sixteen bytes at a time (SSE2 is part of every x86-64); the lowest bit of the mask is the
     // first match in the block.
-    const auto firsts = _mm_set1_epi8(first), seconds = _mm_set1_epi8(second);
-    for (; at + 16 <= text.size(); at += 16) {
-        const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const auto matches =
-            _mm_or_si128(_mm_cmpeq_epi8(block, firsts), _mm_cmpeq_epi8(block, seconds));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(matches)))
+    for (; at + 16 <= text.size(); at += 16)
+        if (const auto mask = bytesEqualTo(loadSixteenBytes(text.data() + at), first, second))
             return at + static_cast<std::size_t>(std::countr_zero(mask));
-    }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time; the lowest flagged byte of a word is the first match in it.
@@ -162,12 +154,10 @@ std::size_t copyUpToLineBreak(std::string& out, std::string_view text) {
     char* to = out.data() + start;
     std::size_t at = 0;
 #if defined(__SSE2__)
-    const auto cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     for (; at + 16 <= text.size(); at += 16) {
-        const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto block = loadSixteenBytes(text.data() + at);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), block);
-        const auto breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks))) {
+        if (const auto mask = bytesEqualTo(block, '\r', '\n')) {
             at += static_cast<std::size_t>(std::countr_zero(mask));
             out.resize(start + at);
             return at;
@@ -177,10 +167,9 @@ std::size_t copyUpToLineBreak(std::string& out, std::string_view text) {
     // in place of a byte-at-a-time loop.
     if (at < text.size() && text.size() >= 16) {
         const std::size_t last = text.size() - 16;
-        const auto block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last));
+        const auto block = loadSixteenBytes(text.data() + last);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), block);
-        const auto breaks = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
-        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(breaks)) >> (at - last)) {
+        if (const auto mask = bytesEqualTo(block, '\r', '\n') >> (at - last)) {
             at += static_cast<std::size_t>(std::countr_zero(mask));
             out.resize(start + at);
             return at;

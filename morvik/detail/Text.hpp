@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvik::detail {
 
@@ -32,6 +35,20 @@ constexpr std::uint64_t hasZeroByte(std::uint64_t word) {
 constexpr std::uint64_t hasByte(std::uint64_t word, char byte) {
     return hasZeroByte(word ^ everyByte(static_cast<unsigned char>(byte)));
 }
+
+#if defined(__SSE2__)
+// The sixteen bytes from `bytes` on (SSE2 is part of every x86-64), unaligned.
+inline __m128i loadSixteenBytes(const char* bytes) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// One bit for each byte of the block that equals one of the given bytes, the first byte lowest.
+template <class... Bytes> unsigned bytesEqualTo(__m128i block, Bytes... bytes) {
+    __m128i equal = _mm_setzero_si128();
+    ((equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, _mm_set1_epi8(bytes)))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(equal));
+}
+#endif
 
 // The index of the first byte at or after `from` that is either character; npos when none is.
 std::size_t findEither(std::string_view text, char first, char second, std::size_t from = 0);
