@@ -1,5 +1,7 @@
 #include "detail/NodeBlocks.hpp"
 
+#include "detail/Pages.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -7,11 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 // Under AddressSanitizer the memory of a block that is not handed out, or given back, is marked
 // unusable, so that a use of a node after its release is still found.
@@ -88,40 +85,10 @@ private:
 // is left as it is: asking for it again would only cost time.
 constexpr std::size_t populatedAhead = std::size_t{256} << 10;
 
-std::uintptr_t systemPageBytes() {
-#if defined(__linux__)
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    return page != 0 && (page & (page - 1)) == 0 ? page : 0;
-#else
-    return 0;
-#endif
-}
-
 // True for a large block whose first system page is not yet in memory: taken fresh from the
 // system. Asked before anything is written to it.
 bool isFresh(const char* start, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const auto page = systemPageBytes();
-    if (bytes < BlockMemory::large || page == 0) return false;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
-    unsigned char resident = 0;
-    return ::mincore(reinterpret_cast<void*>(begin), page, &resident) == 0 && !(resident & 1);
-#else
-    (void)start, (void)bytes;
-    return false;
-#endif
-}
-
-// Asks for the whole system pages between from and to at once.
-void populate(const char* from, const char* to) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const auto page = systemPageBytes();
-    const auto begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)from, (void)to;
-#endif
+    return bytes >= BlockMemory::large && !isPageResident(reinterpret_cast<std::uintptr_t>(start));
 }
 
 char* alignUp(char* at, std::size_t alignment) {
@@ -245,7 +212,7 @@ void NodeBlocks::startBlock(std::size_t bytes) {
 void NodeBlocks::populateAhead() noexcept {
     const char* from = populatedEnd_;
     populatedEnd_ += std::min<std::size_t>(populatedAhead, blockEnd_ - populatedEnd_);
-    populate(from, populatedEnd_);
+    populatePages(from, populatedEnd_);
 }
 
 // A node too large for a page gets a block of its own, which it alone holds.

@@ -1,8 +1,8 @@
 #include "detail/Text.hpp"
 
+#include "detail/Pages.hpp"
+
 #include <algorithm>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace morvik::detail {
 
@@ -226,41 +226,20 @@ void appendReplacingLineBreaks(std::string& out, std::string_view text,
 
 void reserveText(std::string& text, std::size_t capacity) {
     text.reserve(capacity);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A large buffer is filled front to back: in huge pages that costs a few dozen page faults
     // instead of many thousands. Only advice: when it is not taken, nothing changes.
     constexpr std::size_t large = std::size_t{8} << 20;
-    if (text.capacity() < large) return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (page == 0 || (page & (page - 1)) != 0) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const auto start = (begin + page - 1) & ~(page - 1);
-    const auto end = (begin + text.capacity()) & ~(page - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
+    if (text.capacity() >= large) adviseHugePages(text.data(), text.data() + text.capacity());
 }
 
 void populateText(std::string& text, std::size_t from, std::size_t to) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (page == 0 || (page & (page - 1)) != 0) return;
     to = std::min(to, text.capacity());
     if (from >= to) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    // Whole pages inside the range only: the pages around it may hold other allocations.
-    const auto start = (begin + from + page - 1) & ~(page - 1);
-    const auto end = (begin + to) & ~(page - 1);
-    if (end <= start) return;
     // A buffer the heap hands out again may already be resident: asking for its pages would
     // walk their page tables for nothing. Pages are written front to back, so the range's last
-    // page stands for the range.
-    unsigned char resident = 0;
-    if (::mincore(reinterpret_cast<void*>(end - page), page, &resident) == 0 && (resident & 1))
-        return;
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)text, (void)from, (void)to;
-#endif
+    // byte stands for the range.
+    if (isPageResident(reinterpret_cast<std::uintptr_t>(text.data() + to - 1))) return;
+    populatePages(text.data() + from, text.data() + to);
 }
 
 } // namespace morvik::detail
