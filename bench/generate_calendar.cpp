@@ -1,9 +1,10 @@
 #include "generate_calendar.hpp"
 
+#include "support/seeded_sequence.hpp"
+
 #include <array>
 #include <cstdio>
 #include <string_view>
-#include <support/seeded_sequence.hpp>
 #include <vector>
 
 namespace morvik_bench {

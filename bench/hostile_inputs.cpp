@@ -6,6 +6,8 @@
 // SCALE (default 1) shrinks or grows the input: 0.25 reads a quarter of the full size. Each case
 // runs in a process of its own, so that the peak resident size (getrusage) is that case's alone.
 // Exit status 0 when the defined result held, 1 when it did not, 2 for a usage error.
+#include <morvik/morvik.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -4,13 +4,14 @@
 // text, which a change to the writer must leave as it was.
 //
 //   morvik_kept_buffer_driver FILE [REPEATS]
+#include <morvik/morvik.hpp>
+
 #include "driver_support.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <vector>
 

@@ -1,12 +1,13 @@
 // Google Benchmark cases for Morvik's hot paths, each reporting bytes per second. The inputs are
 // generated calendars (generate_calendar.hpp) of 1 and 16 MiB.
+#include <morvik/morvik.hpp>
+
 #include "generate_calendar.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <morvik/morvik.hpp>
 #include <unistd.h>
 
 namespace {

@@ -2,9 +2,9 @@
 // the tree, several times, and reports the median times and the peak resident memory.
 //
 //   morvik_driver FILE [REPEATS]
-#include "driver_support.hpp"
-
 #include <morvik/morvik.hpp>
+
+#include "driver_support.hpp"
 
 using namespace morvik_bench;
 

@@ -4,11 +4,12 @@
 // DTSTART; and the same rule with COUNT, plain and limited to weekdays. Each Morvik case also
 // reports the bytes it allocates per query, which must not grow with the instances before the
 // window.
+#include <morvik/morvik.hpp>
+
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <libical/ical.h>
-#include <morvik/morvik.hpp>
 #include <new>
 #include <string>
 

@@ -4,13 +4,14 @@
 // 2030 from a daily rule of 1990. The zoned case turns every instance into an instant in
 // America/New_York (Morvik: date/tz, gaps and repeats by RFC 5545 3.3.5; libical: its built-in
 // zone and icaltime_as_timet_with_zone). bench/compare_recurrence.sh adds dateutil's figures.
+#include <morvik/morvik.hpp>
+
 #include "recurrence_rules.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <date/tz.h>
-#include <morvik/morvik.hpp>
 #include <string>
 
 #ifdef MORVIK_BENCH_LIBICAL

@@ -3,11 +3,12 @@
 // each into an instant in that zone. Morvik: LXICalendarDateTime::withDateTimeString and the
 // zone's instantOfLocalTime; libical: icaltime_from_string and icaltime_as_timet_with_zone.
 // Items per second are date-times.
+#include <morvik/morvik.hpp>
+
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
 #include <libical/ical.h>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <vector>
 

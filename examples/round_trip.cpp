@@ -6,9 +6,10 @@
 //
 // Starts given in UTC are shown in the local time zone (TZ); other starts are shown as they are
 // written, with their time zone, or as a date for a whole-day event.
+#include <morvik/morvik.hpp>
+
 #include <charconv>
 #include <cstdio>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

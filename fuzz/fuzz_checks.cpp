@@ -1,10 +1,11 @@
 // Text -> document -> checks of its values: any text gives findings, each with a reason and the
 // line of a property the reading recorded, within the text. Anything else aborts the run.
+#include <morvik/morvik.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <morvik/morvik.hpp>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,11 +2,12 @@
 // refused with a reason, and every zone and every TZID the resolver finds answers periods,
 // offsets and wall-clock instants around its changes. Periods must hold the instant asked for;
 // anything that crashes, hangs or breaks that aborts the run.
+#include <morvik/morvik.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <morvik/morvik.hpp>
 
 namespace {
 

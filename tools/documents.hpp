@@ -1,9 +1,10 @@
 // Reading the documents a subcommand is given and writing what it makes.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include <iosfwd>
 #include <memory>
-#include <morvik/morvik.hpp>
 #include <span>
 #include <string>
 #include <string_view>

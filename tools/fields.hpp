@@ -1,8 +1,9 @@
 // The fields of the rows that the listing subcommands write.
 #pragma once
 
-#include <algorithm>
 #include <morvik/morvik.hpp>
+
+#include <algorithm>
 #include <string>
 
 namespace morvik_cli {

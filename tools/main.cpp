@@ -1,10 +1,11 @@
 // The morvik command: reads, rewrites, lists, counts and makes iCalendar files.
+#include <morvik/morvik.hpp>
+
 #include "command.hpp"
 
 #include <algorithm>
 #include <array>
 #include <iostream>
-#include <morvik/morvik.hpp>
 #include <new>
 #include <string>
 #include <vector>

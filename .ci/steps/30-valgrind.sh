@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The unit test programs (tests/*_test.cpp) under valgrind memcheck: any invalid read or write,
+# The unit test programs (tests/LAYER/*_test.cpp) under valgrind memcheck: any invalid read or write,
 # use of uninitialised memory or definitely or indirectly lost block fails the step. The programs
 # run in parallel, one per core, each bounded in time; MORVIK_VALGRIND_GTEST_FILTER may narrow
 # the tests run (a gtest filter, for instance to leave out a slow sweep on a slow machine).
@@ -11,7 +11,12 @@ jobs=$(nproc)
 filter=${MORVIK_VALGRIND_GTEST_FILTER:-*}
 
 programs=()
-for source in tests/*_test.cpp; do programs+=("$(basename "$source" .cpp)"); done
+# The unit test programs: tests/LAYER/NAME_test.cpp, in the folders without a CMakeLists.txt of
+# their own (those are suites: command, interop, packaging…).
+for source in tests/*/*_test.cpp; do
+  [ -e "$(dirname "$source")/CMakeLists.txt" ] && continue
+  programs+=("$(basename "$source" .cpp)")
+done
 
 cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF -DMORVIK_INSTALL=OFF >/dev/null

@@ -1,4 +1,6 @@
 // The morvik command's behaviour, seen from outside: what it writes, where, and with what status.
+#include <morvik/morvik.hpp>
+
 #include "run_command.hpp"
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <morvik/morvik.hpp>
 #include <sstream>
 #include <stdlib.h>
 

@@ -2,10 +2,11 @@
 // stress one feature each, and generated from fixed seeds to mix them all.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <string_view>
 #include <support/seeded_sequence.hpp>

@@ -3,10 +3,11 @@
 // components in document order, and the text helpers the peers' readings are built from.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,11 +2,12 @@
 // value. The peer
 // is not the truth: where it departs from RFC 5545 the case stands in a table with the reason,
 // and the test checks that it still departs there (a peer that is mended shows up).
+#include <morvik/morvik.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <morvik/morvik.hpp>
 #include <sys/wait.h>
 
 namespace {

@@ -2,11 +2,12 @@
 // locales with a decimal comma, to show that no text of the library depends on the locale.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include <chrono>
 #include <clocale>
 #include <gtest/gtest.h>
 #include <locale>
-#include <morvik/morvik.hpp>
 #include <string>
 
 namespace morvik_test {

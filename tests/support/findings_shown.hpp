@@ -2,8 +2,9 @@
 // with a table of expected findings.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <morvik/morvik.hpp>
+
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <vector>

@@ -1,12 +1,13 @@
 // What the occurrences fuzz target checks on one calendar, and the regression replay with it.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <map>
-#include <morvik/morvik.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,10 +2,11 @@
 // values, and collecting a rule's instances.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -3,6 +3,8 @@
 // short account of how it broke, so that a fuzz target can abort with it and a test can show it.
 #pragma once
 
+#include <morvik/morvik.hpp>
+
 #include "occurrences_checks.hpp"
 #include "recurrence_checks.hpp"
 #include "tree_dump.hpp"
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <morvik/morvik.hpp>
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <morvik/morvik.hpp>
+
 #include <string>
 #include <vector>
 

@@ -3,10 +3,11 @@
 // in the years that zone files leave to their footer rule (from 2037 on), and gives the same
 // instants for the wall-clock times around each of those changes. The expected file comes from
 // expected_offsets.py; its path is the program's argument.
+#include <morvik/morvik.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <morvik/morvik.hpp>
 #include <set>
 #include <sstream>
 

@@ -3,8 +3,9 @@
 #include <morvik/morvik.hpp>
 
 // The library's private units are out of a caller's reach.
-#if __has_include(<morvik/detail/Text.hpp>)
-#error "a private header of Morvik is reachable as <morvik/detail/...>"
+#if __has_include(<format/Text.hpp>) || __has_include(<morvik/format/Text.hpp>) || \
+    __has_include(<morvik/detail/Text.hpp>)
+#error "a private header of Morvik is reachable from a caller's include path"
 #endif
 
 #include <iostream>

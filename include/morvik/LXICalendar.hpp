@@ -1,0 +1,109 @@
+// The document: the top-level calendar objects of one iCalendar text, read and written.
+#pragma once
+
+#include <morvik/LXICalendarObject.hpp>
+
+#include <unordered_map>
+
+// Where each property of a document was read: the 1-based number of the first physical line of
+// its logical line, by the property's address. It describes the tree as it was read; a property
+// made or replaced afterwards is not in it.
+using LXICalendarPropertyLines = std::unordered_map<const LXICalendarProperty*, std::uint64_t>;
+
+class LXICalendar {
+public:
+    // objects: a new empty list; parserStack: absent.
+    LXICalendar();
+    LXICalendar(const LXICalendar&) = delete;
+    LXICalendar& operator=(const LXICalendar&) = delete;
+    virtual ~LXICalendar() = default;
+
+    // A new document parsed from the text or the file; a failed parse gives an empty document.
+    static std::shared_ptr<LXICalendar> initWithString(const LXText& text);
+    static std::shared_ptr<LXICalendar> initWithPath(const LXText& path);
+
+    // Reads the text into new objects and parserStack lists. Lines end at CR LF or LF; a line
+    // starting with a space or a tab continues the one before; a leading byte-order mark is
+    // dropped. Every property line becomes a property of the innermost open component; a line
+    // without a colon is read as a head with an empty value. Only a top-level VCALENDAR block
+    // starts with the default VERSION and PRODID. False only for an absent text. The error slot
+    // is never written.
+    bool parseWithString(const LXText& text, LXICalendarError* error = nullptr);
+    // Reads the whole file and parses it. False, and the document unchanged, when the file
+    // cannot be read; false, and the document emptied, when it is not valid UTF-8.
+    bool parseWithPath(const LXText& path, LXICalendarError* error = nullptr);
+
+    // The same readings, which also append to findings every place where the reader had to
+    // guess, in text order. Each finding is a createErrorAt record ("LineNumber": the first
+    // physical line of the logical line, 1-based; "ContentLine": that logical line) with a
+    // "Reason" entry, for:
+    //   a line without a colon ("line without a colon: ...");
+    //   text outside every block, dropped ("text outside every block: ...");
+    //   an END whose type differs from the open block's ("END of type ...");
+    //   an END with nothing open ("END with no block open: ...");
+    //   a block still open at the end (at its BEGIN line, "block still open ...");
+    //   a name or type that is empty ("empty name"), or that had characters left out to read
+    //   back as written ("name with characters left out: " and the name kept);
+    //   a parameter without "=", left out ("parameter without ...");
+    //   a byte-order mark ("byte-order mark: dropped", line 1);
+    //   bytes that are not UTF-8 ("not valid UTF-8 at byte N of the line", N from 1): a text
+    //   is still read as bytes, a file is refused;
+    //   a file that cannot be read ("cannot be read: " and the system's reason, line 0, no
+    //   ContentLine). The results are those of the readings above.
+    bool parseWithString(const LXText& text, LXICalendarFindings& findings);
+    bool parseWithPath(const LXText& path, LXICalendarFindings& findings);
+    // The same again, also recording the line of every property read in `lines` (emptied
+    // first), so that later checks of the tree can name the line of what they find.
+    bool parseWithString(const LXText& text, LXICalendarFindings& findings,
+                         LXICalendarPropertyLines& lines);
+    bool parseWithPath(const LXText& path, LXICalendarFindings& findings,
+                       LXICalendarPropertyLines& lines);
+
+    // True when the text is well-formed UTF-8, as files read and written must be.
+    static bool isValidUTF8(const LXText& text);
+
+    const LXList<LXICalendarObject>& objects() const { return objects_; }
+    void setObjects(LXList<LXICalendarObject> objects) { objects_ = std::move(objects); }
+    // The components still open after the last parse, outermost first; absent before any parse.
+    const LXList<LXICalendarComponent>& parserStack() const { return parserStack_; }
+    void setParserStack(LXList<LXICalendarComponent> stack) { parserStack_ = std::move(stack); }
+
+    // Does nothing when objects is absent (also for nullptr); otherwise throws
+    // std::invalid_argument for nullptr.
+    void addObject(const std::shared_ptr<LXICalendarObject>& object);
+    // nullptr when objects is absent; throws std::out_of_range at or beyond the count.
+    std::shared_ptr<LXICalendarObject> objectAtIndex(std::uint64_t index) const;
+
+    // The innermost open component; nullptr when the stack is absent or empty.
+    std::shared_ptr<LXICalendarComponent> peekParserObject() const;
+    // Does nothing when the stack is absent (also for nullptr); otherwise throws
+    // std::invalid_argument for nullptr.
+    void pushParserObject(const std::shared_ptr<LXICalendarComponent>& component);
+    // Removes and returns the innermost; nullptr when the stack is absent or empty.
+    std::shared_ptr<LXICalendarComponent> popParserObject();
+    void clearParserObjects();
+
+    // The text of every calendar object, joined.
+    std::string description() const;
+    // Writes description() as UTF-8 to a new temporary file beside the path, flushes it and
+    // renames it over the path (keeping the old file's permission bits). False, with any old
+    // file untouched, when the text is not valid UTF-8 or anything fails.
+    bool writeToFile(const LXText& path) const;
+
+    // An error record: domain "Morvik", code -1, "LineNumber" and (when present) "ContentLine".
+    static LXICalendarError createErrorAt(std::uint64_t lineNumber, const LXText& lineString);
+
+    // A new random RFC 4122 version 4 identifier: 36 upper-case characters.
+    static std::string UUID();
+
+private:
+    bool read(const LXText& text, LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+    bool readFile(const LXText& path, LXICalendarFindings* findings,
+                  LXICalendarPropertyLines* lines);
+    // Reads the bytes as text; with refuseInvalidUTF8, refuses bytes that are not UTF-8.
+    bool readText(std::string_view text, bool refuseInvalidUTF8, LXICalendarFindings* findings,
+                  LXICalendarPropertyLines* lines);
+
+    LXList<LXICalendarObject> objects_;
+    LXList<LXICalendarComponent> parserStack_;
+};

@@ -1,0 +1,95 @@
+// The occurrences of events and to-dos in a window of time: the recurrence set of each component
+// (RFC 5545 section 3.8.5), its overrides, and the time-range rules of RFC 4791 section 9.9.
+#pragma once
+
+#include <morvik/LXICalendar.hpp>
+#include <morvik/LXICalendarObject.hpp>
+#include <morvik/LXICalendarTimeZoneResolver.hpp>
+
+// One occurrence of a VEVENT or VTODO.
+struct LXICalendarOccurrence {
+    // The component whose properties the occurrence has: the override that replaces the
+    // instance, the override with RANGE=THISANDFUTURE that carries over to it, or the master.
+    std::shared_ptr<const LXICalendarComponent> component;
+    // The start in the form of the value it comes from (DTSTART, an RDATE, the override's
+    // DTSTART); absent for a to-do without DTSTART.
+    std::optional<LXICalendarDateTime> start;
+    // DTEND (DUE for a to-do), else the start with DURATION, else the start's next day for a
+    // date and the start itself for a date-time; in the start's form. A to-do without DTSTART
+    // ends at its DUE, and has no end without one.
+    std::optional<LXICalendarDateTime> end;
+    std::optional<std::chrono::sys_seconds> startInstant, endInstant;
+    // The original start of the instance, which a RECURRENCE-ID names; absent for a component
+    // without RRULE, RDATE or RECURRENCE-ID.
+    std::optional<LXICalendarDateTime> recurrenceID;
+};
+
+// A property that could not be read while expanding; the component is then listed by its
+// DTSTART alone (a DTEND, DUE or DURATION that cannot be read leaves the default length; a
+// DTSTART that cannot be read leaves the component out).
+struct LXICalendarOccurrenceFault {
+    std::shared_ptr<const LXICalendarComponent> component;
+    std::shared_ptr<const LXICalendarProperty> property;
+    std::string reason;
+};
+using LXICalendarOccurrenceFaults = std::vector<LXICalendarOccurrenceFault>;
+
+// The half-open window [from, to) and the zone that floating times and dates are read in
+// (nullptr: UTC).
+struct LXICalendarOccurrenceWindow {
+    std::chrono::sys_seconds from;
+    std::chrono::sys_seconds to;
+    std::shared_ptr<const LXICalendarTimeZone> floatingZone;
+};
+
+// How the recurrence set is read:
+// - DTSTART is the first instance, RRULE and RDATE add theirs (each RRULE from DTSTART, on the
+//   wall clock of DTSTART's zone; each instance becomes an instant by RFC 5545 3.3.5), and an
+//   instance named twice (an RDATE that is also an RRULE instance) appears once. An RDATE
+//   PERIOD gives its instance its own end.
+// - EXDATE removes the instance with the same instant; an EXDATE given as a date removes every
+//   instance on that day, and in an all-day series an EXDATE given as a date-time removes its
+//   day (its wall-clock day; a UTC one, the day in the window's floating zone).
+// - EXRULE removes the instances of its rule from DTSTART. Without COUNT it removes DTSTART only
+//   when DTSTART fits the rule's pattern (the rule is run from a start a whole number of
+//   400-year calendar cycles earlier, which keeps every weekday, month day and period in step);
+//   with COUNT, DTSTART is its first instance, as it is for RRULE.
+// - A component of the same type and UID with a RECURRENCE-ID in the same calendar object
+//   replaces the instance whose start has the same instant (not merely the same day), with its
+//   own start, end and properties, wherever it moves it. Of two overrides of one instance the
+//   one with the higher SEQUENCE wins, and the later one on a tie. An override whose
+//   RECURRENCE-ID names no instance (or one an EXDATE removed) is still listed: it is a
+//   component of the object, and dropping it would lose it.
+// - RANGE=THISANDFUTURE on an override's RECURRENCE-ID carries its change of start (on the
+//   wall clock when its start and the RECURRENCE-ID share a zone, as exact time otherwise), its
+//   length and its properties to every later instance, up to the next such override.
+// - An override without a master of its UID is listed alone, and so is one whose RECURRENCE-ID
+//   cannot be read (by its own DTSTART; see LXICalendarOccurrenceFault).
+// - An occurrence lies in the window by RFC 4791 9.9: an event with a length when
+//   from < end and to > start; an event of no length when from <= start < to; a to-do by the
+//   rows of DTSTART, DURATION, DUE, COMPLETED and CREATED there (a to-do with none of them lies
+//   in every window).
+// - Work is bounded by the window: the rules jump to the window, and instances before it are
+//   not made one by one (under COUNT they are counted, in closed form or by calendar cycles).
+class LXICalendarOccurrences {
+public:
+    // The occurrences of one master component with the overrides given (components with a
+    // RECURRENCE-ID and the same UID; others are ignored), sorted by start instant.
+    static std::vector<LXICalendarOccurrence> occurrencesOfComponent(
+        const std::shared_ptr<const LXICalendarComponent>& component,
+        const std::vector<std::shared_ptr<const LXICalendarComponent>>& overrides,
+        const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
+        LXICalendarOccurrenceFaults* faults = nullptr);
+    // Every VEVENT and VTODO directly inside the object, overrides matched by UID, sorted by
+    // start instant (to-dos without a start last), then UID, then SUMMARY.
+    static std::vector<LXICalendarOccurrence>
+    occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
+                        const LXICalendarOccurrenceWindow& window,
+                        LXICalendarOccurrenceFaults* faults = nullptr);
+    // Every object of the document, merged in the same order.
+    static std::vector<LXICalendarOccurrence>
+    occurrencesOfDocument(const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
+                          LXICalendarOccurrenceFaults* faults = nullptr);
+    // The order of occurrencesOfObject.
+    static void sortOccurrences(std::vector<LXICalendarOccurrence>& occurrences);
+};

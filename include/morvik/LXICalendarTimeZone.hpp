@@ -1,0 +1,79 @@
+// One time zone: the offsets from UTC of a place over time, from the system's time-zone database
+// (IANA names such as Europe/Berlin) or from a VTIMEZONE component. A zone is immutable and may
+// be shared between threads.
+#pragma once
+
+#include <morvik/LXICalendarTypes.hpp>
+
+class LXICalendarComponent;
+
+namespace morvik::detail {
+class TimeZoneRules;
+class TransitionTable;
+} // namespace morvik::detail
+
+// A stretch of time with one offset. The first period of a zone begins at sys_seconds::min(),
+// the last one ends at sys_seconds::max().
+struct LXICalendarTimeZonePeriod {
+    std::chrono::sys_seconds begin;
+    std::chrono::sys_seconds end;
+    std::chrono::seconds offset{0}; // local wall-clock time = UTC + offset
+    bool daylight = false;
+    std::string abbreviation; // "" when the source names none
+};
+
+// How a wall-clock time of a zone maps to instants.
+enum class LXICalendarLocalTimeKind {
+    unique,   // one instant
+    skipped,  // in a gap: the clocks jumped over it
+    repeated, // in an overlap: the clocks showed it twice
+};
+
+class LXICalendarTimeZone {
+public:
+    LXICalendarTimeZone(std::string name,
+                        std::shared_ptr<const morvik::detail::TimeZoneRules> rules);
+
+    // The zone of the system's database (/usr/share/zoneinfo) with that name or alias
+    // ("Europe/Berlin", "US/Eastern", "UTC"); nullptr when the database has no such zone or is
+    // missing. The database is read once per process; each zone is built once and shared.
+    static std::shared_ptr<const LXICalendarTimeZone> timeZoneWithName(const LXText& name);
+    // The zone a VTIMEZONE component defines, named by its TZID; nullptr, with the reason (and
+    // the observance and property it lies in) in `error` when given, when the component is not a
+    // VTIMEZONE, has no TZID, no STANDARD or DAYLIGHT observance, or an observance whose
+    // DTSTART, TZOFFSETFROM, TZOFFSETTO, RDATE or RRULE does not read. Before its first
+    // observance starts, the zone keeps that observance's TZOFFSETFROM.
+    static std::shared_ptr<const LXICalendarTimeZone>
+    timeZoneWithComponent(const std::shared_ptr<const LXICalendarComponent>& component,
+                          LXICalendarError* error = nullptr);
+    // Every zone name of the system's database, sorted; empty when it is missing.
+    static std::vector<std::string> systemTimeZoneNames();
+
+    // The IANA name, or the TZID of the VTIMEZONE the zone was read from.
+    const std::string& name() const { return name_; }
+
+    // Instants are taken as they are from year 1 to 9999; further out they are held at the
+    // bounds of years -30000 and 30000.
+    LXICalendarTimeZonePeriod periodAt(std::chrono::sys_seconds instant) const;
+    std::chrono::seconds offsetAt(std::chrono::sys_seconds instant) const;
+    std::string abbreviationAt(std::chrono::sys_seconds instant) const;
+    std::chrono::local_seconds localTimeOfInstant(std::chrono::sys_seconds instant) const;
+
+    // The instant of a wall-clock time by RFC 5545 section 3.3.5: a time in a gap takes the
+    // offset before the gap (02:30 on the day Europe/Berlin springs forward is 01:30 UTC, which
+    // the zone shows as 03:30); a repeated time takes its first occurrence.
+    std::chrono::sys_seconds instantOfLocalTime(std::chrono::local_seconds local) const;
+    LXICalendarLocalTimeKind kindOfLocalTime(std::chrono::local_seconds local) const;
+
+private:
+    struct LocalTimeMapping {
+        std::chrono::sys_seconds instant;
+        LXICalendarLocalTimeKind kind;
+    };
+    LocalTimeMapping mapLocalTime(std::chrono::local_seconds local) const;
+
+    std::string name_;
+    std::shared_ptr<const morvik::detail::TimeZoneRules> rules_;
+    // The offsets of the years most calendars use, for quick answers.
+    std::shared_ptr<const morvik::detail::TransitionTable> table_;
+};

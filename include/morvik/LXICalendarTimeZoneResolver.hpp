@@ -1,0 +1,102 @@
+// What a TZID names, for one calendar object: the zones its VTIMEZONE components define, then
+// the zones of the system's database under IANA names, vendor-prefixed names and Windows names.
+#pragma once
+
+#include <morvik/LXICalendarComponent.hpp>
+#include <morvik/LXICalendarTimeZone.hpp>
+
+#include <mutex>
+#include <string_view>
+
+// Where a TZID was found.
+enum class LXICalendarTimeZoneSource {
+    unresolved,   // nothing: read the time as floating, and tell the reader
+    vtimezone,    // a VTIMEZONE of the calendar object with that TZID
+    iana,         // a zone or alias of the system's database ("Europe/Berlin")
+    vendorPrefix, // a globally unique name ending in an IANA name
+                  // ("/mozilla.org/20050126_1/Europe/Berlin")
+    windows,      // a Windows zone name ("W. Europe Standard Time"), by CLDR's windowsZones
+};
+
+struct LXICalendarTimeZoneResolution {
+    std::shared_ptr<const LXICalendarTimeZone> zone; // nullptr when unresolved
+    LXICalendarTimeZoneSource source = LXICalendarTimeZoneSource::unresolved;
+};
+
+// How a date-time became an instant.
+enum class LXICalendarInstantBasis {
+    utc,            // written in UTC
+    zoned,          // in the zone its TZID resolved to
+    floating,       // a floating time or a date, in the zone the caller named (UTC for none)
+    unresolvedZone, // its TZID resolved to nothing: read as floating
+};
+
+struct LXICalendarInstant {
+    std::chrono::sys_seconds instant;
+    LXICalendarInstantBasis basis = LXICalendarInstantBasis::utc;
+    // How the wall-clock time met its zone (always unique in UTC).
+    LXICalendarLocalTimeKind kind = LXICalendarLocalTimeKind::unique;
+};
+
+class LXICalendarTimeZoneResolver {
+public:
+    // For the calendar object (nullptr: one without VTIMEZONE components). The object's
+    // VTIMEZONE components are read when a TZID is first asked for; the resolver keeps what it
+    // built, so edits of the object afterwards are seen only by a new resolver.
+    explicit LXICalendarTimeZoneResolver(std::shared_ptr<const LXICalendarComponent> object);
+    static std::shared_ptr<LXICalendarTimeZoneResolver>
+    resolverWithObject(std::shared_ptr<const LXICalendarComponent> object);
+
+    // In this order: the object's first VTIMEZONE with exactly that TZID that reads as a zone;
+    // a zone of the system's database of that name; for a name starting with "/", the longest
+    // tail after a "/" that is such a zone; a Windows zone name. A TZID in double quotes (the
+    // raw parameter text) is read without them. Safe to call from several threads.
+    LXICalendarTimeZoneResolution resolve(const LXText& tzid) const;
+    // The zone of resolve(tzid); nullptr when unresolved.
+    std::shared_ptr<const LXICalendarTimeZone> timeZoneForTZID(const LXText& tzid) const;
+
+    // The instant of a date-time (a date: its 00:00). Floating times and dates, and zoned times
+    // whose TZID resolves to nothing, are read in `floatingZone` (UTC when nullptr).
+    LXICalendarInstant instantOfDateTime(
+        const LXICalendarDateTime& dateTime,
+        const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;
+
+    // The zone a date-time's wall-clock time is read in, and on what basis: nullptr for a UTC
+    // time, the resolved TZID of a zoned one, `floatingZone` for floating times, dates and
+    // TZIDs that resolve to nothing.
+    std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
+    zoneOfDateTime(const LXICalendarDateTime& dateTime,
+                   const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;
+
+    // DTSTART, DUE, RECURRENCE-ID and the end of a component as instants; absent, with the
+    // reason in `error`, when the property is missing or does not read. The end is DTEND, or
+    // the start with its duration (see LXICalendarComponent::end): the nominal days move the
+    // start's wall-clock time in its zone, then the exact time is added to that instant.
+    std::optional<LXICalendarInstant>
+    startInstant(const LXICalendarComponent& component,
+                 const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+                 LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarInstant>
+    endInstant(const LXICalendarComponent& component,
+               const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+               LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarInstant>
+    dueInstant(const LXICalendarComponent& component,
+               const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+               LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarInstant>
+    recurrenceIDInstant(const LXICalendarComponent& component,
+                        const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
+                        LXICalendarValueError* error = nullptr) const;
+
+private:
+    std::optional<LXICalendarInstant>
+    instantOfValue(const std::optional<LXICalendarDateTime>& dateTime,
+                   const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
+    LXICalendarTimeZoneResolution resolveName(std::string_view tzid) const;
+    LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
+
+    std::shared_ptr<const LXICalendarComponent> object_;
+    mutable std::mutex mutex_;
+    mutable std::map<std::string, LXICalendarTimeZoneResolution, std::less<>> resolved_;
+};

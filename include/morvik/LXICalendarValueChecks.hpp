@@ -1,0 +1,30 @@
+// The checks of what a document's values say, beyond what reading it had to guess: values that do
+// not read as their property's type, TZIDs that name no zone, ends before starts, and recurrence
+// bounds that do not fit their start.
+#pragma once
+
+#include <morvik/LXICalendar.hpp>
+
+struct LXICalendarValueChecks {
+    // Appends one finding for each fault below, walking every calendar object of the document
+    // and each component (its properties before its subcomponents). Each finding is a
+    // createErrorAt record at the line `lines` gives for the property concerned (0 when the
+    // property is not in it), with the property's unfolded line as "ContentLine" and a "Reason":
+    //   a value that does not read as its property's type, the VALUE parameter taken into
+    //   account: DTSTART, DTEND, DUE, RECURRENCE-ID (DATE or DATE-TIME), EXDATE, RDATE (lists;
+    //   RDATE also PERIOD), DURATION, TRIGGER (DURATION, or a UTC DATE-TIME), COMPLETED, CREATED,
+    //   DTSTAMP, LAST-MODIFIED (a UTC DATE-TIME), TZOFFSETFROM, TZOFFSETTO (UTC-OFFSET), RRULE,
+    //   EXRULE (RECUR) ("NAME does not read as TYPE: reason, at byte N of the value");
+    //   a TZID parameter that resolves to nothing for its calendar object ("TZID 'X' names no
+    //   time zone: read as floating");
+    //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC ("DTEND
+    //   is before DTSTART"), at the DTEND or DUE line;
+    //   a DURATION beside a DTEND or a DUE, at the DURATION line ("both DTEND and DURATION:
+    //   DTEND is used", "both DUE and DURATION: only one of them may be given");
+    //   an RRULE or EXRULE UNTIL whose form does not fit DTSTART (RFC 5545 3.3.10): a date with a
+    //   DATE start, UTC with a UTC or zoned start, floating with a floating start, and UTC in a
+    //   time-zone observance (STANDARD, DAYLIGHT), whose DTSTART is local by rule.
+    // The tree is only read. Any depth of nesting is walked without recursion.
+    static void appendFindings(const LXICalendar& document, LXICalendarFindings& findings,
+                               const LXICalendarPropertyLines& lines = {});
+};

@@ -1,0 +1,286 @@
+#include <morvik/LXICalendarRecurrenceRule.hpp>
+#include <morvik/LXICalendarTimeZoneResolver.hpp>
+#include <morvik/LXICalendarValueChecks.hpp>
+
+#include "format/DocumentReader.hpp"
+#include "values/ValueText.hpp"
+
+#include <array>
+#include <unordered_set>
+
+using morvik::detail::equalsIgnoringCase;
+
+namespace {
+
+using Form = LXICalendarDateTime::Form;
+
+// What a property's value must read as.
+enum class ValueKind {
+    dateOrDateTime, // DATE or DATE-TIME, as VALUE says
+    utcDateTime,    // a DATE-TIME in the UTC form
+    dateTimeList,   // a comma list of DATE or DATE-TIME
+    dateTimeOrPeriodList,
+    duration,
+    durationOrUTCDateTime,
+    utcOffset,
+    recurrence,
+};
+
+struct CheckedProperty {
+    const char* name;
+    ValueKind kind;
+};
+
+constexpr std::array<CheckedProperty, 16> CheckedProperties{{
+    {"DTSTART", ValueKind::dateOrDateTime},
+    {"DTEND", ValueKind::dateOrDateTime},
+    {"DUE", ValueKind::dateOrDateTime},
+    {"RECURRENCE-ID", ValueKind::dateOrDateTime},
+    {"EXDATE", ValueKind::dateTimeList},
+    {"RDATE", ValueKind::dateTimeOrPeriodList},
+    {"DURATION", ValueKind::duration},
+    {"TRIGGER", ValueKind::durationOrUTCDateTime},
+    {"COMPLETED", ValueKind::utcDateTime},
+    {"CREATED", ValueKind::utcDateTime},
+    {"DTSTAMP", ValueKind::utcDateTime},
+    {"LAST-MODIFIED", ValueKind::utcDateTime},
+    {"TZOFFSETFROM", ValueKind::utcOffset},
+    {"TZOFFSETTO", ValueKind::utcOffset},
+    {"RRULE", ValueKind::recurrence},
+    {"EXRULE", ValueKind::recurrence},
+}};
+
+const CheckedProperty* checkedPropertyNamed(const LXText& name) {
+    if (!name) return nullptr;
+    for (const auto& checked : CheckedProperties)
+        if (*name == checked.name) return &checked;
+    return nullptr;
+}
+
+bool valueParameterIs(const LXICalendarProperty& property, std::string_view type) {
+    const auto value = property.parameterDecodedValueForName(std::string("VALUE"));
+    return value && equalsIgnoringCase(*value, type);
+}
+
+// No place in the value: the value reads, but not in the form its property needs.
+constexpr std::size_t WholeValue = std::string::npos;
+
+// Where a refusal lies, counted from 1 in the value text (nothing for the whole value).
+std::string placeIn(const LXText& value, std::size_t position) {
+    if (position == WholeValue) return "";
+    if (position >= value.value_or("").size()) return ", at the end of the value";
+    return ", at byte " + std::to_string(position + 1) + " of the value";
+}
+
+// A value that reads, or why it does not: the reason and the offset in the value.
+struct Reading {
+    bool read = true;
+    std::string type;
+    std::string reason;
+    std::size_t position = WholeValue;
+    // The UNTIL of a RECUR value that reads, kept for the check beside DTSTART.
+    std::optional<LXICalendarRecurrenceUntil> until;
+};
+
+Reading refusedAs(std::string type, const LXICalendarValueError& error) {
+    return {false, std::move(type), std::string(error.reason), error.position, std::nullopt};
+}
+
+template <class Read> Reading readAs(std::string type, Read&& read) {
+    LXICalendarValueError error;
+    if (read(&error)) return {};
+    return refusedAs(std::move(type), error);
+}
+
+Reading readUTCDateTime(const LXICalendarProperty& property) {
+    LXICalendarValueError error;
+    const auto dateTime = property.dateTimeValue(&error);
+    if (!dateTime) return refusedAs("a UTC DATE-TIME", error);
+    if (!dateTime->isUTC())
+        return {false, "a UTC DATE-TIME", "the time is not in the UTC form", WholeValue,
+                std::nullopt};
+    return {};
+}
+
+Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
+    switch (kind) {
+    case ValueKind::dateOrDateTime:
+        return readAs("DATE or DATE-TIME", [&](auto* e) { return property.dateTimeValue(e); });
+    case ValueKind::utcDateTime:
+        return readUTCDateTime(property);
+    case ValueKind::dateTimeList:
+        return readAs("a list of DATE or DATE-TIME",
+                      [&](auto* e) { return property.dateTimeListValue(e); });
+    case ValueKind::dateTimeOrPeriodList:
+        if (valueParameterIs(property, "PERIOD"))
+            return readAs("a list of PERIOD", [&](auto* e) { return property.periodListValue(e); });
+        return readAs("a list of DATE or DATE-TIME",
+                      [&](auto* e) { return property.dateTimeListValue(e); });
+    case ValueKind::duration:
+        return readAs("DURATION", [&](auto* e) { return property.durationValue(e); });
+    case ValueKind::durationOrUTCDateTime:
+        // An alarm's trigger is a duration unless VALUE makes it an absolute UTC time.
+        if (valueParameterIs(property, "DATE-TIME")) return readUTCDateTime(property);
+        return readAs("DURATION", [&](auto* e) { return property.durationValue(e); });
+    case ValueKind::utcOffset:
+        return readAs("UTC-OFFSET", [&](auto* e) { return property.utcOffsetValue(e); });
+    case ValueKind::recurrence:
+        break;
+    }
+    LXICalendarRecurrenceRuleFault fault;
+    if (const auto rule =
+            LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""), &fault)) {
+        Reading reading;
+        reading.until = rule->until;
+        return reading;
+    }
+    return {false, "RECUR", fault.reason, fault.position, std::nullopt};
+}
+
+// The checks of one calendar object's components, each finding at its property's line.
+class ObjectChecker {
+public:
+    ObjectChecker(const std::shared_ptr<LXICalendarObject>& object,
+                  const LXICalendarPropertyLines& lines, LXICalendarFindings& findings)
+        : resolver_(object), lines_(lines), findings_(findings) {}
+
+    void checkComponent(const LXICalendarComponent& component, bool isObservance) {
+        const auto& properties = component.properties();
+        if (!properties) return;
+        Untils untils;
+        for (const auto& property : *properties)
+            if (property) checkProperty(*property, untils);
+        checkOrder(component, "DTEND");
+        checkOrder(component, "DUE");
+        checkDurationBeside(component, "DTEND", "DTEND is used");
+        checkDurationBeside(component, "DUE", "only one of them may be given");
+        checkUntils(component, untils, isObservance);
+    }
+
+private:
+    // The UNTIL of each RRULE and EXRULE that reads, with its property.
+    using Untils = std::vector<std::pair<const LXICalendarProperty*, LXICalendarRecurrenceUntil>>;
+
+    void checkProperty(const LXICalendarProperty& property, Untils& untils) {
+        if (const auto* checked = checkedPropertyNamed(property.name())) {
+            const auto reading = readValue(property, checked->kind);
+            if (!reading.read)
+                find(property, *property.name() + " does not read as " + reading.type + ": " +
+                                   reading.reason + placeIn(property.value(), reading.position));
+            if (reading.until) untils.emplace_back(&property, *reading.until);
+        }
+        const auto tzid = property.parameterValueForName(std::string("TZID"));
+        if (tzid && resolver_.resolve(tzid).source == LXICalendarTimeZoneSource::unresolved)
+            find(property,
+                 "TZID '" +
+                     property.parameterDecodedValueForName(std::string("TZID")).value_or("") +
+                     "' names no time zone: read as floating");
+    }
+
+    // An end (DTEND, or a to-do's DUE) before DTSTART as instants; floating times on both
+    // sides are read in UTC alike.
+    void checkOrder(const LXICalendarComponent& component, const char* endName) {
+        const auto endProperty = component.propertyForName(std::string(endName));
+        if (!endProperty) return;
+        const auto end = endProperty->dateTimeValue();
+        const auto start = resolver_.startInstant(component);
+        if (!end || !start) return;
+        if (resolver_.instantOfDateTime(*end).instant < start->instant)
+            find(*endProperty, std::string(endName) + " is before DTSTART");
+    }
+
+    // A DURATION may not stand beside the end it would replace. Of DTEND and DURATION the
+    // component's end is DTEND; a to-do's DUE and DURATION have no such order.
+    void checkDurationBeside(const LXICalendarComponent& component, const char* endName,
+                             const char* consequence) {
+        const auto duration = component.propertyForName(std::string("DURATION"));
+        if (!duration || !component.propertyForName(std::string(endName))) return;
+        find(*duration, std::string("both ") + endName + " and DURATION: " + consequence);
+    }
+
+    void checkUntils(const LXICalendarComponent& component, const Untils& untils,
+                     bool isObservance) {
+        if (untils.empty()) return;
+        const auto start = component.startDateTime();
+        if (!start) return;
+        for (const auto& [property, until] : untils)
+            if (const auto fault = untilFault(until, *start, isObservance))
+                find(*property, *property->name() + " UNTIL " + fault);
+    }
+
+    // The form an UNTIL needs beside its start, when it has another one.
+    static const char* untilFault(const LXICalendarRecurrenceUntil& until,
+                                  const LXICalendarDateTime& start, bool isObservance) {
+        if (isObservance) return until.isUTC ? nullptr : "must be in UTC in a time-zone observance";
+        switch (start.form()) {
+        case Form::date:
+            return until.isDate ? nullptr : "must be a date, as DTSTART is";
+        case Form::floating:
+            return !until.isDate && !until.isUTC ? nullptr
+                                                 : "must be a floating date-time, as DTSTART is";
+        case Form::utc:
+        case Form::zoned:
+            break;
+        }
+        return until.isUTC ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
+    }
+
+    void find(const LXICalendarProperty& property, const std::string& reason) {
+        const auto line = lines_.find(&property);
+        findings_.push_back(morvik::detail::findingAt(line == lines_.end() ? 0 : line->second,
+                                                      unfoldedLine(property), reason));
+    }
+
+    // No writer gives a property's line unfolded, and a content line writes its own: the
+    // first logical line of its description is taken.
+    static std::string unfoldedLine(const LXICalendarProperty& property) {
+        std::string first;
+        bool taken = false;
+        morvik::detail::forEachLogicalLine(property.description(),
+                                           [&](std::string_view line, std::size_t) {
+                                               if (!taken) first.assign(line);
+                                               taken = true;
+                                           });
+        return first;
+    }
+
+    LXICalendarTimeZoneResolver resolver_;
+    const LXICalendarPropertyLines& lines_;
+    LXICalendarFindings& findings_;
+};
+
+bool isObservanceIn(const LXICalendarComponent& parent, const LXICalendarComponent& child) {
+    return parent.isTimezone() &&
+           (child.isType(std::string("STANDARD")) || child.isType(std::string("DAYLIGHT")));
+}
+
+} // namespace
+
+void LXICalendarValueChecks::appendFindings(const LXICalendar& document,
+                                            LXICalendarFindings& findings,
+                                            const LXICalendarPropertyLines& lines) {
+    const auto& objects = document.objects();
+    if (!objects) return;
+    for (const auto& object : *objects) {
+        if (!object) continue;
+        ObjectChecker checker(object, lines, findings);
+        // Depth first, in text order, with a stack of its own: nesting may be of any depth. A
+        // component met again (a caller's tree may hold one inside itself) is checked once.
+        std::unordered_set<const LXICalendarComponent*> seen;
+        struct Pending {
+            const LXICalendarComponent* component;
+            bool isObservance;
+        };
+        std::vector<Pending> pending{{object.get(), false}};
+        while (!pending.empty()) {
+            const auto [component, isObservance] = pending.back();
+            pending.pop_back();
+            if (!seen.insert(component).second) continue;
+            checker.checkComponent(*component, isObservance);
+            const auto& children = component->components();
+            if (!children) continue;
+            for (auto child = children->rbegin(); child != children->rend(); ++child)
+                if (*child) pending.push_back({child->get(), isObservanceIn(*component, **child)});
+        }
+    }
+}

@@ -1,0 +1,197 @@
+#include "format/DocumentReader.hpp"
+
+#include <morvik/LXICalendar.hpp>
+
+#include "format/LineFormat.hpp"
+#include "format/Text.hpp"
+#include "memory/NodeBlocks.hpp"
+#include "memory/ParameterHead.hpp"
+#include "memory/ValueNames.hpp"
+#include "model/Lists.hpp"
+
+namespace morvik::detail {
+
+LXICalendarError findingAt(std::uint64_t lineNumber, const LXText& line, std::string reason) {
+    auto finding = LXICalendar::createErrorAt(lineNumber, line);
+    finding.userInfo["Reason"] = std::move(reason);
+    return finding;
+}
+
+namespace {
+
+// Reads one text into a document's lists, one logical line at a time. A property is made only for
+// a line that lands in an open component. Every finding is made on a branch that well-formed
+// text does not take, so that reading without findings costs nothing for them.
+class Reader {
+public:
+    Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings,
+           LXICalendarPropertyLines* lines, std::size_t textBytes)
+        : objects_(objects), stack_(stack), findings_(findings), lines_(lines), nodes_(textBytes) {}
+
+    void read(std::string_view text) {
+        forEachLogicalLine(
+            text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
+        if (findings_)
+            for (const auto& open : openLines_)
+                find(open.number, open.text, "block still open at the end of the text");
+    }
+
+private:
+    void logicalLine(std::string_view line, std::size_t number) {
+        const std::string_view text = trimNewlines(line);
+        // A blank line holds nothing: kept, it would be written as a ":" line, which no reader
+        // accepts (a content line needs a name).
+        if (text.empty()) return;
+        // A line without a colon is a head with an empty value: its text is kept, and it is
+        // never a block line, whatever its name.
+        const auto parts = splitContentLine(text);
+        // The name is recognised as it is kept and written: a line whose name reads as END once
+        // its CR is left out closes a block, as its written form would.
+        std::string written;
+        const std::string_view name = nameAsWritten(parts.head[0], NamePlace::LineStart, written);
+        if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
+        if (parts.hasColon && name == "END") return end(parts.value, line, number);
+        if (stack_.empty()) {
+            if (findings_) find(number, line, "text outside every block: dropped");
+            return;
+        }
+        if (findings_) {
+            if (!parts.hasColon)
+                find(number, line, "line without a colon: read with an empty value");
+            checkName(name, parts.head[0], line, number);
+        }
+        property(*stack_.back(), name, parts.head, parts.value, line, number);
+    }
+
+    void begin(std::string_view value, std::string_view line, std::size_t number) {
+        std::string type = nameAsWritten(value, NamePlace::LineEnd);
+        if (findings_) {
+            checkName(type, value, line, number);
+            openLines_.push_back({number, std::string(line)});
+        }
+        std::shared_ptr<LXICalendarComponent> component;
+        if (stack_.empty()) {
+            auto object = makeNode<LXICalendarObject>(nodes_);
+            objects_.push_back(object);
+            if (type == "VCALENDAR") {
+                // The first VERSION and PRODID lines of this block fill the defaults in place.
+                version_ = object->propertyAtIndex(0);
+                prodid_ = object->propertyAtIndex(1);
+            } else {
+                // Any other block (a bare VEVENT or VTIMEZONE) holds only what its text holds.
+                object->setProperties(newList<LXICalendarProperty>());
+                version_ = prodid_ = nullptr;
+            }
+            component = std::move(object);
+        } else {
+            component = makeNode<LXICalendarComponent>(nodes_);
+            stack_.back()->addComponent(component);
+        }
+        component->setType(std::move(type));
+        stack_.push_back(std::move(component));
+    }
+
+    void end(std::string_view value, std::string_view line, std::size_t number) {
+        if (stack_.empty()) {
+            if (findings_) find(number, line, "END with no block open: ignored");
+            return;
+        }
+        if (findings_) {
+            const auto& open = stack_.back()->type();
+            const std::string type = nameAsWritten(value, NamePlace::LineEnd);
+            if (type != open.value_or(""))
+                find(number, line,
+                     "END of type '" + type + "' closes the block of type '" + open.value_or("") +
+                         "'");
+            openLines_.pop_back();
+        }
+        // A block's counts are known only at its end: its lists give back the room they grew
+        // beyond them, since a parsed tree is kept whole for as long as it is used.
+        if (const auto& properties = stack_.back()->properties()) properties->shrink_to_fit();
+        if (const auto& components = stack_.back()->components()) components->shrink_to_fit();
+        stack_.pop_back();
+    }
+
+    void property(LXICalendarComponent& parent, std::string_view name, const HeadPieces& pieces,
+                  std::string_view value, std::string_view line, std::size_t number) {
+        std::shared_ptr<LXICalendarProperty> property;
+        if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
+            // Taken once; null outside a VCALENDAR: a new property follows.
+            auto& placeholder = name == "VERSION" ? version_ : prodid_;
+            property = std::move(placeholder);
+            placeholder = nullptr;
+        }
+        const bool fillsDefault = property != nullptr;
+        if (findings_) checkParameters(pieces, line, number);
+        if (!fillsDefault) {
+            property = makeNode<LXICalendarProperty>(nodes_);
+            ValueNameAccess::setNameAsRead(*property, name);
+        }
+        // Most heads are written back as they were read: those keep their text, and their
+        // parameter list is made only when someone asks for it. The others, and the defaults
+        // filled in place, get their parameters now.
+        if (!fillsDefault && parametersWriteBackAsRead(pieces))
+            PropertyHeadAccess::keepAsRead(*property, parameterTextOf(pieces), &nodes_);
+        else if (const auto& parameters = property->parameters())
+            appendParametersOf(*parameters, pieces);
+        property->setValue(std::string(value));
+        if (lines_) (*lines_)[property.get()] = number;
+        if (!fillsDefault) parent.addProperty(property);
+    }
+
+    // The parameters that lose text when read: pieces without "=", and names that are empty or
+    // lose characters.
+    [[gnu::cold, gnu::noinline]] void checkParameters(const HeadPieces& pieces,
+                                                      std::string_view line, std::size_t number) {
+        for (std::size_t index = 1; index < pieces.size(); ++index) {
+            const auto piece = splitParameter(pieces[index]);
+            if (!piece.hasEquals && !piece.name.empty())
+                find(number, line, "parameter without \"=\": left out");
+            if (!piece.hasEquals) continue;
+            const std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
+            if (parameterName.empty() || parameterName.size() != piece.name.size())
+                checkName(parameterName, piece.name, line, number);
+        }
+    }
+
+    // A name (or a type) that is empty, or that lost characters to read back as written. The
+    // findings are the rare path: kept out of the reading's own code.
+    [[gnu::cold, gnu::noinline]] void checkName(std::string_view kept, std::string_view read,
+                                                std::string_view line, std::size_t number) {
+        if (kept.empty())
+            find(number, line, "empty name");
+        else if (kept.size() != read.size())
+            find(number, line, "name with characters left out: " + std::string(kept));
+    }
+
+    [[gnu::cold, gnu::noinline]] void find(std::size_t number, std::string_view line,
+                                           const std::string& reason) {
+        findings_->push_back(findingAt(number, std::string(line), reason));
+    }
+
+    struct OpenLine {
+        std::size_t number;
+        std::string text;
+    };
+
+    std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
+    std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
+    LXICalendarFindings* findings_;
+    LXICalendarPropertyLines* lines_;
+    // The BEGIN lines of the open blocks, kept only when findings are asked for.
+    std::vector<OpenLine> openLines_;
+    std::shared_ptr<LXICalendarProperty> version_, prodid_;
+    // The memory of the nodes made here: they outlive the reader, the blocks as long as they do.
+    NodeBlocks nodes_;
+};
+
+} // namespace
+
+void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                  std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
+                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
+    Reader(objects, stack, findings, lines, text.size()).read(text);
+}
+
+} // namespace morvik::detail

@@ -1,0 +1,67 @@
+// The document reader: iCalendar text into a tree of calendar objects, components, properties
+// and parameters, optionally with the findings of every place where it had to guess.
+#pragma once
+
+#include <morvik/LXICalendar.hpp>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace morvik::detail {
+
+// Calls line(text, number) for every logical line of the text, in order: physical lines end at
+// LF (a CR just before it belongs to the line end, a lone CR stays in the line); a physical line
+// that begins with a space or a tab continues the logical line before it, less that character,
+// and one with nothing before it is dropped. `number` is the 1-based number of the logical
+// line's first physical line. The text is a view into the input unless a fold joins lines.
+template <class Line> void forEachLogicalLine(std::string_view text, Line&& line) {
+    std::string joined;
+    std::string_view pending;
+    std::size_t pendingNumber = 0, number = 0;
+    bool havePending = false, usingJoined = false;
+    auto flush = [&] {
+        if (havePending) line(usingJoined ? std::string_view(joined) : pending, pendingNumber);
+    };
+    for (std::size_t at = 0;;) {
+        ++number;
+        const auto* newline =
+            static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+        const std::size_t end =
+            newline ? static_cast<std::size_t>(newline - text.data()) : text.size();
+        std::string_view physical = text.substr(at, end - at);
+        if (newline && !physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
+        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
+            if (havePending) {
+                if (!usingJoined) {
+                    joined.assign(pending);
+                    usingJoined = true;
+                }
+                joined.append(physical.substr(1));
+            }
+        } else {
+            flush();
+            pending = physical;
+            pendingNumber = number;
+            havePending = true;
+            usingJoined = false;
+        }
+        if (!newline) break;
+        at = end + 1;
+    }
+    flush();
+}
+
+// A finding of a reading: a createErrorAt record at the 1-based line number (0 for none) and
+// content line, with its reason under "Reason".
+LXICalendarError findingAt(std::uint64_t lineNumber, const LXText& line, std::string reason);
+
+// Reads the text (without a byte-order mark) into the lists: the top-level blocks into objects,
+// the blocks still open at the end into stack, outermost first. With findings, appends one
+// finding for each place where the reader had to guess (see LXICalendar::parseWithString); with
+// lines, records the line of every property it reads.
+void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                  std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
+                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+
+} // namespace morvik::detail

@@ -1,0 +1,178 @@
+#include <morvik/LXICalendar.hpp>
+
+#include "format/DocumentReader.hpp"
+#include "format/Text.hpp"
+#include "model/Lists.hpp"
+#include "platform/Files.hpp"
+
+#include <algorithm>
+
+using namespace morvik::detail;
+
+LXICalendar::LXICalendar() : objects_(newList<LXICalendarObject>()) {}
+
+std::shared_ptr<LXICalendar> LXICalendar::initWithString(const LXText& text) {
+    auto document = std::make_shared<LXICalendar>();
+    document->parseWithString(text);
+    return document;
+}
+
+std::shared_ptr<LXICalendar> LXICalendar::initWithPath(const LXText& path) {
+    auto document = std::make_shared<LXICalendar>();
+    document->parseWithPath(path);
+    return document;
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
+    return read(text, nullptr, nullptr);
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings) {
+    return read(text, &findings, nullptr);
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings,
+                                  LXICalendarPropertyLines& lines) {
+    lines.clear();
+    return read(text, &findings, &lines);
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
+    return readFile(path, nullptr, nullptr);
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings) {
+    return readFile(path, &findings, nullptr);
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings,
+                                LXICalendarPropertyLines& lines) {
+    lines.clear();
+    return readFile(path, &findings, &lines);
+}
+
+namespace {
+
+// The offset of the first byte of the physical line that holds the byte at the offset.
+std::size_t startOfLine(std::string_view text, std::size_t offset) {
+    const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+    return before == std::string_view::npos ? 0 : before + 1;
+}
+
+// A finding at the physical line that holds the byte at the offset: its 1-based number, and the
+// line without its line end as the content line.
+LXICalendarError findingAtByte(std::string_view text, std::size_t offset,
+                               const std::string& reason) {
+    const std::size_t lineStart = startOfLine(text, offset);
+    std::string_view line = text.substr(lineStart, text.find('\n', offset) - lineStart);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto number =
+        1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
+    return findingAt(number, std::string(line), reason);
+}
+
+// Where the bytes stop being UTF-8, counted in the line.
+LXICalendarError invalidUTF8Finding(std::string_view text, std::size_t offset) {
+    const std::size_t column = offset - startOfLine(text, offset) + 1;
+    return findingAtByte(text, offset,
+                         "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
+}
+
+} // namespace
+
+bool LXICalendar::read(const LXText& text, LXICalendarFindings* findings,
+                       LXICalendarPropertyLines* lines) {
+    if (!text) {
+        objects_ = newList<LXICalendarObject>();
+        clearParserObjects();
+        return false;
+    }
+    // A caller's text is read as bytes; where it is not UTF-8 is only a finding.
+    return readText(*text, false, findings, lines);
+}
+
+bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* findings,
+                           LXICalendarPropertyLines* lines) {
+    const auto file = readWholeFile(path.value_or(""));
+    if (file.bytes) return readText(*file.bytes, true, findings, lines);
+    if (findings)
+        findings->push_back(findingAt(0, std::nullopt, "cannot be read: " + file.failure));
+    return false;
+}
+
+bool LXICalendar::readText(std::string_view text, bool refuseInvalidUTF8,
+                           LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
+    objects_ = newList<LXICalendarObject>();
+    clearParserObjects();
+    const std::string_view bytes = dropByteOrderMark(text);
+    if (findings && bytes.size() != text.size())
+        findings->push_back(findingAtByte(text, 0, "byte-order mark: dropped"));
+    if (refuseInvalidUTF8 || findings) {
+        if (const auto offset = invalidUTF8Offset(bytes); offset != std::string_view::npos) {
+            if (findings) findings->push_back(invalidUTF8Finding(bytes, offset));
+            if (refuseInvalidUTF8) return false;
+        }
+    }
+    readDocument(bytes, *objects_, *parserStack_, findings, lines);
+    return true;
+}
+
+bool LXICalendar::isValidUTF8(const LXText& text) {
+    return text && morvik::detail::isValidUTF8(*text);
+}
+
+void LXICalendar::addObject(const std::shared_ptr<LXICalendarObject>& object) {
+    append(objects_, object);
+}
+
+std::shared_ptr<LXICalendarObject> LXICalendar::objectAtIndex(std::uint64_t index) const {
+    return elementAt(objects_, index);
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendar::peekParserObject() const {
+    if (!parserStack_ || parserStack_->empty()) return nullptr;
+    return parserStack_->back();
+}
+
+void LXICalendar::pushParserObject(const std::shared_ptr<LXICalendarComponent>& component) {
+    append(parserStack_, component);
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendar::popParserObject() {
+    if (!parserStack_ || parserStack_->empty()) return nullptr;
+    auto component = std::move(parserStack_->back());
+    parserStack_->pop_back();
+    return component;
+}
+
+void LXICalendar::clearParserObjects() {
+    parserStack_ = newList<LXICalendarComponent>();
+}
+
+std::string LXICalendar::description() const {
+    std::string out;
+    if (!objects_) return out;
+    for (const auto& object : *objects_)
+        if (object) object->appendDescription(out);
+    return out;
+}
+
+bool LXICalendar::writeToFile(const LXText& path) const {
+    if (!path) return false;
+    const std::string text = description();
+    if (!morvik::detail::isValidUTF8(text)) return false;
+    return writeFileAtomically(*path, text);
+}
+
+LXICalendarError LXICalendar::createErrorAt(std::uint64_t lineNumber, const LXText& lineString) {
+    LXICalendarError error;
+    error.domain = "Morvik";
+    error.code = -1;
+    error.userInfo["LineNumber"] = std::to_string(lineNumber);
+    if (lineString) error.userInfo["ContentLine"] = *lineString;
+    return error;
+}
+
+std::string LXICalendar::UUID() {
+    return newUUID();
+}

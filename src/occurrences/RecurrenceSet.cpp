@@ -1,0 +1,326 @@
+#include "occurrences/RecurrenceSet.hpp"
+
+#include <morvik/LXICalendarRecurrence.hpp>
+
+#include <algorithm>
+
+namespace morvik::detail {
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::local_days;
+using std::chrono::local_seconds;
+using std::chrono::sys_seconds;
+
+// The Gregorian calendar repeats its weekdays and leap years every 400 years.
+constexpr std::int64_t CycleYears = 400;
+constexpr std::int64_t CycleDays = 146097;
+
+bool hasName(const LXICalendarProperty& property, std::string_view name) {
+    return property.name() && *property.name() == name;
+}
+
+// RDATE is a list of periods with VALUE=PERIOD, and also when its text has the period's "/"
+// without it (some writers leave VALUE out).
+bool holdsPeriods(const LXICalendarProperty& property) {
+    const auto value = property.parameterValueForName(std::string("VALUE"));
+    if (value) return *value == "PERIOD";
+    const auto& text = property.value();
+    return text && text->find('/') != std::string::npos;
+}
+
+template <class T> void sortUnique(std::vector<T>& values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+// A rule that gives DTSTART alone.
+LXICalendarRecurrenceRule startOnlyRule() {
+    LXICalendarRecurrenceRule rule;
+    rule.count = 1;
+    return rule;
+}
+
+template <class T> bool containsSorted(const std::vector<T>& values, const T& value) {
+    return std::binary_search(values.begin(), values.end(), value);
+}
+
+} // namespace
+
+sys_seconds SeriesClock::instantOf(local_seconds local) const {
+    return zone ? zone->instantOfLocalTime(local) : sys_seconds{local.time_since_epoch()};
+}
+
+local_seconds SeriesClock::localOf(sys_seconds instant) const {
+    return zone ? zone->localTimeOfInstant(instant) : local_seconds{instant.time_since_epoch()};
+}
+
+SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
+                            const LXICalendarTimeZoneResolver& resolver,
+                            const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) {
+    return {resolver.zoneOfDateTime(dateTime, floatingZone).first};
+}
+
+RecurrenceSet::RecurrenceSet(const LXICalendarComponent& component,
+                             const LXICalendarDateTime& start,
+                             const LXICalendarTimeZoneResolver& resolver,
+                             std::shared_ptr<const LXICalendarTimeZone> floatingZone)
+    : start_(start), clock_(clockOfDateTime(start, resolver, floatingZone)), resolver_(resolver),
+      floatingZone_(std::move(floatingZone)) {
+    readProperties(component);
+    if (!faults_.empty()) keepStartOnly();
+}
+
+void RecurrenceSet::keepStartOnly() {
+    rules_.clear();
+    exceptionRules_.clear();
+    dates_.clear();
+    excludedInstants_.clear();
+    excludedDays_.clear();
+}
+
+void RecurrenceSet::readProperties(const LXICalendarComponent& component) {
+    const auto& properties = component.properties();
+    if (!properties) return;
+    for (const auto& property : *properties) {
+        if (hasName(*property, "RRULE"))
+            readRule(property, rules_);
+        else if (hasName(*property, "EXRULE"))
+            readRule(property, exceptionRules_);
+        else if (hasName(*property, "RDATE"))
+            readDates(property);
+        else if (hasName(*property, "EXDATE"))
+            readExclusions(property);
+    }
+    std::stable_sort(dates_.begin(), dates_.end(),
+                     [](const auto& a, const auto& b) { return a.instant < b.instant; });
+    sortUnique(excludedInstants_);
+    sortUnique(excludedDays_);
+}
+
+void RecurrenceSet::readRule(const std::shared_ptr<LXICalendarProperty>& property,
+                             std::vector<LXICalendarRecurrenceRule>& rules) {
+    LXICalendarRecurrenceRuleFault fault;
+    const auto rule =
+        LXICalendarRecurrenceRule::ruleWithString(property->value().value_or(""), &fault);
+    if (!rule) {
+        faults_.push_back({property, *property->name() + ": " + fault.reason});
+        return;
+    }
+    rules.push_back(*rule);
+}
+
+void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& property) {
+    LXICalendarValueError error;
+    if (holdsPeriods(*property)) {
+        const auto periods = property->periodListValue(&error);
+        if (!periods) {
+            faults_.push_back({property, "RDATE: " + std::string(error.reason)});
+            return;
+        }
+        for (const auto& period : *periods) {
+            const auto startClock = clockOfDateTime(period.start(), resolver_, floatingZone_);
+            SetInstance instance{startClock.instantOf(period.start().localTime()), period.start(),
+                                 period.end(), std::nullopt};
+            if (period.end()) {
+                instance.periodEndInstant = clockOfDateTime(*period.end(), resolver_, floatingZone_)
+                                                .instantOf(period.end()->localTime());
+            } else {
+                const auto& duration = *period.duration();
+                instance.periodEndInstant =
+                    startClock.instantOf(duration.addNominalTo(period.start().localTime())) +
+                    duration.exactTime();
+                instance.periodEnd = LXICalendarDateTime::withForm(
+                    period.start().form(), startClock.localOf(*instance.periodEndInstant),
+                    period.start().timeZoneID());
+            }
+            dates_.push_back(std::move(instance));
+        }
+        return;
+    }
+    const auto values = property->dateTimeListValue(&error);
+    if (!values) {
+        faults_.push_back({property, "RDATE: " + std::string(error.reason)});
+        return;
+    }
+    for (const auto& value : *values)
+        dates_.push_back(
+            {clockOfDateTime(value, resolver_, floatingZone_).instantOf(value.localTime()), value,
+             std::nullopt, std::nullopt});
+}
+
+void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& property) {
+    LXICalendarValueError error;
+    const auto values = property->dateTimeListValue(&error);
+    if (!values) {
+        faults_.push_back({property, "EXDATE: " + std::string(error.reason)});
+        return;
+    }
+    for (const auto& value : *values) {
+        if (value.isDate() || start_.isDate()) excludedDays_.push_back(dayOf(value));
+        if (!value.isDate())
+            excludedInstants_.push_back(
+                clockOfDateTime(value, resolver_, floatingZone_).instantOf(value.localTime()));
+    }
+}
+
+// The wall-clock day of a date or a local time; of a UTC time, its day in the floating zone.
+std::int64_t RecurrenceSet::dayOf(const LXICalendarDateTime& dateTime) const {
+    local_seconds local = dateTime.localTime();
+    if (dateTime.isUTC())
+        local = SeriesClock{floatingZone_}.localOf(sys_seconds{local.time_since_epoch()});
+    return std::chrono::floor<days>(local).time_since_epoch().count();
+}
+
+std::optional<LXICalendarDateTime> RecurrenceSet::instanceStart(local_seconds local) const {
+    return LXICalendarDateTime::withForm(start_.form(), local, start_.timeZoneID());
+}
+
+namespace {
+
+// One source of instances in the merge: a rule's iterator, or the list of RDATEs.
+class InstanceSource {
+public:
+    // A rule from its start, at the first instance at or after `from`; `clock` must outlive the
+    // source.
+    InstanceSource(const LXICalendarRecurrenceRule& rule, local_seconds start, bool startIsDate,
+                   const SeriesClock& clock, local_seconds from)
+        : recurrence_(std::in_place, rule, start, startIsDate), clock_(&clock) {
+        // A pointer is small enough for std::function to hold without allocating.
+        const SeriesClock* shared = &clock;
+        recurrence_->setInstantOfLocalTime(
+            [shared](local_seconds local) { return shared->instantOf(local); });
+        local_ = recurrence_->firstAtOrAfter(from);
+    }
+    // The RDATEs from the first at or after `from`.
+    InstanceSource(const std::vector<SetInstance>& dates, sys_seconds from)
+        : dates_(&dates), date_(std::lower_bound(dates.begin(), dates.end(), from,
+                                                 [](const SetInstance& instance, sys_seconds time) {
+                                                     return instance.instant < time;
+                                                 })) {}
+
+    // The instant of the current instance, absent once the source is past `to`.
+    std::optional<sys_seconds> instant(local_seconds localTo, sys_seconds to) const {
+        if (recurrence_) {
+            if (!local_ || *local_ > localTo) return std::nullopt;
+            return clock_->instantOf(*local_);
+        }
+        if (date_ == dates_->end() || date_->instant > to) return std::nullopt;
+        return date_->instant;
+    }
+    local_seconds local() const { return *local_; }
+    bool isRule() const { return recurrence_.has_value(); }
+    const SetInstance& date() const { return *date_; }
+    void advance() {
+        if (recurrence_)
+            local_ = recurrence_->next();
+        else
+            ++date_;
+    }
+
+private:
+    std::optional<LXICalendarRecurrence> recurrence_;
+    const SeriesClock* clock_ = nullptr; // the set's, which outlives every source
+    std::optional<local_seconds> local_;
+    const std::vector<SetInstance>* dates_ = nullptr;
+    std::vector<SetInstance>::const_iterator date_;
+};
+
+} // namespace
+
+// An EXRULE without COUNT runs from a start whole calendar cycles before DTSTART, so that
+// DTSTART is removed only when it is one of the rule's own instances; with COUNT it runs from
+// DTSTART, which counts as its first.
+local_seconds RecurrenceSet::exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const {
+    const local_seconds start = start_.localTime();
+    if (rule.count) return start;
+    const auto year =
+        static_cast<int>(std::chrono::year_month_day(std::chrono::floor<days>(start)).year());
+    if (year - CycleYears * rule.interval < 1) return start;
+    return start - days{CycleDays * rule.interval};
+}
+
+std::chrono::seconds RecurrenceSet::longestPeriod() const {
+    std::chrono::seconds longest{0};
+    for (const auto& date : dates_)
+        if (date.periodEndInstant)
+            longest = std::max(longest, *date.periodEndInstant - date.instant);
+    return longest;
+}
+
+bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
+    if (containsSorted(excludedInstants_, instance.instant)) return true;
+    return !excludedDays_.empty() && containsSorted(excludedDays_, dayOf(instance.start));
+}
+
+void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
+                                           const std::function<void(SetInstance&)>& visit) const {
+    // The wall clock runs at most a day off the instants (offsets stay within ±26 hours), so a
+    // day either side holds every instance whose instant lies in [from, to].
+    const auto localFrom = clock_.localOf(from) - days{1};
+    const auto localTo = clock_.localOf(to) + days{1};
+    std::vector<InstanceSource> sources;
+    sources.reserve(rules_.size() + 2);
+    for (const auto& rule : rules_)
+        sources.emplace_back(rule, start_.localTime(), start_.isDate(), clock_, localFrom);
+    // Without a rule, DTSTART is the first instance all the same.
+    if (rules_.empty())
+        sources.emplace_back(startOnlyRule(), start_.localTime(), start_.isDate(), clock_,
+                             localFrom);
+    if (!dates_.empty()) sources.emplace_back(dates_, from);
+    std::vector<InstanceSource> exclusions;
+    for (const auto& rule : exceptionRules_) {
+        const auto anchor = exceptionRuleAnchor(rule);
+        exclusions.emplace_back(rule, anchor, start_.isDate(), clock_,
+                                std::max(localFrom, start_.localTime()));
+        // The anchor before DTSTART is the iterator's own first instance, not the rule's.
+        if (anchor != start_.localTime() && exclusions.back().instant(localTo, to) &&
+            exclusions.back().local() == anchor)
+            exclusions.back().advance();
+    }
+    const auto excludedByRule = [&](sys_seconds instant) {
+        bool excluded = false;
+        for (auto& exclusion : exclusions) {
+            auto at = exclusion.instant(localTo, to);
+            while (at && *at < instant) {
+                exclusion.advance();
+                at = exclusion.instant(localTo, to);
+            }
+            excluded = excluded || (at && *at == instant);
+        }
+        return excluded;
+    };
+    std::optional<sys_seconds> last;
+    while (true) {
+        InstanceSource* earliest = nullptr;
+        std::optional<sys_seconds> earliestInstant;
+        for (auto& source : sources) {
+            const auto at = source.instant(localTo, to);
+            if (at && (!earliestInstant || *at < *earliestInstant)) {
+                earliest = &source;
+                earliestInstant = at;
+            }
+        }
+        if (!earliest) return;
+        // An instance named by two sources (an RDATE that the rule also gives) appears once.
+        const bool repeated = last && *last == *earliestInstant;
+        last = earliestInstant;
+        // Instances before the window and repeated ones are passed without being made.
+        if (repeated || *earliestInstant < from) {
+            earliest->advance();
+            continue;
+        }
+        std::optional<SetInstance> instance;
+        if (!earliest->isRule())
+            instance = earliest->date();
+        else if (auto start = instanceStart(earliest->local()))
+            instance = SetInstance{*earliestInstant, std::move(*start), std::nullopt, std::nullopt};
+        earliest->advance();
+        if (!instance) continue;
+        if (excludedByDate(*instance) || excludedByRule(instance->instant)) continue;
+        visit(*instance);
+    }
+}
+
+} // namespace morvik::detail

@@ -1,0 +1,96 @@
+// The recurrence set of one component: DTSTART, RRULE and RDATE less EXDATE and EXRULE, made
+// for a stretch of time at a time (see LXICalendarOccurrences.hpp for how it is read).
+#pragma once
+
+#include <morvik/LXICalendarComponent.hpp>
+#include <morvik/LXICalendarRecurrenceRule.hpp>
+#include <morvik/LXICalendarTimeZoneResolver.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvik::detail {
+
+// How the wall-clock times of a series become instants and back: in its zone, or in UTC when
+// it has none.
+struct SeriesClock {
+    std::shared_ptr<const LXICalendarTimeZone> zone;
+
+    std::chrono::sys_seconds instantOf(std::chrono::local_seconds local) const;
+    std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const;
+};
+
+// The clock of a date-time's zone (see LXICalendarTimeZoneResolver::zoneOfDateTime).
+SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
+                            const LXICalendarTimeZoneResolver& resolver,
+                            const std::shared_ptr<const LXICalendarTimeZone>& floatingZone);
+
+// One instance of the set: its start as written (or made by the rule) and as an instant, and
+// for an RDATE PERIOD its own end.
+struct SetInstance {
+    std::chrono::sys_seconds instant;
+    LXICalendarDateTime start;
+    std::optional<LXICalendarDateTime> periodEnd;
+    std::optional<std::chrono::sys_seconds> periodEndInstant;
+};
+
+// A property of the set that could not be read.
+struct SetFault {
+    std::shared_ptr<const LXICalendarProperty> property;
+    std::string reason;
+};
+
+class RecurrenceSet {
+public:
+    // Reads the component's RRULE, RDATE, EXDATE and EXRULE properties for a series starting
+    // at `start`. When one cannot be read, it is named in faults() and the set is DTSTART alone.
+    RecurrenceSet(const LXICalendarComponent& component, const LXICalendarDateTime& start,
+                  const LXICalendarTimeZoneResolver& resolver,
+                  std::shared_ptr<const LXICalendarTimeZone> floatingZone);
+
+    // True when the component has an RRULE or RDATE that was read.
+    bool recurs() const { return !rules_.empty() || !dates_.empty(); }
+    // Forgets the rules and dates: the set becomes DTSTART alone (for a component whose
+    // instances cannot all be read).
+    void keepStartOnly();
+    const std::vector<SetFault>& faults() const { return faults_; }
+    const SeriesClock& clock() const { return clock_; }
+    // The longest of the RDATE periods (0 without any).
+    std::chrono::seconds longestPeriod() const;
+
+    // Calls `visit` with each instance whose instant lies in [from, to] (its to take: the set keeps
+    // no reference to it), in order of instants
+    // (of wall-clock time where a gap makes the two differ), each once, with EXDATE and EXRULE
+    // applied. The rules and dates are merged as they run: nothing is gathered, so the memory
+    // does not grow with the instances. Every rule jumps to `from` (one with COUNT counts the
+    // instances it passes rather than making them).
+    void forEachInstanceBetween(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                                const std::function<void(SetInstance&)>& visit) const;
+
+private:
+    void readProperties(const LXICalendarComponent& component);
+    void readRule(const std::shared_ptr<LXICalendarProperty>& property,
+                  std::vector<LXICalendarRecurrenceRule>& rules);
+    void readDates(const std::shared_ptr<LXICalendarProperty>& property);
+    void readExclusions(const std::shared_ptr<LXICalendarProperty>& property);
+    std::optional<LXICalendarDateTime> instanceStart(std::chrono::local_seconds local) const;
+    std::chrono::local_seconds exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const;
+    bool excludedByDate(const SetInstance& instance) const;
+    std::int64_t dayOf(const LXICalendarDateTime& dateTime) const;
+
+    LXICalendarDateTime start_;
+    SeriesClock clock_;
+    const LXICalendarTimeZoneResolver& resolver_;
+    std::shared_ptr<const LXICalendarTimeZone> floatingZone_;
+    std::vector<LXICalendarRecurrenceRule> rules_, exceptionRules_;
+    std::vector<SetInstance> dates_;                         // RDATE, sorted by instant
+    std::vector<std::chrono::sys_seconds> excludedInstants_; // EXDATE date-times, sorted
+    std::vector<std::int64_t> excludedDays_;                 // EXDATE days, sorted
+    std::vector<SetFault> faults_;
+};
+
+} // namespace morvik::detail

@@ -1,0 +1,123 @@
+#include <morvik/LXICalendarTimeZone.hpp>
+
+#include "time/SystemTimeZones.hpp"
+#include "time/TimeZoneRules.hpp"
+#include "time/TransitionTable.hpp"
+#include "time/VTimeZoneRules.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr sys_seconds earliestInstant{sys_days{year{-30000} / January / 1}};
+constexpr sys_seconds latestInstant{sys_days{year{30000} / January / 1}};
+
+// The span of the quick table.
+constexpr sys_seconds tableFrom{sys_days{year{1900} / January / 1}};
+constexpr sys_seconds tableTo{sys_days{year{2150} / January / 1}};
+
+// More than any UTC offset a zone can have, so that the periods met between a wall-clock time
+// read as UTC, less and plus this margin, hold every instant that shows that time.
+constexpr seconds localSearchMargin = hours{48};
+// Bounds the walk for zones with absurdly many changes in a few days.
+constexpr int maximumPeriodsWalked = 64;
+
+sys_seconds heldInRange(sys_seconds instant) {
+    return std::clamp(instant, earliestInstant, latestInstant);
+}
+
+} // namespace
+
+LXICalendarTimeZone::LXICalendarTimeZone(std::string name,
+                                         std::shared_ptr<const morvik::detail::TimeZoneRules> rules)
+    : name_(std::move(name)), rules_(std::move(rules)),
+      table_(std::make_shared<const morvik::detail::TransitionTable>(*rules_, tableFrom, tableTo)) {
+}
+
+std::shared_ptr<const LXICalendarTimeZone>
+LXICalendarTimeZone::timeZoneWithName(const LXText& name) {
+    if (!name || name->empty()) return nullptr;
+    // Unknown names are not remembered, so that a stream of made-up names costs no memory.
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const LXICalendarTimeZone>, std::less<>> zones;
+    const std::lock_guard lock(mutex);
+    if (const auto found = zones.find(*name); found != zones.end()) return found->second;
+    auto rules = morvik::detail::systemZoneRules(*name);
+    if (!rules) return nullptr;
+    auto zone = std::make_shared<const LXICalendarTimeZone>(*name, std::move(rules));
+    zones.emplace(*name, zone);
+    return zone;
+}
+
+std::shared_ptr<const LXICalendarTimeZone> LXICalendarTimeZone::timeZoneWithComponent(
+    const std::shared_ptr<const LXICalendarComponent>& component, LXICalendarError* error) {
+    if (!component) return nullptr;
+    auto rules = morvik::detail::VTimeZoneRules::fromComponent(*component, error);
+    if (!rules) return nullptr;
+    return std::make_shared<const LXICalendarTimeZone>(
+        component->propertyValueForName("TZID").value_or(""), std::move(rules));
+}
+
+std::vector<std::string> LXICalendarTimeZone::systemTimeZoneNames() {
+    return morvik::detail::systemZoneNames();
+}
+
+LXICalendarTimeZonePeriod LXICalendarTimeZone::periodAt(sys_seconds instant) const {
+    return rules_->periodAt(heldInRange(instant));
+}
+
+seconds LXICalendarTimeZone::offsetAt(sys_seconds instant) const {
+    if (table_->coversInstant(instant)) return table_->offsetAt(instant);
+    return periodAt(instant).offset;
+}
+
+std::string LXICalendarTimeZone::abbreviationAt(sys_seconds instant) const {
+    return periodAt(instant).abbreviation;
+}
+
+local_seconds LXICalendarTimeZone::localTimeOfInstant(sys_seconds instant) const {
+    const auto held = heldInRange(instant);
+    return local_seconds{held.time_since_epoch() + offsetAt(held)};
+}
+
+sys_seconds LXICalendarTimeZone::instantOfLocalTime(local_seconds local) const {
+    return mapLocalTime(local).instant;
+}
+
+LXICalendarLocalTimeKind LXICalendarTimeZone::kindOfLocalTime(local_seconds local) const {
+    return mapLocalTime(local).kind;
+}
+
+// Walks the periods around the wall-clock time in time order. Each period shows the time at
+// most once (at wall - offset); the first period that does gives the first occurrence. A time
+// that no period shows lies in a gap, which opens where a period's first shown time is already
+// past it: the period before the gap gives the offset.
+LXICalendarTimeZone::LocalTimeMapping LXICalendarTimeZone::mapLocalTime(local_seconds local) const {
+    if (table_->coversLocalTime(local)) {
+        const auto [instant, kind] = table_->instantOfLocalTime(local);
+        return {instant, kind};
+    }
+    const sys_seconds wall = heldInRange(sys_seconds{local.time_since_epoch()});
+    auto period = rules_->periodAt(wall - localSearchMargin);
+    std::optional<sys_seconds> first;
+    int occurrences = 0;
+    seconds offsetBefore = period.offset;
+    for (int walked = 0; walked < maximumPeriodsWalked; ++walked) {
+        const sys_seconds candidate = wall - period.offset;
+        if (period.begin <= candidate && candidate < period.end) {
+            if (!first) first = candidate;
+            ++occurrences;
+        } else if (!first && candidate < period.begin) {
+            return {wall - offsetBefore, LXICalendarLocalTimeKind::skipped};
+        }
+        if (period.end == sys_seconds::max() || period.end > wall + localSearchMargin) break;
+        offsetBefore = period.offset;
+        period = rules_->periodAt(period.end);
+    }
+    if (!first) return {wall - offsetBefore, LXICalendarLocalTimeKind::skipped};
+    return {*first, occurrences > 1 ? LXICalendarLocalTimeKind::repeated
+                                    : LXICalendarLocalTimeKind::unique};
+}

@@ -1,0 +1,152 @@
+#include <morvik/LXICalendarTimeZoneResolver.hpp>
+
+#include "time/WindowsZones.hpp"
+
+#include <string_view>
+
+namespace {
+
+// Only this many different TZIDs are remembered, so that a calendar naming millions of made-up
+// zones costs bounded memory; further ones are resolved at each call.
+constexpr std::size_t maximumRemembered = 4096;
+
+std::string_view withoutQuotes(std::string_view tzid) {
+    if (tzid.size() >= 2 && tzid.front() == '"' && tzid.back() == '"')
+        return tzid.substr(1, tzid.size() - 2);
+    return tzid;
+}
+
+std::shared_ptr<const LXICalendarTimeZone> systemZone(std::string_view name) {
+    return LXICalendarTimeZone::timeZoneWithName(std::string(name));
+}
+
+// "/mozilla.org/20050126_1/Europe/Berlin": the tails after each "/", longest first.
+std::shared_ptr<const LXICalendarTimeZone> zoneOfVendorPrefixedName(std::string_view tzid) {
+    if (tzid.empty() || tzid.front() != '/') return nullptr;
+    for (std::size_t slash = 0; slash != std::string_view::npos;
+         slash = tzid.find('/', slash + 1)) {
+        const auto tail = tzid.substr(slash + 1);
+        if (tail.empty()) break;
+        if (auto zone = systemZone(tail)) return zone;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LXICalendarTimeZoneResolver::LXICalendarTimeZoneResolver(
+    std::shared_ptr<const LXICalendarComponent> object)
+    : object_(std::move(object)) {}
+
+std::shared_ptr<LXICalendarTimeZoneResolver> LXICalendarTimeZoneResolver::resolverWithObject(
+    std::shared_ptr<const LXICalendarComponent> object) {
+    return std::make_shared<LXICalendarTimeZoneResolver>(std::move(object));
+}
+
+LXICalendarTimeZoneResolution LXICalendarTimeZoneResolver::resolve(const LXText& tzid) const {
+    if (!tzid) return {};
+    return resolveName(*tzid);
+}
+
+LXICalendarTimeZoneResolution
+LXICalendarTimeZoneResolver::resolveName(std::string_view tzid) const {
+    const auto name = withoutQuotes(tzid);
+    if (name.empty()) return {};
+    const std::lock_guard lock(mutex_);
+    if (const auto found = resolved_.find(name); found != resolved_.end()) return found->second;
+    auto resolution = resolveUncached(std::string(name));
+    if (resolved_.size() < maximumRemembered) resolved_.emplace(name, resolution);
+    return resolution;
+}
+
+std::shared_ptr<const LXICalendarTimeZone>
+LXICalendarTimeZoneResolver::timeZoneForTZID(const LXText& tzid) const {
+    return resolve(tzid).zone;
+}
+
+LXICalendarTimeZoneResolution
+LXICalendarTimeZoneResolver::resolveUncached(const std::string& tzid) const {
+    using Source = LXICalendarTimeZoneSource;
+    if (object_ && object_->components())
+        for (const auto& component : *object_->components()) {
+            if (!component || !component->isTimezone() ||
+                component->propertyValueForName("TZID") != tzid)
+                continue;
+            if (auto zone = LXICalendarTimeZone::timeZoneWithComponent(component))
+                return {std::move(zone), Source::vtimezone};
+        }
+    if (auto zone = systemZone(tzid)) return {std::move(zone), Source::iana};
+    if (auto zone = zoneOfVendorPrefixedName(tzid)) return {std::move(zone), Source::vendorPrefix};
+    if (const auto iana = morvik::detail::ianaNameOfWindowsZone(tzid))
+        if (auto zone = systemZone(*iana)) return {std::move(zone), Source::windows};
+    return {};
+}
+
+namespace {
+
+LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& zone,
+                             std::chrono::local_seconds local, LXICalendarInstantBasis basis) {
+    if (!zone) return {std::chrono::sys_seconds{local.time_since_epoch()}, basis};
+    return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
+}
+
+} // namespace
+
+std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
+LXICalendarTimeZoneResolver::zoneOfDateTime(
+    const LXICalendarDateTime& dateTime,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
+    using Basis = LXICalendarInstantBasis;
+    if (dateTime.isUTC()) return {nullptr, Basis::utc};
+    if (!dateTime.isZoned()) return {floatingZone, Basis::floating};
+    if (auto zone = resolveName(dateTime.timeZoneID()).zone) return {std::move(zone), Basis::zoned};
+    return {floatingZone, Basis::unresolvedZone};
+}
+
+LXICalendarInstant LXICalendarTimeZoneResolver::instantOfDateTime(
+    const LXICalendarDateTime& dateTime,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
+    const auto [zone, basis] = zoneOfDateTime(dateTime, floatingZone);
+    return instantIn(zone, dateTime.localTime(), basis);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
+    const std::optional<LXICalendarDateTime>& dateTime,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
+    if (!dateTime) return std::nullopt;
+    return instantOfDateTime(*dateTime, floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    return instantOfValue(component.startDateTime(error), floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    return instantOfValue(component.dueDateTime(error), floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    return instantOfValue(component.recurrenceIDDateTime(error), floatingZone);
+}
+
+std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
+    const LXICalendarComponent& component,
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
+    LXICalendarValueError* error) const {
+    const auto end = component.end(error);
+    if (!end) return std::nullopt;
+    if (!end->duration) return instantOfDateTime(end->dateTime, floatingZone);
+    const auto [zone, basis] = zoneOfDateTime(end->dateTime, floatingZone);
+    auto instant = instantIn(zone, end->duration->addNominalTo(end->dateTime.localTime()), basis);
+    instant.instant += end->duration->exactTime();
+    return instant;
+}

@@ -1,0 +1,19 @@
+// The zones of the system's time-zone database, read through date/tz from /usr/share/zoneinfo.
+// date/tz gives each zone's transitions as its file lists them, but nothing after the last
+// one: a file's footer rule, which carries daylight saving time on past 2037, is read here and
+// applied after the last transition.
+#pragma once
+
+#include "time/TimeZoneRules.hpp"
+
+#include <string_view>
+
+namespace morvik::detail {
+
+// The rules of the zone or alias of that name; nullptr when the database has none or cannot be
+// read.
+std::shared_ptr<const TimeZoneRules> systemZoneRules(std::string_view name);
+// Zone and alias names, sorted; empty when the database cannot be read.
+std::vector<std::string> systemZoneNames();
+
+} // namespace morvik::detail

@@ -1,0 +1,154 @@
+// The checks of a document's values: each fault found once, at its property's line, with its
+// reason; sound values of every checked form give nothing.
+#include <morvik/morvik.hpp>
+
+#include "support/findings_shown.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string valuesFixture = std::string(MORVIK_TEST_DATA) + "/checks/values.ics";
+
+using Expected = morvik_test::ShownFinding;
+using morvik_test::shown;
+
+// The value findings of a text, read with the lines of its properties.
+LXICalendarFindings checksOf(const std::string& text) {
+    LXICalendar document;
+    LXICalendarFindings findings;
+    LXICalendarPropertyLines lines;
+    document.parseWithString(text, findings, lines);
+    EXPECT_TRUE(findings.empty()) << findings.front().userInfo.at("Reason");
+    LXICalendarValueChecks::appendFindings(document, findings, lines);
+    return findings;
+}
+
+std::string calendarWith(const std::string& lines) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n" + lines + "END:VCALENDAR\r\n";
+}
+
+TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
+    LXICalendar document;
+    LXICalendarFindings findings;
+    LXICalendarPropertyLines lines;
+    ASSERT_TRUE(document.parseWithPath(valuesFixture, findings, lines));
+    ASSERT_TRUE(findings.empty());
+    LXICalendarValueChecks::appendFindings(document, findings, lines);
+    const std::vector<Expected> expected = {
+        {"9", "TZOFFSETTO does not read as UTC-OFFSET: -0000 is not allowed: zero is +0000, at "
+              "byte 1 of the value"},
+        {"10", "RRULE UNTIL must be in UTC in a time-zone observance"},
+        {"15", "DTSTAMP does not read as a UTC DATE-TIME: the time is not in the UTC form"},
+        {"16", "DTSTART does not read as DATE or DATE-TIME: the hour is out of range, at byte "
+               "10 of the value"},
+        // The file's own VTIMEZONE of that name does not read, and no other zone has it.
+        {"16", "TZID 'Local/Own' names no time zone: read as floating"},
+        {"17", "DTEND does not read as DATE or DATE-TIME: a date ends after its eight digits, at "
+               "byte 9 of the value"},
+        {"18", "EXDATE does not read as a list of DATE or DATE-TIME: the list mixes dates and "
+               "date-times, at byte 10 of the value"},
+        {"19", "DURATION does not read as DURATION: W or D was expected after the number, at "
+               "byte 3 of the value"},
+        {"20", "RRULE does not read as RECUR: INTERVAL: 0 is out of range, at byte 21 of the "
+               "value"},
+        {"19", "both DTEND and DURATION: DTEND is used"},
+        {"23", "TRIGGER does not read as a UTC DATE-TIME: the time is not in the UTC form"},
+        {"28", "TZID 'Mars/Olympus' names no time zone: read as floating"},
+        {"30", "RDATE does not read as a list of PERIOD: a period needs a / between its start "
+               "and its end, at the end of the value"},
+        {"35", "DTEND is before DTSTART"},
+        {"36", "RRULE UNTIL must be in UTC, as DTSTART is in UTC or zoned"},
+        {"48", "DUE is before DTSTART"},
+        {"49", "both DUE and DURATION: only one of them may be given"},
+        {"50", "EXRULE UNTIL must be a date, as DTSTART is"},
+    };
+    EXPECT_EQ(shown(findings), expected);
+    // The content line is the property's own line, unfolded.
+    EXPECT_EQ(findings[1].userInfo.at("ContentLine"),
+              "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20301027T030000");
+}
+
+// Every checked form in a shape RFC 5545 allows, including those a check could mistake for a
+// fault: the VALUE parameter in either case, a quoted TZID, zone names found by the resolver's
+// later steps, an end equal to the start, and an end earlier on the wall clock but later as an
+// instant.
+TEST(ValueChecks, SoundValuesGiveNoFinding) {
+    const std::vector<std::string> components = {
+        "BEGIN:VEVENT\r\nDTSTAMP:20240101T120000Z\r\nDTSTART;VALUE=date:20240110\r\n"
+        "DTEND;VALUE=DATE:20240110\r\nRRULE:FREQ=DAILY;UNTIL=20240120\r\n"
+        "EXDATE;VALUE=DATE:20240111,20240112\r\nRDATE;VALUE=DATE:20240125\r\nEND:VEVENT\r\n",
+        "BEGIN:VEVENT\r\nDTSTART;TZID=\"Europe/Berlin\":20240110T100000\r\n"
+        "DTEND;TZID=America/New_York:20240110T050000\r\n"
+        "RRULE:FREQ=WEEKLY;UNTIL=20240301T090000Z\r\nEXRULE:FREQ=MONTHLY;COUNT=2\r\n"
+        "RDATE;VALUE=PERIOD;TZID=W. Europe Standard Time:20240110T090000/PT1H,"
+        "20240111T090000/20240111T100000\r\nEND:VEVENT\r\n",
+        "BEGIN:VEVENT\r\nDTSTART:20240110T100000\r\nDURATION:P1W\r\n"
+        "RRULE:FREQ=DAILY;UNTIL=20240120T100000\r\n"
+        "RECURRENCE-ID;TZID=/mozilla.org/20050126_1/Europe/Berlin:20240110T100000\r\n"
+        "BEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\nBEGIN:VALARM\r\n"
+        "TRIGGER;VALUE=DATE-TIME:20240110T080000Z\r\nEND:VALARM\r\nEND:VEVENT\r\n",
+        "BEGIN:VTODO\r\nDTSTART:20240110T100000Z\r\nDUE:20240110T100000Z\r\n"
+        "COMPLETED:20240111T120000Z\r\nCREATED:20240101T000000Z\r\n"
+        "LAST-MODIFIED:20240102T000000Z\r\nEND:VTODO\r\n",
+        "BEGIN:VTIMEZONE\r\nTZID:Own\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+        "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+        "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20301027T010000Z\r\nEND:STANDARD\r\n"
+        "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nDTSTART;TZID=Own:20240110T100000\r\nEND:VEVENT\r\n",
+    };
+    for (const auto& component : components) {
+        SCOPED_TRACE(component);
+        EXPECT_EQ(shown(checksOf(calendarWith(component))), std::vector<Expected>{});
+    }
+}
+
+// Each TZID is resolved for the calendar object that holds it: a VTIMEZONE of one object does
+// not name the zone of another.
+TEST(ValueChecks, ResolveTZIDsWithinTheirOwnObject) {
+    const std::string own = "BEGIN:VTIMEZONE\r\nTZID:Own\r\nBEGIN:STANDARD\r\n"
+                            "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\n"
+                            "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const std::string event = "BEGIN:VEVENT\r\nDTSTART;TZID=Own:20240110T100000\r\nEND:VEVENT\r\n";
+    const auto findings = checksOf(calendarWith(own) + calendarWith(event));
+    EXPECT_EQ(shown(findings),
+              (std::vector<Expected>{{"17", "TZID 'Own' names no time zone: read as floating"}}));
+}
+
+// A tree made by a caller has no lines: its findings stand at line 0 with the property's text;
+// a component that holds itself is checked once, and the walk ends.
+TEST(ValueChecks, ATreeWithoutLinesAndOneThatHoldsItself) {
+    const auto event = LXICalendarComponent::event();
+    event->setPropertyValue(std::string("P1"), std::string("DURATION"));
+    event->addComponent(event);
+    const auto object = LXICalendarObject::object();
+    object->addComponent(event);
+    LXICalendar document;
+    document.addObject(object);
+    LXICalendarFindings findings;
+    LXICalendarValueChecks::appendFindings(document, findings);
+    EXPECT_EQ(shown(findings),
+              (std::vector<Expected>{{"0", "DURATION does not read as DURATION: a letter was "
+                                           "expected after the number, at the end of the value"}}));
+    EXPECT_EQ(findings.front().userInfo.at("ContentLine"), "DURATION:P1");
+    event->setComponents(nullptr); // breaks the cycle, so the tree is freed
+}
+
+// The reading records the first physical line of every property, folded lines and the VERSION
+// and PRODID filled into the defaults included.
+TEST(ValueChecks, TheReadingRecordsEveryPropertysLine) {
+    LXICalendar document;
+    LXICalendarFindings findings;
+    LXICalendarPropertyLines lines{{nullptr, 7}};
+    document.parseWithString("BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\nBEGIN:VEVENT\n"
+                             "SUMMARY:a\n b\nUID:1\nEND:VEVENT\nEND:VCALENDAR\n",
+                             findings, lines);
+    const auto object = document.objectAtIndex(0);
+    const auto event = object->componentAtIndex(0);
+    EXPECT_EQ(lines.size(), 4u); // emptied first
+    EXPECT_EQ(lines.at(object->propertyForName(std::string("VERSION")).get()), 3u);
+    EXPECT_EQ(lines.at(object->propertyForName(std::string("PRODID")).get()), 2u);
+    EXPECT_EQ(lines.at(event->propertyForName(std::string("SUMMARY")).get()), 5u);
+    EXPECT_EQ(lines.at(event->propertyForName(std::string("UID")).get()), 7u);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The reading that says what it guessed: the same tree as the plain reading, and one finding,
+// with its line, for each place where the reader had to guess.
+#include <morvik/morvik.hpp>
+
+#include "support/findings_shown.hpp"
+#include "support/tree_dump.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string guesses = std::string(MORVIK_TEST_DATA) + "/lenient/guesses.ics";
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+using Expected = morvik_test::ShownFinding;
+using morvik_test::shown;
+
+} // namespace
+
+TEST(ReadingFindings, NamesEveryGuessOfAFixtureWithItsLine) {
+    const std::vector<Expected> expected = {
+        {"1", "byte-order mark: dropped"},
+        {"1", "text outside every block: dropped"},
+        {"4", "line without a colon: read with an empty value"},
+        {"5", "empty name"},
+        {"6", "name with characters left out: SUMMARY"},
+        {"7", "parameter without \"=\": left out"},
+        {"10", "END of type 'VTODO' closes the block of type 'VEVENT'"},
+        {"12", "END with no block open: ignored"},
+        {"13", "block still open at the end of the text"},
+    };
+    LXICalendar fromFile, fromText, plain;
+    LXICalendarFindings fileFindings, textFindings;
+    ASSERT_TRUE(fromFile.parseWithPath(guesses, fileFindings));
+    ASSERT_TRUE(fromText.parseWithString(bytesOf(guesses), textFindings));
+    EXPECT_EQ(shown(fileFindings), expected);
+    EXPECT_EQ(shown(textFindings), expected);
+    // The logical line, unfolded, is the finding's content line.
+    EXPECT_EQ(fileFindings[2].userInfo.at("ContentLine"), "ORGANIZER;CN=Sixt SE");
+    // Asking for findings changes nothing in what is read.
+    ASSERT_TRUE(plain.parseWithPath(guesses));
+    const auto tree = morvik_test::dumpDocument(plain, morvik_test::DumpMode::Exact);
+    EXPECT_EQ(morvik_test::dumpDocument(fromFile, morvik_test::DumpMode::Exact), tree);
+    EXPECT_EQ(morvik_test::dumpDocument(fromText, morvik_test::DumpMode::Exact), tree);
+    EXPECT_EQ(fromFile.parserStack()->size(), 1u);
+}
+
+TEST(ReadingFindings, WellFormedTextHasNone) {
+    LXICalendar document;
+    LXICalendarFindings findings;
+    ASSERT_TRUE(document.parseWithString(
+        std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY;LANGUAGE=en:A\r\n long one\r\n"
+                    "END:VEVENT\r\nEND:VCALENDAR\r\n\r\n"),
+        findings));
+    EXPECT_TRUE(findings.empty());
+}
+
+// A line number counts physical lines, so a fold before a guess moves it on; LF line ends count
+// as CR LF ones.
+TEST(ReadingFindings, CountsPhysicalLines) {
+    LXICalendar document;
+    LXICalendarFindings findings;
+    document.parseWithString(std::string("BEGIN:A\nX:1\n 2\n 3\nno colon\r\nEND:B\n"), findings);
+    EXPECT_EQ(shown(findings), (std::vector<Expected>{
+                                   {"5", "line without a colon: read with an empty value"},
+                                   {"6", "END of type 'B' closes the block of type 'A'"},
+                               }));
+}
+
+// Bytes that are not UTF-8: a caller's text is still read and the place is a finding; a file
+// is refused, with the place as its one finding, and one that cannot be read says why.
+TEST(ReadingFindings, SaysWhereUTF8BreaksAndWhyAFileIsRefused) {
+    const std::string latin1 = "BEGIN:VCALENDAR\r\nSUMMARY:Caf\xE9\r\nEND:VCALENDAR\r\n";
+    LXICalendar document;
+    LXICalendarFindings findings;
+    EXPECT_TRUE(document.parseWithString(latin1, findings));
+    EXPECT_EQ(shown(findings),
+              (std::vector<Expected>{{"2", "not valid UTF-8 at byte 12 of the line"}}));
+    EXPECT_EQ(document.objectAtIndex(0)->propertyValueForName("SUMMARY"), "Caf\xE9");
+
+    const fs::path file = fs::temp_directory_path() / "morvik-findings-latin1.ics";
+    std::ofstream(file, std::ios::binary) << latin1;
+    findings.clear();
+    EXPECT_FALSE(document.parseWithPath(file.string(), findings));
+    fs::remove(file);
+    EXPECT_EQ(shown(findings),
+              (std::vector<Expected>{{"2", "not valid UTF-8 at byte 12 of the line"}}));
+    EXPECT_TRUE(document.objects()->empty());
+
+    const struct {
+        std::string path;
+        std::string reason;
+    } refused[] = {
+        {"/nonexistent/morvik.ics", "cannot be read: No such file or directory"},
+        {fs::temp_directory_path().string(), "cannot be read: Is a directory"},
+        {"/dev/null", "cannot be read: Not a regular file"},
+        {"", "cannot be read: No such file or directory"},
+    };
+    for (const auto& r : refused) {
+        findings.clear();
+        EXPECT_FALSE(document.parseWithPath(r.path, findings)) << r.path;
+        EXPECT_EQ(shown(findings), (std::vector<Expected>{{"0", r.reason}})) << r.path;
+        EXPECT_EQ(findings.at(0).userInfo.count("ContentLine"), 0u);
+    }
+}

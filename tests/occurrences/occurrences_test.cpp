@@ -1,0 +1,474 @@
+// Occurrences in a window: the recurrence set (DTSTART, RRULE, RDATE, EXDATE, EXRULE), wall-clock
+// recurrence across daylight-saving changes (VTIMEZONE and system zones, gap, overlap, southern
+// hemisphere), overrides by RECURRENCE-ID, the time-range rules for events and to-dos, and the
+// cases other libraries get wrong.
+#include <morvik/morvik.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+
+std::shared_ptr<LXICalendar> documentWith(const std::string& components) {
+    return LXICalendar::initWithString("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" +
+                                       components + "END:VCALENDAR\r\n");
+}
+
+std::string event(const std::string& properties, const std::string& uid = "a") {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + properties +
+           "END:VEVENT\r\n";
+}
+
+sys_seconds utcTime(const std::string& text) {
+    return *LXICalendarDateTime::withDateTimeString(text)->utcInstant();
+}
+
+std::string utcText(sys_seconds instant) {
+    return LXICalendarDateTime::utc(instant)->description();
+}
+
+LXICalendarOccurrenceWindow windowOf(const std::string& from, const std::string& to,
+                                     const std::string& floatingZone = "") {
+    return {utcTime(from), utcTime(to),
+            floatingZone.empty() ? nullptr : LXICalendarTimeZone::timeZoneWithName(floatingZone)};
+}
+
+std::vector<LXICalendarOccurrence> occurrencesIn(const std::string& components,
+                                                 const LXICalendarOccurrenceWindow& window,
+                                                 LXICalendarOccurrenceFaults* faults = nullptr) {
+    return LXICalendarOccurrences::occurrencesOfDocument(*documentWith(components), window, faults);
+}
+
+// Each occurrence as "START/END" in the UTC form of their instants.
+std::vector<std::string> spans(const std::vector<LXICalendarOccurrence>& occurrences) {
+    std::vector<std::string> out;
+    for (const auto& occurrence : occurrences)
+        out.push_back(utcText(*occurrence.startInstant) + "/" + utcText(*occurrence.endInstant));
+    return out;
+}
+
+std::vector<std::string> starts(const std::vector<LXICalendarOccurrence>& occurrences) {
+    std::vector<std::string> out;
+    for (const auto& occurrence : occurrences)
+        out.push_back(utcText(*occurrence.startInstant));
+    return out;
+}
+
+// The European rules of 1996 onwards as a calendar object's own zone, under a name that is no
+// system zone, so that only the VTIMEZONE can answer.
+const std::string customBerlin =
+    "BEGIN:VTIMEZONE\r\nTZID:Custom Berlin\r\n"
+    "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+    "END:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+    "END:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+struct SetCase {
+    const char* name;
+    std::string properties;
+    const char* from;
+    const char* to;
+    std::vector<std::string> expected; // start instants in the UTC form
+};
+
+TEST(Occurrences, RecurrenceSetTable) {
+    const std::vector<SetCase> cases = {
+        {"daily count",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240102T090000Z", "20240103T090000Z"}},
+        {"no rule: DTSTART alone",
+         "DTSTART:20240101T090000Z\r\n",
+         "20240101T000000Z",
+         "20240102T000000Z",
+         {"20240101T090000Z"}},
+        {"RDATE adds, and one that is also a rule instance appears once",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+         "RDATE:20240102T090000Z,20240110T120000Z\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240102T090000Z", "20240110T120000Z"}},
+        {"two rules and an RDATE merge in order, an instance named twice once",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=3\r\n"
+         "RRULE:FREQ=DAILY;INTERVAL=3;COUNT=3\r\nRDATE:20240104T090000Z\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240103T090000Z", "20240104T090000Z", "20240105T090000Z",
+          "20240107T090000Z"}},
+        {"EXDATE in UTC removes the zoned instance of that instant",
+         "DTSTART;TZID=Europe/Berlin:20240101T090000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+         "EXDATE:20240102T080000Z\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T080000Z", "20240103T080000Z"}},
+        {"EXDATE of another time of the day removes nothing",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEXDATE:20240102T100000Z\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240102T090000Z"}},
+        {"EXDATE date-time in an all-day series removes its day",
+         "DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+         "EXDATE;TZID=America/New_York:20240102T000000\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T000000Z", "20240103T000000Z"}},
+        {"EXDATE date in a timed series removes the instances of that day",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;VALUE=DATE:20240102\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240103T090000Z"}},
+        {"EXRULE removes its instances and keeps a DTSTART outside its pattern", // python ignores
+                                                                                 // it
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=8\r\n"
+         "EXRULE:FREQ=WEEKLY;BYDAY=SA,SU\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240102T090000Z", "20240103T090000Z", "20240104T090000Z",
+          "20240105T090000Z", "20240108T090000Z"}},
+        {"EXRULE removes a DTSTART in its pattern",
+         "DTSTART:20240106T090000Z\r\nRRULE:FREQ=DAILY;COUNT=4\r\nEXRULE:FREQ=WEEKLY;BYDAY=SA,"
+         "SU\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240108T090000Z", "20240109T090000Z"}},
+        {"a DTSTART that is not an instance of its rule is the first one",
+         "DTSTART:20240102T090000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=2\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240102T090000Z", "20240108T090000Z"}},
+        {"UNTIL as a date under a zoned DTSTART", // python raises
+         "DTSTART;TZID=Europe/Berlin:20240101T090000\r\nRRULE:FREQ=DAILY;UNTIL=20240102\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T080000Z", "20240102T080000Z"}},
+        {"the last instance before UNTIL after a change to summer time is kept", // python drops it
+         "DTSTART;TZID=America/New_York:20240308T090000\r\n"
+         "RRULE:FREQ=DAILY;UNTIL=20240311T130000Z\r\n",
+         "20240301T000000Z",
+         "20240401T000000Z",
+         {"20240308T140000Z", "20240309T140000Z", "20240310T130000Z", "20240311T130000Z"}},
+        {"09:00 stays 09:00 across the change", // daily, Berlin, spring and autumn
+         "DTSTART;TZID=Europe/Berlin:20240330T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+         "RDATE;TZID=Europe/Berlin:20241026T090000,20241027T090000\r\n",
+         "20240101T000000Z",
+         "20250101T000000Z",
+         {"20240330T080000Z", "20240331T070000Z", "20241026T070000Z", "20241027T080000Z"}},
+        {"a time in the gap takes the offset before it",
+         "DTSTART;TZID=Europe/Berlin:20240330T023000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n",
+         "20240101T000000Z",
+         "20250101T000000Z",
+         {"20240330T013000Z", "20240331T013000Z", "20240401T003000Z"}},
+        {"a repeated time is its first occurrence", // python takes the second
+         "DTSTART;TZID=Europe/Berlin:20241026T023000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n",
+         "20240101T000000Z",
+         "20250101T000000Z",
+         {"20241026T003000Z", "20241027T003000Z", "20241028T013000Z"}},
+        {"southern hemisphere: Sydney leaves summer time in April",
+         "DTSTART;TZID=Australia/Sydney:20240406T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
+         "20240101T000000Z",
+         "20250101T000000Z",
+         {"20240405T220000Z", "20240406T230000Z"}},
+        {"the object's own VTIMEZONE across both changes",
+         "DTSTART;TZID=Custom Berlin:20240330T023000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+         "RDATE;TZID=Custom Berlin:20241027T023000\r\n",
+         "20240101T000000Z",
+         "20250101T000000Z",
+         {"20240330T013000Z", "20240331T013000Z", "20241027T003000Z"}},
+        {"summer time after 2038", // several peers stop or lose the rule there
+         "DTSTART;TZID=Europe/Berlin:20400701T090000\r\nRRULE:FREQ=YEARLY\r\n",
+         "20610101T000000Z",
+         "20620101T000000Z",
+         {"20610701T070000Z"}},
+        {"a late window of an endless daily rule",
+         "DTSTART:19900101T090000Z\r\nRRULE:FREQ=DAILY\r\n",
+         "20300301T000000Z",
+         "20300303T000000Z",
+         {"20300301T090000Z", "20300302T090000Z"}},
+        {"up to year 9999",
+         "DTSTART:99970101T090000Z\r\nRRULE:FREQ=YEARLY\r\n",
+         "99980101T000000Z",
+         "99991231T235959Z",
+         {"99980101T090000Z", "99990101T090000Z"}},
+        {"an impossible rule gives DTSTART alone",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\n",
+         "20231201T000000Z",
+         "99990101T000000Z",
+         {"20240101T090000Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found =
+            occurrencesIn(customBerlin + event(c.properties), windowOf(c.from, c.to));
+        EXPECT_EQ(starts(found), c.expected);
+    }
+}
+
+TEST(Occurrences, EachNamesItsComponentStartEndAndRecurrenceID) {
+    const auto document = documentWith(event("DTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
+                                             "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"));
+    const auto found = LXICalendarOccurrences::occurrencesOfDocument(
+        *document, windowOf("20240102T000000Z", "20240103T000000Z"));
+    ASSERT_EQ(found.size(), 1u);
+    const auto& second = found.front();
+    EXPECT_EQ(second.component, document->objectAtIndex(0)->events().front());
+    EXPECT_EQ(second.start,
+              LXICalendarDateTime::zoned(local_days{2024y / 1 / 2} + 9h, "Europe/Berlin"));
+    EXPECT_EQ(second.end,
+              LXICalendarDateTime::zoned(local_days{2024y / 1 / 2} + 10h, "Europe/Berlin"));
+    EXPECT_EQ(utcText(*second.startInstant), "20240102T080000Z");
+    EXPECT_EQ(second.recurrenceID, second.start);
+    // A component without rule or dates has no recurrence id.
+    const auto single = occurrencesIn(event("DTSTART:20240101T090000Z\r\n"),
+                                      windowOf("20240101T000000Z", "20240102T000000Z"));
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_FALSE(single.front().recurrenceID);
+}
+
+TEST(Occurrences, LengthsAcrossDaylightSavingChanges) {
+    struct Case {
+        const char* name;
+        std::string properties;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // Days of a DURATION are nominal: the same wall-clock time on the next day.
+        // libical and python add P1D as 24 hours.
+        {"P1D", "DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:P1D\r\n",
+         "20240330T110000Z/20240331T100000Z"},
+        {"PT24H", "DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:PT24H\r\n",
+         "20240330T110000Z/20240331T110000Z"},
+        // DTEND gives each instance the same exact length.
+        {"DTEND on a rule",
+         "DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDTEND;TZID=Europe/"
+         "Berlin:20240331T120000\r\n"
+         "RRULE:FREQ=DAILY;COUNT=2\r\n",
+         "20240330T110000Z/20240331T100000Z 20240331T100000Z/20240401T090000Z"},
+        {"PERIOD RDATE keeps its own end", // python drops the component
+         "DTSTART:20240101T090000Z\r\nDURATION:PT1H\r\n"
+         "RDATE;VALUE=PERIOD:20240105T090000Z/PT3H,20240106T090000Z/20240106T093000Z\r\n",
+         "20240101T090000Z/20240101T100000Z 20240105T090000Z/20240105T120000Z "
+         "20240106T090000Z/20240106T093000Z"},
+        {"a date lasts one day", "DTSTART;VALUE=DATE:20240105\r\n",
+         "20240105T000000Z/20240106T000000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string joined;
+        for (const auto& span : spans(occurrencesIn(
+                 event(c.properties), windowOf("20240101T000000Z", "20240501T000000Z"))))
+            joined += (joined.empty() ? "" : " ") + span;
+        EXPECT_EQ(joined, c.expected);
+    }
+}
+
+TEST(Occurrences, FloatingTimesAndDatesAreReadInTheWindowsZone) {
+    const auto text = event("DTSTART:20240701T090000\r\nDTEND:20240701T100000\r\n") +
+                      event("DTSTART;VALUE=DATE:20240702\r\n", "b");
+    const auto found =
+        occurrencesIn(text, windowOf("20240701T000000Z", "20240703T000000Z", "America/New_York"));
+    EXPECT_EQ(spans(found), (std::vector<std::string>{"20240701T130000Z/20240701T140000Z",
+                                                      "20240702T040000Z/20240703T040000Z"}));
+    EXPECT_TRUE(found.front().start->isFloating());
+}
+
+const std::string weekly = "DTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
+                           "DTEND;TZID=Europe/Berlin:20240101T100000\r\n"
+                           "RRULE:FREQ=WEEKLY;COUNT=4\r\nSUMMARY:Weekly\r\n";
+
+std::string override(const std::string& recurrenceID, const std::string& start,
+                     const std::string& extra = "") {
+    return event("RECURRENCE-ID" + recurrenceID + "\r\nDTSTART" + start +
+                 "\r\nDURATION:PT30M\r\nSUMMARY:Moved\r\n" + extra);
+}
+
+TEST(Occurrences, OverridesReplaceTheInstanceTheyName) {
+    struct Case {
+        const char* name;
+        std::string overrides;
+        const char* from;
+        const char* to;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"moved within the window",
+         override(";TZID=Europe/Berlin:20240108T090000", ";TZID=Europe/Berlin:20240109T140000"),
+         "20240101T000000Z",
+         "20240201T000000Z",
+         {"20240101T080000Z/20240101T090000Z Weekly", "20240109T130000Z/20240109T133000Z Moved",
+          "20240115T080000Z/20240115T090000Z Weekly", "20240122T080000Z/20240122T090000Z Weekly"}},
+        {"moved into the window",
+         override(":20240108T080000Z", ":20240116T080000Z"),
+         "20240115T120000Z",
+         "20240120T000000Z",
+         {"20240116T080000Z/20240116T083000Z Moved"}},
+        {"moved out of the window",
+         override(":20240115T080000Z", ":20240301T080000Z"),
+         "20240115T000000Z",
+         "20240116T000000Z",
+         {}},
+        // By instant: a RECURRENCE-ID of the right day at another time names no instance (it
+        // is listed as it stands) and the instance stays.
+        {"matched by instant, not by date", // python matches by date alone
+         override(":20240108T090000Z", ":20240108T120000Z"),
+         "20240108T000000Z",
+         "20240109T000000Z",
+         {"20240108T080000Z/20240108T090000Z Weekly", "20240108T120000Z/20240108T123000Z Moved"}},
+        {"named twice, the higher SEQUENCE once",
+         override(":20240108T080000Z", ":20240108T120000Z", "SEQUENCE:2\r\n") +
+             override(":20240108T080000Z", ":20240108T110000Z", "SEQUENCE:1\r\n"),
+         "20240108T000000Z",
+         "20240109T000000Z",
+         {"20240108T120000Z/20240108T123000Z Moved"}},
+        {"THISANDFUTURE carries the move to later instances",
+         override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240115T090000",
+                  ";TZID=Europe/Berlin:20240115T110000"),
+         "20240108T000000Z",
+         "20240201T000000Z",
+         {"20240108T080000Z/20240108T090000Z Weekly", "20240115T100000Z/20240115T103000Z Moved",
+          "20240122T100000Z/20240122T103000Z Moved"}},
+        // The instance of the 22nd, carried a week and three hours back, lands in the window
+        // that the override's own instance (the 15th) leaves.
+        {"THISANDFUTURE moving back into the window",
+         override(";RANGE=THISANDFUTURE;TZID=Europe/Berlin:20240115T090000",
+                  ";TZID=Europe/Berlin:20240108T120000"),
+         "20240115T000000Z",
+         "20240116T000000Z",
+         {"20240115T110000Z/20240115T113000Z Moved"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> rows;
+        const auto found = occurrencesIn(event(weekly) + c.overrides, windowOf(c.from, c.to));
+        for (const auto& occurrence : found)
+            rows.push_back(utcText(*occurrence.startInstant) + "/" +
+                           utcText(*occurrence.endInstant) + " " +
+                           *occurrence.component->summary());
+        EXPECT_EQ(rows, c.expected);
+    }
+}
+
+TEST(Occurrences, AnOverrideCarriesItsRecurrenceIDAndItsOwnComponent) {
+    const auto document =
+        documentWith(event(weekly) + override(":20240108T080000Z", ":20240108T120000Z"));
+    const auto found = LXICalendarOccurrences::occurrencesOfDocument(
+        *document, windowOf("20240108T000000Z", "20240109T000000Z"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().component, document->objectAtIndex(0)->events().back());
+    EXPECT_EQ(found.front().recurrenceID, LXICalendarDateTime::utc(sys_days{2024y / 1 / 8} + 8h));
+    // The same through the object and through the master with its overrides given.
+    const auto object = document->objectAtIndex(0);
+    const auto window = windowOf("20240101T000000Z", "20240201T000000Z");
+    const auto ofObject = LXICalendarOccurrences::occurrencesOfObject(object, window);
+    const LXICalendarTimeZoneResolver resolver(object);
+    const auto ofComponent = LXICalendarOccurrences::occurrencesOfComponent(
+        object->events().front(), {object->events().back()}, resolver, window);
+    EXPECT_EQ(spans(ofObject), spans(ofComponent));
+    EXPECT_EQ(spans(ofObject), (std::vector<std::string>{"20240101T080000Z/20240101T090000Z",
+                                                         "20240108T120000Z/20240108T123000Z",
+                                                         "20240115T080000Z/20240115T090000Z",
+                                                         "20240122T080000Z/20240122T090000Z"}));
+}
+
+TEST(Occurrences, WindowRulesForEvents) {
+    struct Case {
+        std::string properties;
+        const char* from;
+        const char* to;
+        bool inside;
+    };
+    const std::string hour = "DTSTART:20240101T090000Z\r\nDTEND:20240101T100000Z\r\n";
+    const std::string instant = "DTSTART:20240101T090000Z\r\n";
+    const std::string day = "DTSTART;VALUE=DATE:20240101\r\n";
+    const std::vector<Case> cases = {
+        {hour, "20240101T100000Z", "20240101T110000Z", false}, // ends as the window starts
+        {hour, "20240101T095959Z", "20240101T110000Z", true},
+        {hour, "20240101T080000Z", "20240101T090000Z", false},   // starts as the window ends
+        {instant, "20240101T090000Z", "20240101T100000Z", true}, // no length: start included
+        {instant, "20240101T080000Z", "20240101T090000Z", false},
+        {day, "20240101T230000Z", "20240102T000000Z", true},
+        {day, "20240102T000000Z", "20240103T000000Z", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties + c.from);
+        EXPECT_EQ(occurrencesIn(event(c.properties), windowOf(c.from, c.to)).size(),
+                  c.inside ? 1u : 0u);
+    }
+}
+
+TEST(Occurrences, WindowRulesForTodos) {
+    struct Case {
+        std::string properties;
+        bool inside; // window 2024-01-10 00:00 to 2024-01-11 00:00
+    };
+    const std::vector<Case> cases = {
+        {"DTSTART:20240109T090000Z\r\nDURATION:PT12H\r\n", false},
+        {"DTSTART:20240109T090000Z\r\nDURATION:P1D\r\n", true},
+        {"DTSTART:20240105T090000Z\r\nDUE:20240110T000000Z\r\n", false},
+        {"DTSTART:20240105T090000Z\r\nDUE:20240110T000001Z\r\n", true},
+        {"DTSTART:20240110T090000Z\r\n", true},
+        {"DTSTART:20240109T090000Z\r\n", false},
+        {"DUE:20240111T000000Z\r\n", true},
+        {"DUE:20240110T000000Z\r\n", false},
+        {"COMPLETED:20240110T120000Z\r\n", true},
+        {"COMPLETED:20240109T120000Z\r\n", false},
+        {"CREATED:20240110T235959Z\r\n", true},
+        {"CREATED:20240111T000000Z\r\n", false},
+        {"CREATED:20240101T000000Z\r\nCOMPLETED:20240112T000000Z\r\n", true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        const auto todo =
+            "BEGIN:VTODO\r\nUID:t\r\nDTSTAMP:20240101T000000Z\r\n" + c.properties + "END:VTODO\r\n";
+        EXPECT_EQ(occurrencesIn(todo, windowOf("20240110T000000Z", "20240111T000000Z")).size(),
+                  c.inside ? 1u : 0u);
+    }
+}
+
+TEST(Occurrences, WhatCannotBeReadIsNamedAndLeavesDTSTARTAlone) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"RRULE:FREQ=SOMETIMES\r\n", "RRULE"},
+        {"RRULE:FREQ=DAILY\r\nRDATE:2024-01-05\r\n", "RDATE"},
+        {"RRULE:FREQ=DAILY\r\nEXDATE:yesterday\r\n", "EXDATE"},
+        {"RRULE:FREQ=DAILY\r\nDURATION:one hour\r\n", "DURATION"},
+    };
+    for (const auto& [properties, name] : cases) {
+        SCOPED_TRACE(properties);
+        const auto document = documentWith(event("DTSTART:20240101T090000Z\r\n" + properties));
+        LXICalendarOccurrenceFaults faults;
+        const auto found = LXICalendarOccurrences::occurrencesOfDocument(
+            *document, windowOf("20240101T000000Z", "20240201T000000Z"), &faults);
+        EXPECT_EQ(starts(found), std::vector<std::string>{"20240101T090000Z"});
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(*faults.front().property->name(), name);
+        EXPECT_TRUE(faults.front().reason.starts_with(name + ": ")) << faults.front().reason;
+    }
+}
+
+TEST(Occurrences, AnOverrideWhoseRecurrenceIDCannotBeReadIsListedAlone) {
+    LXICalendarOccurrenceFaults faults;
+    const auto found = occurrencesIn(event(weekly) + override(":the eighth", ":20240108T120000Z"),
+                                     windowOf("20240108T000000Z", "20240109T000000Z"), &faults);
+    EXPECT_EQ(spans(found), (std::vector<std::string>{"20240108T080000Z/20240108T090000Z",
+                                                      "20240108T120000Z/20240108T123000Z"}));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(*faults.front().property->name(), "RECURRENCE-ID");
+}
+
+TEST(Occurrences, SortedByStartThenUIDThenSummary) {
+    const auto text = event("DTSTART:20240101T100000Z\r\nSUMMARY:late\r\n", "a") +
+                      event("DTSTART:20240101T090000Z\r\nSUMMARY:z\r\n", "b") +
+                      event("DTSTART:20240101T090000Z\r\nSUMMARY:y\r\n", "b") +
+                      event("DTSTART:20240101T090000Z\r\nSUMMARY:x\r\n", "c");
+    std::vector<std::string> order;
+    for (const auto& occurrence :
+         occurrencesIn(text, windowOf("20240101T000000Z", "20240102T000000Z")))
+        order.push_back(*occurrence.component->summary());
+    EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "x", "late"}));
+}
+
+} // namespace

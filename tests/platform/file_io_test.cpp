@@ -1,0 +1,242 @@
+// Reading files (parseWithPath) and writing them atomically (writeToFile): what is read, what a
+// failure leaves behind, the permission bits, and that nothing but the target is ever left in
+// its folder.
+#include <morvik/morvik.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//Demo//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:42\r\nSUMMARY:Caf\xC3\xA9\r\nEND:VEVENT\r\n"
+                             "END:VCALENDAR\r\n";
+
+// A folder of its own for each test, removed with everything in it afterwards.
+class Files : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "morvik-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_, error))
+            if (entry.is_directory()) fs::permissions(entry.path(), fs::perms::owner_all, error);
+        fs::remove_all(folder_, error);
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    static void put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string bytesOf(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    static unsigned modeOf(const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    }
+    // The names in a folder: a write leaves no temporary behind, whatever its outcome.
+    static std::vector<std::string> namesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+// Sets the umask for one scope.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+    ~Umask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+void expectEmptyAfterParse(const LXICalendar& document) {
+    ASSERT_NE(document.objects(), nullptr);
+    ASSERT_NE(document.parserStack(), nullptr);
+    EXPECT_TRUE(document.objects()->empty());
+    EXPECT_TRUE(document.parserStack()->empty());
+}
+
+} // namespace
+
+// ----- reading -----
+
+TEST_F(Files, ReadsAFileAsItsText) {
+    put(path("a.ics"), "\xEF\xBB\xBF" + calendar);
+    LXICalendar document;
+    ASSERT_TRUE(document.parseWithPath(path("a.ics")));
+    EXPECT_EQ(document.description(), calendar);
+
+    put(path("empty.ics"), "");
+    EXPECT_TRUE(document.parseWithPath(path("empty.ics")));
+    expectEmptyAfterParse(document);
+}
+
+TEST_F(Files, FileThatCannotBeReadLeavesTheDocumentUnchanged) {
+    fs::create_directory(path("folder"));
+    // The system would read a path holding a NUL only up to it: the file there is not the one
+    // named.
+    put(path("cut.ics"), calendar);
+    const std::string cutShort = path("cut.ics") + std::string(1, '\0') + ".ics";
+    LXICalendar fresh;
+    EXPECT_FALSE(fresh.parseWithPath(path("missing.ics")));
+    EXPECT_TRUE(fresh.objects()->empty());
+    EXPECT_EQ(fresh.parserStack(), nullptr);
+
+    LXICalendar document;
+    ASSERT_TRUE(document.parseWithString("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n"));
+    const auto objects = document.objects();
+    const auto stack = document.parserStack();
+    for (const LXText& unreadable : {LXText(path("missing.ics")), LXText(path("folder")),
+                                     LXText(cutShort), LXText(""), LXText()}) {
+        EXPECT_FALSE(document.parseWithPath(unreadable)) << unreadable.value_or("<absent>");
+        EXPECT_EQ(document.objects(), objects);
+        EXPECT_EQ(document.parserStack(), stack);
+        EXPECT_EQ(objects->size(), 1u);
+        EXPECT_EQ(stack->size(), 2u);
+    }
+}
+
+TEST_F(Files, UndecodableFileGivesFalseAndEmptiesTheDocument) {
+    // A lone continuation byte, an overlong form, a surrogate, and a sequence cut short.
+    for (const std::string bad : {"\x80", "\xC0\xAF", "\xED\xA0\x80", "\xE2\x82"}) {
+        put(path("bad.ics"), "BEGIN:VCALENDAR\r\nSUMMARY:" + bad + "\r\nEND:VCALENDAR\r\n");
+        auto document = LXICalendar::initWithString(calendar);
+        LXICalendarError error{"untouched", 1, {}};
+        EXPECT_FALSE(document->parseWithPath(path("bad.ics"), &error));
+        expectEmptyAfterParse(*document);
+        EXPECT_EQ(error.domain, "untouched");
+    }
+}
+
+// ----- writing -----
+
+TEST_F(Files, WritesTheTextAsUTF8WithoutAByteOrderMark) {
+    const auto document = LXICalendar::initWithString("\xEF\xBB\xBF" + calendar);
+    ASSERT_TRUE(document->writeToFile(path("out.ics")));
+    EXPECT_EQ(bytesOf(path("out.ics")), calendar);
+    EXPECT_EQ(document->description(), calendar);
+    EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"out.ics"});
+
+    // A fresh document writes an empty file.
+    ASSERT_TRUE(LXICalendar().writeToFile(path("empty.ics")));
+    EXPECT_EQ(bytesOf(path("empty.ics")), "");
+}
+
+TEST_F(Files, ReplacesAnOldFileByANewOneKeepingItsPermissionBits) {
+    put(path("out.ics"), "old");
+    ::chmod(path("out.ics").c_str(), 0640);
+    // A second name for the old file: the write renames a new file into place, so the old one
+    // keeps its bytes instead of being overwritten where it stands.
+    fs::create_hard_link(path("out.ics"), path("link.ics"));
+    ASSERT_TRUE(LXICalendar::initWithString(calendar)->writeToFile(path("out.ics")));
+    EXPECT_EQ(bytesOf(path("out.ics")), calendar);
+    EXPECT_EQ(bytesOf(path("link.ics")), "old");
+    EXPECT_EQ(modeOf(path("out.ics")), 0640u);
+
+    ::chmod(path("out.ics").c_str(), 0444);
+    ASSERT_TRUE(LXICalendar().writeToFile(path("out.ics")));
+    EXPECT_EQ(modeOf(path("out.ics")), 0444u);
+    EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"link.ics", "out.ics"}));
+}
+
+// The temporary beside the target must fit in the folder as well: a target whose name is as long
+// as the file system allows is written all the same, also when a character straddles the cut.
+TEST_F(Files, WritesATargetWithTheLongestName) {
+    const auto document = LXICalendar::initWithString(calendar);
+    std::string accented(63, 'n');
+    for (int i = 0; i < 90; ++i)
+        accented += "\xC3\xA9";
+    for (const std::string& name : {std::string(255, 'n'), accented}) {
+        ASSERT_TRUE(document->writeToFile(path(name))) << name.size() << " bytes";
+        EXPECT_EQ(bytesOf(path(name)), calendar);
+        EXPECT_EQ(namesIn(folder_), std::vector<std::string>{name});
+        fs::remove(path(name));
+    }
+}
+
+TEST_F(Files, NewFileGetsTheUsualModeLessTheUmask) {
+    for (const auto& [mask, mode] : {std::pair{022u, 0644u}, std::pair{077u, 0600u}}) {
+        const Umask scope(mask);
+        const std::string target = path("new-" + std::to_string(mask) + ".ics");
+        ASSERT_TRUE(LXICalendar().writeToFile(target));
+        EXPECT_EQ(modeOf(target), mode) << "umask " << mask;
+    }
+}
+
+TEST_F(Files, WriteThatCannotBeDoneGivesFalseAndLeavesEverythingAsItWas) {
+    put(path("regular"), "file");
+    fs::create_directory(path("target"));
+    put(path("target/inside.ics"), "kept");
+    const auto document = LXICalendar::initWithString(calendar);
+    const std::string cutShort = path("out.ics") + std::string(1, '\0') + ".ics";
+    for (const LXText& target :
+         {LXText(path("missing/out.ics")), LXText(path("regular/out.ics")), LXText(path("target")),
+          LXText(path("target/")), LXText(cutShort), LXText(""), LXText()}) {
+        EXPECT_FALSE(document->writeToFile(target)) << target.value_or("<absent>");
+    }
+    EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"regular", "target"}));
+    EXPECT_EQ(namesIn(path("target")), std::vector<std::string>{"inside.ics"});
+    EXPECT_EQ(bytesOf(path("regular")), "file");
+    EXPECT_EQ(bytesOf(path("target/inside.ics")), "kept");
+}
+
+TEST_F(Files, TextThatIsNotUTF8IsNotWritten) {
+    // A string handed in is read as bytes, so the tree can hold any of them.
+    const auto document = LXICalendar::initWithString(
+        std::string("BEGIN:VCALENDAR\r\nSUMMARY:\xFF\r\nEND:VCALENDAR\r\n"));
+    ASSERT_EQ(document->objectAtIndex(0)->propertyValueForName(std::string("SUMMARY")), "\xFF");
+    EXPECT_FALSE(document->writeToFile(path("new.ics")));
+    put(path("old.ics"), "old");
+    EXPECT_FALSE(document->writeToFile(path("old.ics")));
+    EXPECT_EQ(bytesOf(path("old.ics")), "old");
+    EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"old.ics"});
+}
+
+// A folder that its user cannot write to. The superuser can write anywhere, so when the test runs
+// as root the write is made by a child process that has given up root for the unprivileged
+// "nobody" user; the folder is made readable and searchable for it.
+TEST_F(Files, FolderWithoutWritePermissionGivesFalseAndKeepsTheOldFile) {
+    fs::create_directory(path("locked"));
+    put(path("locked/out.ics"), "old");
+    ::chmod(folder_.c_str(), 0755);
+    ::chmod(path("locked").c_str(), 0555);
+    ::chmod(path("locked/out.ics").c_str(), 0666);
+    const auto document = LXICalendar::initWithString(calendar);
+    const std::string target = path("locked/out.ics");
+    EXPECT_EXIT(
+        {
+            constexpr uid_t nobody = 65534;
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                std::_Exit(2);
+            std::_Exit(document->writeToFile(target) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(bytesOf(target), "old");
+    EXPECT_EQ(namesIn(path("locked")), std::vector<std::string>{"out.ics"});
+}

@@ -1,0 +1,166 @@
+// TZID resolution for a calendar object: IANA names, vendor-prefixed names by their IANA tail,
+// Windows names by CLDR's table; anything else unresolved. Date-times and a component's start,
+// end, due and recurrence id as instants through it.
+#include <morvik/morvik.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+using Source = LXICalendarTimeZoneSource;
+using Basis = LXICalendarInstantBasis;
+
+sys_seconds utc(year_month_day day, hours h, minutes m = minutes{0}) {
+    return sys_days{day} + h + m;
+}
+
+std::shared_ptr<LXICalendarComponent> eventWith(const std::string& lines) {
+    const auto document = LXICalendar::initWithString(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:1\r\n" +
+        lines + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    return document->objectAtIndex(0)->events().front();
+}
+
+TEST(TimeZoneResolver, ResolvesEachKindOfNameToItsIANAZone) {
+    struct Case {
+        const char* tzid;
+        Source source;
+        const char* zone;
+    } cases[] = {
+        {"Europe/Berlin", Source::iana, "Europe/Berlin"},
+        {"US/Pacific", Source::iana, "US/Pacific"},
+        {"/mozilla.org/20050126_1/Europe/Berlin", Source::vendorPrefix, "Europe/Berlin"},
+        {"/freeassociation.sourceforge.net/Europe/Berlin", Source::vendorPrefix, "Europe/Berlin"},
+        {"/freeassociation.sourceforge.net/Tzfile/Europe/London", Source::vendorPrefix,
+         "Europe/London"},
+        {"/citadel.org/20190914_1/America/Argentina/Buenos_Aires", Source::vendorPrefix,
+         "America/Argentina/Buenos_Aires"},
+        {"/softwarestudio.org/Olson_20011030_5/America/New_York", Source::vendorPrefix,
+         "America/New_York"},
+        {"W. Europe Standard Time", Source::windows, "Europe/Berlin"},
+        {"Eastern Standard Time", Source::windows, "America/New_York"},
+        {"AUS Eastern Standard Time", Source::windows, "Australia/Sydney"},
+        {"India Standard Time", Source::windows, "Asia/Calcutta"},
+        {"UTC", Source::iana, "UTC"},
+        // The raw parameter text of TZID="W. Europe Standard Time".
+        {"\"W. Europe Standard Time\"", Source::windows, "Europe/Berlin"},
+    };
+    const LXICalendarTimeZoneResolver resolver(LXICalendarObject::object());
+    for (const auto& c : cases) {
+        const auto resolution = resolver.resolve(std::string(c.tzid));
+        EXPECT_EQ(resolution.source, c.source) << c.tzid;
+        ASSERT_NE(resolution.zone, nullptr) << c.tzid;
+        EXPECT_EQ(resolution.zone->name(), c.zone) << c.tzid;
+    }
+}
+
+TEST(TimeZoneResolver, LeavesEverythingElseUnresolved) {
+    const auto resolver = LXICalendarTimeZoneResolver::resolverWithObject(nullptr);
+    for (const LXText& tzid :
+         {LXText(), LXText(""), LXText("\"\""), LXText("Mars/Olympus_Mons"), LXText("/"),
+          LXText("/mozilla.org/"), LXText("mozilla.org/20050126_1/Europe/Berlin"),
+          LXText("w. europe standard time"), LXText("W. Europe Standard Time "),
+          LXText("Europe/Berlin/")}) {
+        const auto resolution = resolver->resolve(tzid);
+        EXPECT_EQ(resolution.source, Source::unresolved) << tzid.value_or("absent");
+        EXPECT_EQ(resolution.zone, nullptr) << tzid.value_or("absent");
+        EXPECT_EQ(resolver->timeZoneForTZID(tzid), nullptr);
+    }
+}
+
+TEST(TimeZoneResolver, GivesTheSameZoneOnEveryCall) {
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    const auto first = resolver.timeZoneForTZID(std::string("Romance Standard Time"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name(), "Europe/Paris");
+    EXPECT_EQ(resolver.timeZoneForTZID(std::string("Romance Standard Time")), first);
+}
+
+TEST(Instants, EachFormOfDateTimeBecomesAnInstantAndSaysHow) {
+    const auto tokyo = LXICalendarTimeZone::timeZoneWithName(std::string("Asia/Tokyo"));
+    const struct {
+        const char* dtstart;
+        std::shared_ptr<const LXICalendarTimeZone> floatingZone;
+        sys_seconds instant;
+        Basis basis;
+        LXICalendarLocalTimeKind kind;
+    } cases[] = {
+        {"DTSTART:20240331T023000Z", tokyo, utc(2024y / March / 31, hours{2}, minutes{30}),
+         Basis::utc, LXICalendarLocalTimeKind::unique},
+        {"DTSTART;TZID=W. Europe Standard Time:20240331T023000", tokyo,
+         utc(2024y / March / 31, hours{1}, minutes{30}), Basis::zoned,
+         LXICalendarLocalTimeKind::skipped},
+        {"DTSTART;TZID=/mozilla.org/20050126_1/America/New_York:20241103T013000", nullptr,
+         utc(2024y / November / 3, hours{5}, minutes{30}), Basis::zoned,
+         LXICalendarLocalTimeKind::repeated},
+        {"DTSTART:20240601T120000", tokyo, utc(2024y / June / 1, hours{3}), Basis::floating,
+         LXICalendarLocalTimeKind::unique},
+        {"DTSTART:20240601T120000", nullptr, utc(2024y / June / 1, hours{12}), Basis::floating,
+         LXICalendarLocalTimeKind::unique},
+        {"DTSTART;VALUE=DATE:20240601", tokyo, utc(2024y / May / 31, hours{15}), Basis::floating,
+         LXICalendarLocalTimeKind::unique},
+        {"DTSTART;TZID=Mars/Olympus_Mons:20240601T120000", tokyo, utc(2024y / June / 1, hours{3}),
+         Basis::unresolvedZone, LXICalendarLocalTimeKind::unique},
+    };
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    for (const auto& c : cases) {
+        const auto event = eventWith(std::string(c.dtstart) + "\r\n");
+        const auto start = resolver.startInstant(*event, c.floatingZone);
+        ASSERT_TRUE(start) << c.dtstart;
+        EXPECT_EQ(start->instant, c.instant) << c.dtstart;
+        EXPECT_EQ(start->basis, c.basis) << c.dtstart;
+        EXPECT_EQ(start->kind, c.kind) << c.dtstart;
+        const auto [zone, basis] = resolver.zoneOfDateTime(*event->startDateTime(), c.floatingZone);
+        EXPECT_EQ(basis, c.basis) << c.dtstart;
+        const bool readsInFloatingZone =
+            c.basis == Basis::floating || c.basis == Basis::unresolvedZone;
+        EXPECT_EQ(zone == nullptr,
+                  c.basis == Basis::utc || (readsInFloatingZone && !c.floatingZone))
+            << c.dtstart;
+        if (readsInFloatingZone) {
+            EXPECT_EQ(zone, c.floatingZone) << c.dtstart;
+        }
+    }
+}
+
+TEST(Instants, EndsAddNominalDaysOnTheWallClockAndExactTimeToTheInstant) {
+    const struct {
+        const char* lines;
+        sys_seconds end;
+    } cases[] = {
+        // Berlin springs forward in the night: one day later is 23 hours later, PT24H is not.
+        {"DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:P1D\r\n",
+         utc(2024y / March / 31, hours{10})},
+        {"DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:PT24H\r\n",
+         utc(2024y / March / 31, hours{11})},
+        {"DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDURATION:P1DT1H\r\n",
+         utc(2024y / March / 31, hours{11})},
+        {"DTSTART;TZID=Europe/Berlin:20240330T120000\r\nDTEND;TZID=America/New_York:"
+         "20240330T120000\r\n",
+         utc(2024y / March / 30, hours{16})},
+        // A date lasts a day; a date-time without an end, none.
+        {"DTSTART;VALUE=DATE:20240330\r\n", utc(2024y / March / 31, hours{0})},
+        {"DTSTART;TZID=Europe/Berlin:20240330T120000\r\n", utc(2024y / March / 30, hours{11})},
+    };
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    for (const auto& c : cases) {
+        const auto end = resolver.endInstant(*eventWith(c.lines));
+        ASSERT_TRUE(end) << c.lines;
+        EXPECT_EQ(end->instant, c.end) << c.lines;
+    }
+}
+
+TEST(Instants, DueAndRecurrenceIDAndMissingProperties) {
+    const auto todo = eventWith("DUE;TZID=Asia/Kolkata:20240601T120000\r\n"
+                                "RECURRENCE-ID:20240601T000000Z\r\n");
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    EXPECT_EQ(resolver.dueInstant(*todo)->instant, utc(2024y / June / 1, hours{6}, minutes{30}));
+    EXPECT_EQ(resolver.recurrenceIDInstant(*todo)->instant, utc(2024y / June / 1, hours{0}));
+    LXICalendarValueError error;
+    EXPECT_FALSE(resolver.startInstant(*todo, nullptr, &error));
+    EXPECT_FALSE(error.reason.empty());
+    EXPECT_FALSE(resolver.startInstant(*eventWith("DTSTART:2024-06-01\r\n")));
+}
+
+} // namespace
