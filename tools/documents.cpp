@@ -2,7 +2,6 @@
 
 #include "command.hpp"
 
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -33,14 +32,6 @@ std::shared_ptr<LXICalendar> readFile(const std::string& path, LXICalendarProper
     if (read) return document;
     // A refused file has one finding more, last: why it was refused.
     fail(findingText(path, findings.back()));
-}
-
-// The file a path names, through any symbolic links, so that writing keeps a link a link.
-std::string fileBehind(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
-    const auto target = std::filesystem::canonical(path, error);
-    return error ? path : target.string();
 }
 
 std::string entry(const LXICalendarError& finding, const std::string& key) {
@@ -93,7 +84,8 @@ void writeText(std::ostream& out, std::string_view text) {
 }
 
 void writeDocument(const LXICalendar& document, const std::string& path) {
-    if (!document.writeToFile(fileBehind(path))) fail("cannot write " + path);
+    std::string reason;
+    if (!document.writeToFile(path, reason)) fail("cannot write " + path + ": " + reason);
 }
 
 } // namespace morvik_cli

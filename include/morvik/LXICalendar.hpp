@@ -86,9 +86,15 @@ public:
     // The text of every calendar object, joined.
     std::string description() const;
     // Writes description() as UTF-8 to a new temporary file beside the path, flushes it and
-    // renames it over the path (keeping the old file's permission bits). False, with any old
-    // file untouched, when the text is not valid UTF-8 or anything fails.
+    // renames it over the path. A symbolic link is written through: the file it leads to is
+    // replaced and the link stays. The new file keeps the old one's permission bits, and its
+    // owner and group where the process may set them (a setuid or setgid bit only with them);
+    // until then the temporary is readable by its owner alone. False, with any old file
+    // untouched and no temporary left, when the text is not valid UTF-8 or anything fails.
     bool writeToFile(const LXText& path) const;
+    // The same, giving why it failed in `reason` (the system's text, such as "Permission
+    // denied"; "not valid UTF-8" for such a text); `reason` is left alone on success.
+    bool writeToFile(const LXText& path, std::string& reason) const;
 
     // An error record: domain "Morvik", code -1, "LineNumber" and (when present) "ContentLine".
     static LXICalendarError createErrorAt(std::uint64_t lineNumber, const LXText& lineString);

@@ -158,10 +158,21 @@ std::string LXICalendar::description() const {
 }
 
 bool LXICalendar::writeToFile(const LXText& path) const {
-    if (!path) return false;
+    std::string reason;
+    return writeToFile(path, reason);
+}
+
+bool LXICalendar::writeToFile(const LXText& path, std::string& reason) const {
+    if (!path) {
+        reason = "no path";
+        return false;
+    }
     const std::string text = description();
-    if (!morvik::detail::isValidUTF8(text)) return false;
-    return writeFileAtomically(*path, text);
+    if (!morvik::detail::isValidUTF8(text)) {
+        reason = "not valid UTF-8";
+        return false;
+    }
+    return writeFileAtomically(*path, text, &reason);
 }
 
 LXICalendarError LXICalendar::createErrorAt(std::uint64_t lineNumber, const LXText& lineString) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <system_error>
@@ -123,32 +124,89 @@ FileBytes readWholeFile(const std::string& path) {
     return {std::move(bytes), {}};
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
-    if (!isFilePath(path) || path.back() == '/') return false;
+std::string fileBehindLinks(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+    const auto target = std::filesystem::canonical(path, error);
+    return error ? path : target.string();
+}
+
+int createTemporaryBeside(const std::string& path, const struct stat* replaced,
+                          std::string& temporary) {
+    const std::string stem = folderOf(path) + "/" + temporaryStem(path);
+    // Beside a file it replaces, the temporary starts readable by its owner alone and gets the
+    // file's bits once its owner is settled, so that it is never readable by more than the file
+    // it replaces; a new file is made with the usual 0666 less the umask.
+    const mode_t mode = replaced ? S_IRUSR | S_IWUSR : 0666;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = stem + randomHex(8) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+namespace {
+
+// Gives the temporary the owner, group and permission bits of the file it replaces, as far as
+// the process may change its owner and group (the superuser always may, a user may give it a
+// group of its own). A setuid or setgid bit is kept only with the owner or group it belongs to,
+// since it would otherwise hand that owner's or group's rights to the one who wrote the file.
+bool takeOwnerAndMode(int fd, const struct stat& replaced) {
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) return false;
+    bool ownerKept = own.st_uid == replaced.st_uid;
+    bool groupKept = own.st_gid == replaced.st_gid;
+    if (!ownerKept || !groupKept) {
+        if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) {
+            ownerKept = groupKept = true;
+        } else if (!groupKept && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) == 0) {
+            groupKept = true;
+        }
+    }
+    mode_t mode = replaced.st_mode & 07777;
+    if (!ownerKept) mode &= ~S_ISUID;
+    if (!groupKept) mode &= ~S_ISGID;
+    return ::fchmod(fd, mode) == 0;
+}
+
+// The system's reason for the last failed call, for a caller that asks.
+void keepReason(std::string* reason, int code) {
+    if (reason) *reason = std::generic_category().message(code);
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& named, std::string_view bytes, std::string* reason) {
+    if (!isFilePath(named) || named.back() == '/') {
+        keepReason(reason, ENOENT);
+        return false;
+    }
+    const std::string path = fileBehindLinks(named);
     struct stat target {};
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
-    if (targetExists && !S_ISREG(target.st_mode)) return false;
-    const std::string folder = folderOf(path);
-    const std::string stem = folder + "/" + temporaryStem(path);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = stem + randomHex(8) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+    if (targetExists && !S_ISREG(target.st_mode)) {
+        keepReason(reason, S_ISDIR(target.st_mode) ? EISDIR : EINVAL);
+        return false;
     }
-    if (fd < 0) return false;
-    FileDescriptor file(fd);
-    const bool written = (!targetExists || ::fchmod(file.get(), target.st_mode & 07777) == 0) &&
+    std::string temporary;
+    FileDescriptor file(createTemporaryBeside(path, targetExists ? &target : nullptr, temporary));
+    if (file.get() < 0) {
+        keepReason(reason, errno);
+        return false;
+    }
+    const bool written = (!targetExists || takeOwnerAndMode(file.get(), target)) &&
                          writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&
                          ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
+        keepReason(reason, errno);
         file.close();
         ::unlink(temporary.c_str());
         return false;
     }
     // Make the rename itself durable; the new file is in place whatever this answers.
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) ::fsync(directory.get());
     return true;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace morvik::detail {
 
@@ -17,9 +18,21 @@ struct FileBytes {
 // The whole file; nothing, with the reason, when it cannot be read (also for a directory or
 // another file that is not a regular one, an empty path or a path holding a NUL).
 FileBytes readWholeFile(const std::string& path);
-// Writes to an exclusively created temporary beside the path, flushes, renames over the path.
-// False for a path that names no file (empty, ending in "/", holding a NUL).
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+// The file a path names through any symbolic links, so that a write keeps a link a link; the path
+// itself when it is no link, or a link that leads nowhere.
+std::string fileBehindLinks(const std::string& path);
+// Creates a new temporary file beside the path, exclusively, and gives its descriptor (or -1 with
+// errno set) and its name. With the stat of the file it will replace, the temporary is created
+// readable and writable by its owner alone (less the umask); without, with 0666 less the umask.
+int createTemporaryBeside(const std::string& path, const struct stat* replaced,
+                          std::string& temporary);
+// Writes to an exclusively created temporary beside the file the path names (through symbolic
+// links), gives it the replaced file's owner, group and mode as far as the process may (setuid
+// and setgid only with the owner and group they belong to), flushes, renames over the file.
+// False, with the system's reason in `reason` when given, when anything fails, and for a path
+// that names no file (empty, ending in "/", holding a NUL); the temporary is then removed.
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         std::string* reason = nullptr);
 // A random RFC 4122 version 4 identifier in upper-case hexadecimal.
 std::string newUUID();
 

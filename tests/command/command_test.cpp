@@ -255,7 +255,7 @@ TEST_F(Command, FmtLeavesTheFileUntouchedWhenItCannotWrite) {
     const std::string before = readBytes(file);
     const auto result = runMorvik({"fmt", file.string()}, {.input = "", .noFileGrowth = true});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "morvik: cannot write " + file.string() + "\n");
+    EXPECT_EQ(result.err, "morvik: cannot write " + file.string() + ": File too large\n");
     EXPECT_EQ(readBytes(file), before);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"meeting.ics"});
 }
@@ -443,7 +443,8 @@ TEST_F(Command, NewLeavesNoFileWhenItCannotWrite) {
     const fs::path file = folder_ / "missing-folder" / "new.ics";
     const auto result = runMorvik({"new", "event", "-o", file.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "morvik: cannot write " + file.string() + "\n");
+    EXPECT_EQ(result.err,
+              "morvik: cannot write " + file.string() + ": No such file or directory\n");
     EXPECT_TRUE(folderEntries().empty());
 }
 

@@ -3,6 +3,8 @@
 // its folder.
 #include <morvik/morvik.hpp>
 
+#include "platform/Files.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -162,6 +164,96 @@ TEST_F(Files, ReplacesAnOldFileByANewOneKeepingItsPermissionBits) {
     ASSERT_TRUE(LXICalendar().writeToFile(path("out.ics")));
     EXPECT_EQ(modeOf(path("out.ics")), 0444u);
     EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"link.ics", "out.ics"}));
+}
+
+// The temporary that replaces a file is made readable by its owner alone, whatever the umask, so
+// that another user never reads the new text of a file they could not read: it gets the old
+// file's bits only once it has its owner. A new file is made with 0666 less the umask at once.
+TEST_F(Files, TemporaryIsNeverReadableByMoreThanTheFileItReplaces) {
+    const Umask permissive(0);
+    put(path("secret.ics"), "old");
+    ::chmod(path("secret.ics").c_str(), 0600);
+    struct stat replaced {};
+    ASSERT_EQ(::stat(path("secret.ics").c_str(), &replaced), 0);
+    for (const auto& [target, mode] :
+         {std::pair<const struct stat*, unsigned>{&replaced, 0600u}, {nullptr, 0666u}}) {
+        std::string temporary;
+        const int fd = morvik::detail::createTemporaryBeside(path("secret.ics"), target, temporary);
+        ASSERT_GE(fd, 0);
+        struct stat created {};
+        ASSERT_EQ(::fstat(fd, &created), 0);
+        EXPECT_EQ(created.st_mode & 07777, mode) << temporary;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+    }
+    ASSERT_TRUE(LXICalendar::initWithString(calendar)->writeToFile(path("secret.ics")));
+    EXPECT_EQ(modeOf(path("secret.ics")), 0600u);
+    EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"secret.ics"});
+}
+
+// The superuser rewriting another user's file keeps its owner, group and setuid and setgid bits;
+// a user who cannot give the new file the old one's owner and group gets a file without them.
+TEST_F(Files, KeepsTheOwnerOrDropsTheSetuidAndSetgidBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs the superuser";
+    constexpr uid_t nobody = 65534;
+    put(path("tool"), "old");
+    ASSERT_EQ(::chown(path("tool").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(path("tool").c_str(), 06755), 0);
+    ASSERT_TRUE(LXICalendar().writeToFile(path("tool")));
+    struct stat kept {};
+    ASSERT_EQ(::stat(path("tool").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_uid, nobody);
+    EXPECT_EQ(kept.st_gid, nobody);
+    EXPECT_EQ(kept.st_mode & 07777, 06755u);
+
+    // Now the file is root's, and "nobody" rewrites it in a folder it may write to.
+    ASSERT_EQ(::chown(path("tool").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(path("tool").c_str(), 06755), 0);
+    ::chmod(folder_.c_str(), 0777);
+    const std::string target = path("tool");
+    EXPECT_EXIT(
+        {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                std::_Exit(2);
+            std::_Exit(LXICalendar().writeToFile(target) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    struct stat taken {};
+    ASSERT_EQ(::stat(target.c_str(), &taken), 0);
+    EXPECT_EQ(taken.st_uid, nobody);
+    EXPECT_EQ(taken.st_mode & 07777, 0755u);
+}
+
+// A symbolic link is written through: the file it leads to gets the new text, the link stays.
+TEST_F(Files, WritesThroughASymbolicLink) {
+    put(path("real.ics"), "old");
+    fs::create_symlink("real.ics", path("link.ics"));
+    ASSERT_TRUE(LXICalendar::initWithString(calendar)->writeToFile(path("link.ics")));
+    EXPECT_TRUE(fs::is_symlink(path("link.ics")));
+    EXPECT_EQ(bytesOf(path("real.ics")), calendar);
+    EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"link.ics", "real.ics"}));
+}
+
+TEST_F(Files, FailedWriteSaysWhy) {
+    const auto document = LXICalendar::initWithString(calendar);
+    fs::create_directory(path("folder"));
+    const auto notUTF8 =
+        LXICalendar::initWithString(std::string("BEGIN:VCALENDAR\r\nX:\xFF\r\nEND:VCALENDAR\r\n"));
+    const struct {
+        const LXICalendar& document;
+        std::string target;
+        std::string reason;
+    } cases[] = {{*document, path("missing/out.ics"), "No such file or directory"},
+                 {*document, path("folder"), "Is a directory"},
+                 {*notUTF8, path("out.ics"), "not valid UTF-8"}};
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(c.document.writeToFile(c.target, reason)) << c.target;
+        EXPECT_EQ(reason, c.reason) << c.target;
+    }
+    std::string untouched = "untouched";
+    EXPECT_TRUE(document->writeToFile(path("out.ics"), untouched));
+    EXPECT_EQ(untouched, "untouched");
 }
 
 // The temporary beside the target must fit in the folder as well: a target whose name is as long
