@@ -2,7 +2,8 @@
 
 #include <morvik/LXICalendar.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/HeadScan.hpp"
+#include "format/Names.hpp"
 #include "format/Text.hpp"
 #include "memory/NodeBlocks.hpp"
 #include "memory/ParameterHead.hpp"

@@ -1,6 +1,8 @@
 #include <morvik/LXICalendarContentLine.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/Escapes.hpp"
+#include "format/HeadScan.hpp"
+#include "format/Names.hpp"
 #include "format/Text.hpp"
 #include "memory/ParameterHead.hpp"
 #include "model/Lists.hpp"

@@ -1,54 +1,13 @@
 // UTF-8 text services: characters and their UTF-16 length, the UTF-8 check, newline characters,
-// and byte searches eight bytes at a time.
+// and the search for either of two bytes.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
-#include <string>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace morvik::detail {
 
-// ----- eight bytes at a time -----
-
-constexpr std::uint64_t everyByte(unsigned char byte) {
-    return 0x0101010101010101ULL * byte;
-}
-
-inline std::uint64_t loadEightBytes(const char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    return word;
-}
-
-// Nonzero exactly when one of the eight bytes of the word is zero.
-constexpr std::uint64_t hasZeroByte(std::uint64_t word) {
-    return (word - everyByte(0x01)) & ~word & everyByte(0x80);
-}
-
-// The high bit set in each byte of the word that equals the byte (and perhaps in a byte above
-// one that does: only the lowest flagged byte is exact).
-constexpr std::uint64_t hasByte(std::uint64_t word, char byte) {
-    return hasZeroByte(word ^ everyByte(static_cast<unsigned char>(byte)));
-}
-
-#if defined(__SSE2__)
-// The sixteen bytes from `bytes` on (SSE2 is part of every x86-64), unaligned.
-inline __m128i loadSixteenBytes(const char* bytes) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-// One bit for each byte of the block that equals one of the given bytes, the first byte lowest.
-template <class... Bytes> unsigned bytesEqualTo(__m128i block, Bytes... bytes) {
-    __m128i equal = _mm_setzero_si128();
-    ((equal = _mm_or_si128(equal, _mm_cmpeq_epi8(block, _mm_set1_epi8(bytes)))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(equal));
-}
-#endif
+// ----- searches -----
 
 // The index of the first byte at or after `from` that is either character; npos when none is.
 std::size_t findEither(std::string_view text, char first, char second, std::size_t from = 0);
@@ -57,6 +16,15 @@ std::size_t findEither(std::string_view text, char first, char second, std::size
 
 inline bool isContinuationByte(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
+}
+
+// The continuation bytes that a lead byte takes: 0 for a byte that leads no sequence (ASCII, a
+// continuation byte, C0, C1, F5 and above).
+constexpr std::size_t continuationBytesOfLead(unsigned char byte) {
+    if (byte >= 0xC2 && byte <= 0xDF) return 1;
+    if (byte >= 0xE0 && byte <= 0xEF) return 2;
+    if (byte >= 0xF0 && byte <= 0xF4) return 3;
+    return 0;
 }
 
 struct Character {
@@ -72,13 +40,7 @@ struct Character {
 inline Character characterAt(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) return {1, 1};
-    std::size_t expected = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        expected = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        expected = 2;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        expected = 3;
+    const std::size_t expected = continuationBytesOfLead(lead);
     std::size_t found = 0;
     while (found < expected && at + 1 + found < text.size() &&
            isContinuationByte(static_cast<unsigned char>(text[at + 1 + found])))
@@ -113,18 +75,5 @@ std::string_view trimNewlines(std::string_view text);
 std::size_t lineStartBlankLength(std::string_view text);
 // The byte length of the newline characters that end the text.
 std::size_t trailingNewlinesLength(std::string_view text);
-// Appends the text with every CR LF, CR or LF replaced by the replacement.
-void appendReplacingLineBreaks(std::string& out, std::string_view text,
-                               std::string_view replacement);
-
-// Reserves room for a text about to be written, with a hint to the system to back a large
-// buffer with huge pages.
-void reserveText(std::string& text, std::size_t capacity);
-
-// Asks the system for the whole pages of text's room between the offsets from and to (clipped to
-// its capacity) in one call, ahead of writing them, instead of one page fault each; nothing when
-// the range's last page is already resident (a buffer reused from the heap). Only advice:
-// where the system does not take it (before Linux 5.14, elsewhere), nothing changes.
-void populateText(std::string& text, std::size_t from, std::size_t to);
 
 } // namespace morvik::detail

@@ -79,16 +79,10 @@ private:
     char* start_;
 };
 
-// Fresh memory of a large block is asked from the system a window at a time, in one call each,
-// instead of one page fault at a time as its nodes are written; the window keeps what is asked
-// for ahead of the nodes small. Memory that the process already holds (heap memory freed before)
-// is left as it is: asking for it again would only cost time.
-constexpr std::size_t populatedAhead = std::size_t{256} << 10;
-
-// True for a large block whose first system page is not yet in memory: taken fresh from the
-// system. Asked before anything is written to it.
+// True for a large block whose memory came fresh from the system, whose pages are then asked for
+// ahead of the nodes (see freshBlockWindow). Asked before anything is written to it.
 bool isFresh(const char* start, std::size_t bytes) {
-    return bytes >= BlockMemory::large && !isPageResident(reinterpret_cast<std::uintptr_t>(start));
+    return bytes >= BlockMemory::large && isFreshMemory(start);
 }
 
 char* alignUp(char* at, std::size_t alignment) {
@@ -210,9 +204,7 @@ void NodeBlocks::startBlock(std::size_t bytes) {
 }
 
 void NodeBlocks::populateAhead() noexcept {
-    const char* from = populatedEnd_;
-    populatedEnd_ += std::min<std::size_t>(populatedAhead, blockEnd_ - populatedEnd_);
-    populatePages(from, populatedEnd_);
+    populatedEnd_ = populateFreshWindow(populatedEnd_, blockEnd_);
 }
 
 // A node too large for a page gets a block of its own, which it alone holds.

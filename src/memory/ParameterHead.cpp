@@ -1,5 +1,7 @@
 #include "memory/ParameterHead.hpp"
 
+#include "format/Names.hpp"
+#include "format/Text.hpp"
 #include "memory/ValueNames.hpp"
 
 #include <array>

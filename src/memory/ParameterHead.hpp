@@ -5,7 +5,7 @@
 
 #include <morvik/LXICalendarProperty.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/HeadScan.hpp"
 #include "memory/NodeBlocks.hpp"
 
 #include <cstdint>

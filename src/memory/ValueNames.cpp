@@ -1,6 +1,6 @@
 #include "memory/ValueNames.hpp"
 
-#include "format/Text.hpp"
+#include "format/Simd.hpp"
 
 #include <array>
 #include <cstdint>

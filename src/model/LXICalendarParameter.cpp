@@ -1,6 +1,7 @@
 #include <morvik/LXICalendarParameter.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/HeadScan.hpp"
+#include "format/Names.hpp"
 
 using namespace morvik::detail;
 #include "values/ValueText.hpp"

@@ -2,7 +2,9 @@
 #include <morvik/LXICalendarProperty.hpp>
 #include <morvik/LXICalendarTextValue.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/Fold.hpp"
+#include "format/HeadScan.hpp"
+#include "format/Names.hpp"
 #include "memory/ParameterHead.hpp"
 #include "model/Lists.hpp"
 #include "values/Numbers.hpp"

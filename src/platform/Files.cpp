@@ -1,7 +1,8 @@
 #include "platform/Files.hpp"
 
-#include "format/Text.hpp"
+#include "platform/Pages.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -67,8 +68,9 @@ std::string temporaryStem(const std::string& path) {
     std::string_view name(path);
     if (slash != std::string::npos) name.remove_prefix(slash + 1);
     std::size_t length = std::min<std::size_t>(name.size(), 64);
+    // A UTF-8 continuation byte (10xxxxxx) does not start a character.
     while (length < name.size() && length > 0 &&
-           isContinuationByte(static_cast<unsigned char>(name[length])))
+           (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
         --length;
     std::string stem(".");
     stem.append(name.substr(0, length)).push_back('.');

@@ -62,4 +62,24 @@ void adviseHugePages(const void* from, const void* to) {
 #endif
 }
 
+void reserveText(std::string& text, std::size_t capacity) {
+    text.reserve(capacity);
+    if (text.capacity() >= largeTextBytes)
+        adviseHugePages(text.data(), text.data() + text.capacity());
+}
+
+void populateText(std::string& text, std::size_t from, std::size_t to) {
+    to = std::min(to, text.capacity());
+    if (from >= to) return;
+    // Pages are written front to back, so the range's last byte stands for the range.
+    if (isPageResident(reinterpret_cast<std::uintptr_t>(text.data() + to - 1))) return;
+    populatePages(text.data() + from, text.data() + to);
+}
+
+char* populateFreshWindow(char* from, char* end) {
+    char* const to = from + std::min<std::size_t>(freshBlockWindow, end - from);
+    populatePages(from, to);
+    return to;
+}
+
 } // namespace morvik::detail

@@ -1,11 +1,24 @@
-// The system's memory pages: asking for them ahead of writing, advising huge pages, and telling
-// whether a page is in memory yet. Only advice: where the system lacks a call, nothing happens.
+// The system's memory pages, and every decision about them in one place: when a text is backed
+// by huge pages, when the pages of a text or of a node block are asked for ahead of writing
+// them, and when memory is left as it is because the process already holds it. Only advice:
+// where the system lacks a call, nothing happens.
+//
+// Huge pages are advised for one kind of text alone: one of 8 MiB and more whose room is
+// reserved whole before it is filled front to back (a file read whole, a block written after a
+// pass that measured it), where a few dozen faults take the place of many thousands. A text
+// whose room grows while it is written (a block with many children) is kept in ordinary pages
+// asked for a window ahead (TextPagesAhead): its first write stays steady, where huge pages
+// made it several times slower whenever the system first had to compact memory for them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace morvik::detail {
+
+// ----- the system's calls -----
 
 // True when the system page that holds the address is in memory; false when it is not, or where
 // the system cannot tell. The address as a number: nothing at it is read.
@@ -18,5 +31,68 @@ void populatePages(const void* from, const void* to);
 
 // Advises huge pages for the whole system pages inside [from, to).
 void adviseHugePages(const void* from, const void* to);
+
+// ----- texts -----
+
+// From this size on a text's pages are advised into huge pages or asked for ahead; below it
+// they come one fault at a time.
+constexpr std::size_t largeTextBytes = std::size_t{8} << 20;
+
+// Reserves room for a text whose room is known before it is filled; from largeTextBytes on,
+// advised into huge pages.
+void reserveText(std::string& text, std::size_t capacity);
+
+// Asks for the whole pages of text's room between the offsets from and to (clipped to its
+// capacity) in one call; nothing when the range's last page is already resident (a buffer
+// reused from the heap, whose page tables would be walked for nothing).
+void populateText(std::string& text, std::size_t from, std::size_t to);
+
+// Asks for the pages of a large text that grows as it is written a window ahead of the writing,
+// in one call each. Called as the writing goes on; inline, as it is asked at every step.
+class TextPagesAhead {
+public:
+    // The text is written from `start` on and expected to end near `projectedEnd`.
+    void askAhead(std::string& text, std::size_t start, std::size_t projectedEnd) {
+        if (text.capacity() - start < largeTextBytes) return;
+        // Not before a window's worth is written: the first projections of the end are rough,
+        // and pages asked for in a buffer that a better projection then replaces stay with the
+        // heap.
+        if (text.size() - start < window) return;
+        if (text.data() != buffer_) {
+            buffer_ = text.data();
+            askedTo_ = 0;
+        }
+        if (text.size() + window / 2 < askedTo_) return;
+        // Not beyond the projected end: pages asked for and never written would only add to the
+        // memory the text holds.
+        const std::size_t from = std::max(askedTo_, text.size());
+        const std::size_t to = std::min(from + window, std::max(from, projectedEnd));
+        populateText(text, from, to);
+        askedTo_ = to;
+    }
+
+private:
+    static constexpr std::size_t window = std::size_t{1} << 20;
+    const char* buffer_ = nullptr;
+    std::size_t askedTo_ = 0;
+};
+
+// ----- node blocks -----
+
+// Fresh memory of a large node block (taken from the system, its first page not yet in memory)
+// is asked for this much at a time, in one call each, as the nodes reach it, instead of one
+// page fault at a time; the window keeps what is asked for ahead of the nodes small. Memory that
+// the process already holds (heap memory freed before) is left as it is: asking for it again
+// would only cost time.
+constexpr std::size_t freshBlockWindow = std::size_t{256} << 10;
+
+// True when the memory at `start`, not yet written, came fresh from the system.
+inline bool isFreshMemory(const void* start) {
+    return !isPageResident(reinterpret_cast<std::uintptr_t>(start));
+}
+
+// Asks for the next window of fresh memory from `from` on, up to `end`; returns where what is
+// asked for now ends.
+char* populateFreshWindow(char* from, char* end);
 
 } // namespace morvik::detail

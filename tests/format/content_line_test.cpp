@@ -2,7 +2,7 @@
 // escaped, folded writer.
 #include <morvik/morvik.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/HeadScan.hpp"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -2,7 +2,8 @@
 // code units.
 #include <morvik/LXICalendarProperty.hpp>
 
-#include "format/LineFormat.hpp"
+#include "format/Escapes.hpp"
+#include "format/Fold.hpp"
 #include "format/Text.hpp"
 
 #include <gtest/gtest.h>
