@@ -150,7 +150,7 @@ private:
     LXICalendarFrequency frequency_;
     std::int64_t interval_;
     std::optional<std::int64_t> count_;
-    std::optional<LXICalendarRecurrenceUntil> until_;
+    std::optional<LXICalendarDateTime> until_;
     std::chrono::seconds untilOffset_{0};
     InstantOfLocalTime instantOfLocalTime_;
     DayFilter filter_;

@@ -1,6 +1,8 @@
 // A recurrence rule (RFC 5545 RECUR value, section 3.3.10) read into its parts and written back.
 #pragma once
 
+#include <morvik/LXICalendarDateTime.hpp>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,16 +30,6 @@ struct LXICalendarWeekdayNumber {
                            const LXICalendarWeekdayNumber&) = default;
 };
 
-// The UNTIL bound: a date (time 00:00:00, isDate), a floating date-time, or a UTC date-time
-// (isUTC; `time` then holds the UTC fields).
-struct LXICalendarRecurrenceUntil {
-    std::chrono::local_seconds time{};
-    bool isDate = false;
-    bool isUTC = false;
-    friend bool operator==(const LXICalendarRecurrenceUntil&,
-                           const LXICalendarRecurrenceUntil&) = default;
-};
-
 // Why a text is not a recurrence rule, and the byte offset in the text where the fault lies.
 struct LXICalendarRecurrenceRuleFault {
     std::string reason;
@@ -48,7 +40,9 @@ struct LXICalendarRecurrenceRule {
     LXICalendarFrequency frequency = LXICalendarFrequency::Yearly;
     std::int64_t interval = 1;         // 1 to 2147483647
     std::optional<std::int64_t> count; // 1 to 2^63 - 1; never together with until
-    std::optional<LXICalendarRecurrenceUntil> until;
+    // The UNTIL bound: a date, a floating date-time or a UTC date-time, never read zoned (UNTIL
+    // has no TZID); a zoned one set by hand is written and bounded as floating.
+    std::optional<LXICalendarDateTime> until;
     // The lists in the order of the text; empty is an absent part. Values are within their
     // ranges: seconds 0-60, minutes 0-59, hours 0-23, month days ±1-31, year days ±1-366,
     // week numbers ±1-53, months 1-12, set positions ±1-366, BYDAY ordinals ±1-53.
@@ -73,11 +67,3 @@ struct LXICalendarRecurrenceRule {
     friend bool operator==(const LXICalendarRecurrenceRule&,
                            const LXICalendarRecurrenceRule&) = default;
 };
-
-// Reads the UNTIL value forms: YYYYMMDD, YYYYMMDDTHHMMSS or YYYYMMDDTHHMMSSZ, with an existing
-// day and hour 0-23, minute and second 0-59. Absent for any other text, with the reason and the
-// offset of the faulty field in `fault` when given.
-std::optional<LXICalendarRecurrenceUntil>
-recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault* fault = nullptr);
-// The UNTIL value as text, in the form it was read in.
-std::string descriptionOfRecurrenceUntil(const LXICalendarRecurrenceUntil& until);

@@ -79,7 +79,7 @@ struct Reading {
     std::string reason;
     std::size_t position = WholeValue;
     // The UNTIL of a RECUR value that reads, kept for the check beside DTSTART.
-    std::optional<LXICalendarRecurrenceUntil> until;
+    std::optional<LXICalendarDateTime> until;
 };
 
 Reading refusedAs(std::string type, const LXICalendarValueError& error) {
@@ -159,7 +159,7 @@ public:
 
 private:
     // The UNTIL of each RRULE and EXRULE that reads, with its property.
-    using Untils = std::vector<std::pair<const LXICalendarProperty*, LXICalendarRecurrenceUntil>>;
+    using Untils = std::vector<std::pair<const LXICalendarProperty*, LXICalendarDateTime>>;
 
     void checkProperty(const LXICalendarProperty& property, Untils& untils) {
         if (const auto* checked = checkedPropertyNamed(property.name())) {
@@ -209,20 +209,20 @@ private:
     }
 
     // The form an UNTIL needs beside its start, when it has another one.
-    static const char* untilFault(const LXICalendarRecurrenceUntil& until,
+    static const char* untilFault(const LXICalendarDateTime& until,
                                   const LXICalendarDateTime& start, bool isObservance) {
-        if (isObservance) return until.isUTC ? nullptr : "must be in UTC in a time-zone observance";
+        if (isObservance)
+            return until.isUTC() ? nullptr : "must be in UTC in a time-zone observance";
         switch (start.form()) {
         case Form::date:
-            return until.isDate ? nullptr : "must be a date, as DTSTART is";
+            return until.isDate() ? nullptr : "must be a date, as DTSTART is";
         case Form::floating:
-            return !until.isDate && !until.isUTC ? nullptr
-                                                 : "must be a floating date-time, as DTSTART is";
+            return until.isFloating() ? nullptr : "must be a floating date-time, as DTSTART is";
         case Form::utc:
         case Form::zoned:
             break;
         }
-        return until.isUTC ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
+        return until.isUTC() ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
     }
 
     void find(const LXICalendarProperty& property, const std::string& reason) {

@@ -549,10 +549,10 @@ std::int64_t LXICalendarRecurrence::instanceAt(std::uint32_t position) const {
 
 bool LXICalendarRecurrence::withinUntil(std::int64_t instance) const {
     if (!until_) return true;
-    const std::int64_t until = until_->time.time_since_epoch().count();
-    if (until_->isDate)
+    const std::int64_t until = until_->localTime().time_since_epoch().count();
+    if (until_->isDate())
         return floorDivide(instance, secondsPerDay) <= floorDivide(until, secondsPerDay);
-    if (!until_->isUTC) return instance <= until;
+    if (!until_->isUTC()) return instance <= until;
     const std::int64_t instant =
         instantOfLocalTime_ ? instantOfLocalTime_(std::chrono::local_seconds{seconds{instance}})
                                   .time_since_epoch()
@@ -860,10 +860,10 @@ LXICalendarRecurrence::firstAtOrAfter(std::chrono::local_seconds time) {
 // local time it maps to lies within a day of it whatever the zone.
 std::int64_t LXICalendarRecurrence::latestWithinUntil() const {
     if (!until_) return endOfTime - 1;
-    const std::int64_t until = until_->time.time_since_epoch().count();
-    if (until_->isDate)
+    const std::int64_t until = until_->localTime().time_since_epoch().count();
+    if (until_->isDate())
         return floorDivide(until, secondsPerDay) * secondsPerDay + secondsPerDay - 1;
-    if (!until_->isUTC) return until;
+    if (!until_->isUTC()) return until;
     return instantOfLocalTime_ ? until + 27 * 3600 : until + untilOffset_.count();
 }
 

@@ -117,11 +117,12 @@ public:
         return refuse("FREQ: unknown frequency", position);
     }
 
+    // UNTIL holds a DATE or a DATE-TIME (UTC or floating): the date-time reader decides.
     bool until(std::string_view value, std::size_t position,
-               std::optional<LXICalendarRecurrenceUntil>& out) {
-        LXICalendarRecurrenceRuleFault fault;
-        out = recurrenceUntilWithString(value, &fault);
-        if (!out) return refuse("UNTIL: " + fault.reason, position + fault.position);
+               std::optional<LXICalendarDateTime>& out) {
+        LXICalendarValueError error;
+        out = LXICalendarDateTime::withString(value, &error);
+        if (!out) return refuse("UNTIL: " + std::string(error.reason), position + error.position);
         return true;
     }
 
@@ -204,40 +205,6 @@ void appendList(std::string& out, std::string_view name, const std::vector<std::
 
 } // namespace
 
-std::optional<LXICalendarRecurrenceUntil>
-recurrenceUntilWithString(std::string_view text, LXICalendarRecurrenceRuleFault* fault) {
-    // UNTIL holds a DATE or a DATE-TIME in its UTC or floating form: the value readers decide.
-    LXICalendarValueError error;
-    const auto value = LXICalendarDateTime::withString(text, &error);
-    if (!value) {
-        if (fault) *fault = {std::string(error.reason), error.position};
-        return std::nullopt;
-    }
-    LXICalendarRecurrenceUntil until;
-    until.time = value->localTime();
-    until.isDate = value->form() == LXICalendarDateTime::Form::date;
-    until.isUTC = value->form() == LXICalendarDateTime::Form::utc;
-    return until;
-}
-
-std::string descriptionOfRecurrenceUntil(const LXICalendarRecurrenceUntil& until) {
-    using morvik::detail::appendFixedDigits;
-    const auto day = floor<days>(until.time);
-    const year_month_day date{day};
-    std::string out;
-    appendFixedDigits(out, static_cast<int>(date.year()), 4);
-    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(date.month())), 2);
-    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(date.day())), 2);
-    if (until.isDate) return out;
-    const hh_mm_ss time{until.time - day};
-    out += 'T';
-    appendFixedDigits(out, static_cast<int>(time.hours().count()), 2);
-    appendFixedDigits(out, static_cast<int>(time.minutes().count()), 2);
-    appendFixedDigits(out, static_cast<int>(time.seconds().count()), 2);
-    if (until.isUTC) out += 'Z';
-    return out;
-}
-
 std::optional<LXICalendarRecurrenceRule>
 LXICalendarRecurrenceRule::ruleWithString(std::string_view text,
                                           LXICalendarRecurrenceRuleFault* fault) {
@@ -279,7 +246,7 @@ std::string LXICalendarRecurrenceRule::description() const {
     out += frequencyNames[static_cast<std::size_t>(frequency)];
     if (until) {
         out += ";UNTIL=";
-        out += descriptionOfRecurrenceUntil(*until);
+        until->appendDescription(out);
     }
     if (count) {
         out += ";COUNT=";

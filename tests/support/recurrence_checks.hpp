@@ -79,10 +79,10 @@ inline std::string recurrenceFault(std::string_view input) {
     bool startIsDate = false;
     std::string_view ruleText = input;
     if (const auto newline = input.find('\n'); newline != std::string_view::npos) {
-        const auto first = recurrenceUntilWithString(input.substr(0, newline));
-        if (first && !first->isUTC) {
-            start = first->time;
-            startIsDate = first->isDate;
+        const auto first = LXICalendarDateTime::withString(input.substr(0, newline));
+        if (first && !first->isUTC()) {
+            start = first->localTime();
+            startIsDate = first->isDate();
             ruleText = input.substr(newline + 1);
         }
     }
@@ -114,9 +114,9 @@ inline std::string recurrenceFault(std::string_view input) {
             return "instances do not increase at " + localText(instance);
         if (instance >= endOfTime) return "an instance after year 9999";
         if (rule->until) {
-            const auto until = rule->until->time;
-            const bool within = rule->until->isDate ? floor<days>(instance) <= floor<days>(until)
-                                                    : instance <= until;
+            const auto until = rule->until->localTime();
+            const bool within = rule->until->isDate() ? floor<days>(instance) <= floor<days>(until)
+                                                      : instance <= until;
             if (!within) return "an instance after UNTIL: " + localText(instance);
         }
     }

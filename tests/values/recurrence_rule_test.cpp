@@ -104,12 +104,14 @@ TEST(RecurrenceRuleReading, UntilKeepsItsForm) {
         {"20000229T000000Z", local_days{2000y / 2 / 29}, false, true},
     };
     for (const auto& c : cases) {
-        const auto until = recurrenceUntilWithString(c.text);
-        ASSERT_TRUE(until) << c.text;
-        EXPECT_EQ(until->time, c.time) << c.text;
-        EXPECT_EQ(until->isDate, c.isDate) << c.text;
-        EXPECT_EQ(until->isUTC, c.isUTC) << c.text;
-        EXPECT_EQ(descriptionOfRecurrenceUntil(*until), c.text);
+        const auto rule =
+            LXICalendarRecurrenceRule::ruleWithString(std::string("FREQ=DAILY;UNTIL=") + c.text);
+        ASSERT_TRUE(rule && rule->until) << c.text;
+        const auto& until = *rule->until;
+        EXPECT_EQ(until.localTime(), c.time) << c.text;
+        EXPECT_EQ(until.isDate(), c.isDate) << c.text;
+        EXPECT_EQ(until.isUTC(), c.isUTC) << c.text;
+        EXPECT_EQ(until.description(), c.text);
     }
 }
 
