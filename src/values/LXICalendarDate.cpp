@@ -1,4 +1,5 @@
 #include <morvik/LXICalendarDate.hpp>
+#include <morvik/LXICalendarDateTime.hpp>
 
 #include "values/ValueText.hpp"
 
@@ -17,6 +18,15 @@ constexpr double latestSecond = 253402300799.0;
 
 struct Fields {
     int year, month, day, hour, minute, second;
+
+    year_month_day date() const {
+        return year_month_day{std::chrono::year{year},
+                              std::chrono::month{static_cast<unsigned>(month)},
+                              std::chrono::day{static_cast<unsigned>(day)}};
+    }
+    std::chrono::seconds timeOfDay() const {
+        return hours{hour} + minutes{minute} + seconds{second};
+    }
 };
 
 // The date cut down to the start of its second, as whole seconds since 1970.
@@ -39,15 +49,13 @@ Fields utcFields(std::int64_t seconds) {
             static_cast<int>(time.seconds().count())};
 }
 
-using morvik::detail::appendFixedDigits;
 using morvik::detail::fixedDigits;
 
 // Checks the ranges: month, an existing day, hour 0 to 24 (24 read as 00 of the same day),
 // minute and second 0 to 59.
 bool fieldsInRange(Fields& fields) {
-    const year_month_day date{year{fields.year}, month{static_cast<unsigned>(fields.month)},
-                              day{static_cast<unsigned>(fields.day)}};
-    if (!date.ok() || fields.hour > 24 || fields.minute > 59 || fields.second > 59) return false;
+    if (!fields.date().ok() || fields.hour > 24 || fields.minute > 59 || fields.second > 59)
+        return false;
     if (fields.hour == 24) fields.hour = 0;
     return true;
 }
@@ -84,18 +92,8 @@ LXDate utcInstant(const Fields& fields) {
 } // namespace
 
 std::string descriptionICalendar(LXDate date) {
-    const auto fields = utcFields(wholeSeconds(date));
-    std::string text;
-    text.reserve(16);
-    appendFixedDigits(text, fields.year, 4);
-    appendFixedDigits(text, fields.month, 2);
-    appendFixedDigits(text, fields.day, 2);
-    text.push_back('T');
-    appendFixedDigits(text, fields.hour, 2);
-    appendFixedDigits(text, fields.minute, 2);
-    appendFixedDigits(text, fields.second, 2);
-    text.push_back('Z');
-    return text;
+    // The bounds of the written forms lie within the years a UTC date-time holds.
+    return LXICalendarDateTime::utc(sys_seconds{seconds{wholeSeconds(date)}})->description();
 }
 
 std::optional<LXDate> dateWithICalendarString(const LXText& text) {
@@ -123,17 +121,9 @@ std::string descriptionISO8601(LXDate date) {
     if (fields.year < 0) fields = {0, 1, 1, 0, 0, 0};
     std::string text;
     text.reserve(19);
-    appendFixedDigits(text, fields.year, 4);
-    text.push_back('-');
-    appendFixedDigits(text, fields.month, 2);
-    text.push_back('-');
-    appendFixedDigits(text, fields.day, 2);
+    morvik::detail::appendDateDigits(text, fields.date(), '-');
     text.push_back(' ');
-    appendFixedDigits(text, fields.hour, 2);
-    text.push_back(':');
-    appendFixedDigits(text, fields.minute, 2);
-    text.push_back(':');
-    appendFixedDigits(text, fields.second, 2);
+    morvik::detail::appendTimeDigits(text, fields.timeOfDay(), ':');
     return text;
 }
 

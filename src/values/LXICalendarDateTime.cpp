@@ -160,17 +160,10 @@ LXICalendarDateTime::withDateTimeString(std::string_view text, LXICalendarValueE
 }
 
 void LXICalendarDateTime::appendDescription(std::string& out) const {
-    using morvik::detail::appendFixedDigits;
-    const year_month_day ymd = day();
-    appendFixedDigits(out, static_cast<int>(ymd.year()), 4);
-    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(ymd.month())), 2);
-    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(ymd.day())), 2);
+    morvik::detail::appendDateDigits(out, day());
     if (form_ == Form::date) return;
-    const hh_mm_ss time{timeOfDay()};
     out.push_back('T');
-    appendFixedDigits(out, static_cast<int>(time.hours().count()), 2);
-    appendFixedDigits(out, static_cast<int>(time.minutes().count()), 2);
-    appendFixedDigits(out, static_cast<int>(time.seconds().count()), 2);
+    morvik::detail::appendTimeDigits(out, timeOfDay());
     if (form_ == Form::utc) out.push_back('Z');
 }
 

@@ -45,6 +45,31 @@ void appendFixedDigits(std::string& out, int number, int width) {
     out.append(digits, static_cast<std::size_t>(width));
 }
 
+namespace {
+
+void appendSeparator(std::string& out, char separator) {
+    if (separator != '\0') out.push_back(separator);
+}
+
+} // namespace
+
+void appendDateDigits(std::string& out, std::chrono::year_month_day day, char separator) {
+    appendFixedDigits(out, static_cast<int>(day.year()), 4);
+    appendSeparator(out, separator);
+    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(day.month())), 2);
+    appendSeparator(out, separator);
+    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(day.day())), 2);
+}
+
+void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char separator) {
+    const std::chrono::hh_mm_ss time{timeOfDay};
+    appendFixedDigits(out, static_cast<int>(time.hours().count()), 2);
+    appendSeparator(out, separator);
+    appendFixedDigits(out, static_cast<int>(time.minutes().count()), 2);
+    appendSeparator(out, separator);
+    appendFixedDigits(out, static_cast<int>(time.seconds().count()), 2);
+}
+
 void appendNumber(std::string& out, std::int64_t number) {
     if (number < 0) out.push_back('-');
     // The magnitude in unsigned arithmetic, where even the lowest number has one.

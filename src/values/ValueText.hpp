@@ -4,6 +4,7 @@
 
 #include <morvik/LXICalendarValueError.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +51,11 @@ bool unsignedNumber(std::string_view text, std::size_t& at, std::int64_t& number
 
 // Appends the number (0 <= number < 10^width) as exactly `width` digits.
 void appendFixedDigits(std::string& out, int number, int width);
+// The date and time writer of every text form: YYYYMMDD (year 0000-9999) and HHMMSS (a time of
+// day under 24 hours), with `separator` between the fields when it is not '\0' (YYYY-MM-DD,
+// HH:MM:SS).
+void appendDateDigits(std::string& out, std::chrono::year_month_day day, char separator = '\0');
+void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char separator = '\0');
 // Appends the number in decimal, without padding, with "-" before a negative one.
 void appendNumber(std::string& out, std::int64_t number);
 
