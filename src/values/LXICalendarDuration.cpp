@@ -1,5 +1,6 @@
 #include <morvik/LXICalendarDuration.hpp>
 
+#include "values/Numbers.hpp"
 #include "values/ValueText.hpp"
 
 namespace {

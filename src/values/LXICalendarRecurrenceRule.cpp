@@ -1,6 +1,7 @@
 #include <morvik/LXICalendarDateTime.hpp>
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 
+#include "values/Numbers.hpp"
 #include "values/ValueText.hpp"
 
 #include <array>

@@ -14,29 +14,31 @@ bool isAsciiWhiteSpace(char c) {
 
 } // namespace
 
+bool unsignedNumber(std::string_view text, std::size_t& at, std::int64_t& number) {
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    if (at >= text.size() || !isDigit(text[at])) return false;
+    number = 0;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        const int digit = text[at] - '0';
+        if (number > (largest - digit) / 10) return false;
+        number = number * 10 + digit;
+    }
+    return true;
+}
+
 std::int64_t leadingInteger(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && isAsciiWhiteSpace(text[at]))
         ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-    // Accumulate as a negative number: its range holds the most negative value too.
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    std::int64_t accumulated = 0;
-    bool clamped = false;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (clamped) continue;
-        if (accumulated < (lowest + digit) / 10) {
-            clamped = true;
-            continue;
-        }
-        accumulated = accumulated * 10 - digit;
-    }
-    if (clamped) return negative ? lowest : std::numeric_limits<std::int64_t>::max();
-    if (negative) return accumulated;
-    if (accumulated == lowest) return std::numeric_limits<std::int64_t>::max();
-    return -accumulated;
+    const std::size_t start = at;
+    std::int64_t magnitude = 0;
+    if (unsignedNumber(text, at, magnitude)) return negative ? -magnitude : magnitude;
+    if (at == start) return 0;
+    // Too large for 64 bits: the nearest bound, which for a negative number is -2^63 itself.
+    return negative ? std::numeric_limits<std::int64_t>::min()
+                    : std::numeric_limits<std::int64_t>::max();
 }
 
 float leadingFloat(std::string_view text) {
@@ -48,7 +50,7 @@ float leadingFloat(std::string_view text) {
     const std::size_t start = at;
     auto digitsFrom = [&](std::size_t from) {
         std::size_t end = from;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        while (end < text.size() && isDigit(text[end]))
             ++end;
         return end;
     };
@@ -102,10 +104,16 @@ float leadingFloat(std::string_view text) {
     return negative ? -value : value;
 }
 
+void appendNumber(std::string& out, std::int64_t number) {
+    std::array<char, 20> digits{}; // the 19 digits and the sign of the lowest number
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    out.append(digits.data(), result.ptr);
+}
+
 std::string integerText(std::int64_t number) {
-    std::array<char, 24> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    return std::string(buffer.data(), result.ptr);
+    std::string out;
+    appendNumber(out, number);
+    return out;
 }
 
 std::string floatText(float number) {

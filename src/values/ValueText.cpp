@@ -1,7 +1,5 @@
 #include "values/ValueText.hpp"
 
-#include <limits>
-
 namespace morvik::detail {
 
 bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
@@ -24,18 +22,6 @@ DigitsRead fixedDigits(std::string_view text, std::size_t at, std::size_t width)
         read.value = read.value * 10 + (text[i] - '0');
     }
     return read;
-}
-
-bool unsignedNumber(std::string_view text, std::size_t& at, std::int64_t& number) {
-    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-    if (at >= text.size() || !isDigit(text[at])) return false;
-    number = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        const int digit = text[at] - '0';
-        if (number > (largest - digit) / 10) return false;
-        number = number * 10 + digit;
-    }
-    return true;
 }
 
 void appendFixedDigits(std::string& out, int number, int width) {
@@ -68,21 +54,6 @@ void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char sep
     appendFixedDigits(out, static_cast<int>(time.minutes().count()), 2);
     appendSeparator(out, separator);
     appendFixedDigits(out, static_cast<int>(time.seconds().count()), 2);
-}
-
-void appendNumber(std::string& out, std::int64_t number) {
-    if (number < 0) out.push_back('-');
-    // The magnitude in unsigned arithmetic, where even the lowest number has one.
-    auto magnitude = static_cast<std::uint64_t>(number);
-    if (number < 0) magnitude = 0 - magnitude;
-    char digits[20];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
-    while (length > 0)
-        out.push_back(digits[--length]);
 }
 
 std::vector<std::string_view> splitAtCommas(std::string_view text, bool quotes) {

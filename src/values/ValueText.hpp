@@ -4,6 +4,8 @@
 
 #include <morvik/LXICalendarValueError.hpp>
 
+#include "values/Numbers.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -25,10 +27,6 @@ inline void shiftError(LXICalendarValueError* error, std::size_t offset) {
     if (error) error->position += offset;
 }
 
-inline bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // True when c is the ASCII letter `upper` in either case (the grammar's literals ignore case).
 inline bool isLetter(char c, char upper) {
     return c == upper || c == static_cast<char>(upper + ('a' - 'A'));
@@ -45,10 +43,6 @@ struct DigitsRead {
 };
 DigitsRead fixedDigits(std::string_view text, std::size_t at, std::size_t width);
 
-// Reads one or more digits at `at` into a non-negative 64-bit number, advancing `at`; false when
-// there is no digit or the number does not fit (then `at` is where reading stopped).
-bool unsignedNumber(std::string_view text, std::size_t& at, std::int64_t& number);
-
 // Appends the number (0 <= number < 10^width) as exactly `width` digits.
 void appendFixedDigits(std::string& out, int number, int width);
 // The date and time writer of every text form: YYYYMMDD (year 0000-9999) and HHMMSS (a time of
@@ -56,8 +50,6 @@ void appendFixedDigits(std::string& out, int number, int width);
 // HH:MM:SS).
 void appendDateDigits(std::string& out, std::chrono::year_month_day day, char separator = '\0');
 void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char separator = '\0');
-// Appends the number in decimal, without padding, with "-" before a negative one.
-void appendNumber(std::string& out, std::int64_t number);
 
 // The pieces between commas, empty pieces kept. With `quotes` a comma between double quotes does
 // not split (parameter values); without, a comma after a backslash does not (escaped text).
