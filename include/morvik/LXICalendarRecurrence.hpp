@@ -4,13 +4,14 @@
 
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 
-#include <array>
-#include <bitset>
 #include <chrono>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <optional>
-#include <vector>
+
+namespace morvik::detail {
+class RecurrenceEngine;
+}
 
 // Iterates a rule from DTSTART, given as wall-clock time in the start's zone (or a date). Every
 // instance is wall-clock time too; the caller turns it into an instant by its zone (by RFC 5545
@@ -81,122 +82,21 @@ public:
     // Back to the state after construction: next() gives DTSTART again.
     void reset();
 
-    std::chrono::local_seconds start() const { return std::chrono::local_seconds{seconds{start_}}; }
-    bool startIsDate() const { return startIsDate_; }
+    std::chrono::local_seconds start() const;
+    bool startIsDate() const;
+
+    LXICalendarRecurrence(const LXICalendarRecurrence& other);
+    LXICalendarRecurrence(LXICalendarRecurrence&& other) noexcept;
+    LXICalendarRecurrence& operator=(const LXICalendarRecurrence& other);
+    LXICalendarRecurrence& operator=(LXICalendarRecurrence&& other) noexcept;
+    ~LXICalendarRecurrence();
 
 private:
-    using seconds = std::chrono::seconds;
+    morvik::detail::RecurrenceEngine& engine();
+    const morvik::detail::RecurrenceEngine& engine() const;
 
-    // What the rule keeps after reading, as masks for quick tests.
-    struct DayFilter {
-        std::uint32_t months = 0;          // bit m for month m
-        std::uint64_t monthDays = 0;       // bit d for day d, bit 32 + d for day -d
-        std::bitset<734> yearDays;         // bit d for day d, bit 367 + d for day -d
-        std::uint64_t weekNumbers[2] = {}; // [0] bit w for week w, [1] bit w for week -w
-        std::uint32_t weekdays = 0;        // bit w (0 is Sunday): every such weekday
-        std::uint32_t weekdaysAny = 0;     // weekdays and those of numberedWeekdays
-        std::vector<LXICalendarWeekdayNumber> numberedWeekdays; // with an ordinal
-        bool hasMonths = false, hasMonthDays = false, hasYearDays = false, hasWeekNumbers = false,
-             hasWeekdays = false;
-    };
-
-    enum class PeriodState { Found, Empty, End };
-
-    void prepare(const LXICalendarRecurrenceRule& rule);
-    void prepareDays(const LXICalendarRecurrenceRule& rule, unsigned startMonth,
-                     unsigned startMonthDay, unsigned startWeekday);
-    void prepareTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
-                      unsigned startMinute, unsigned startSecond);
-    bool provesEmpty() const;
-    std::int64_t largestPeriodSize() const;
-    bool dayMatches(std::int64_t day) const;
-    bool weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength, int yearDay,
-                        int yearLength) const;
-    PeriodState loadCoarsePeriod(std::int64_t index);
-    PeriodState loadOneDay(std::int64_t day);
-    bool loadFinePeriod(std::int64_t index);
-    bool finePeriodPasses(std::int64_t time, bool forward, std::int64_t& boundary) const;
-    void setFinePeriod(std::int64_t index, std::int64_t time);
-    std::int64_t fineTime(std::int64_t index) const;
-    void collectDays(std::int64_t first, std::int64_t length);
-    void collectMonth(std::int64_t year, unsigned month);
-    void selectPositions();
-    std::int64_t instanceAt(std::uint32_t position) const;
-    bool withinUntil(std::int64_t instance) const;
-    std::int64_t periodIndexOf(std::int64_t time) const;
-    std::int64_t latestWithinUntil() const;
-    bool takeLastOfPeriodUntil(std::int64_t target);
-    bool findLastUntil(std::int64_t target);
-    bool advance();
-    bool loadPeriodFrom(std::int64_t index);
-    bool periodsAreAlike() const;
-    std::int64_t periodsPerCycle() const;
-    std::int64_t positionsBetween(std::int64_t first, std::int64_t end);
-    std::int64_t positionsPerCycle();
-    bool countsByDays() const;
-    std::int64_t firstPeriodOfDay(std::int64_t day) const;
-    std::int64_t matchingDaysBetween(std::int64_t first, std::int64_t end);
-    std::int64_t positionsPerMatchingDay();
-    std::int64_t positionsBefore(std::int64_t end);
-    std::int64_t positionsUpToStart();
-    std::int64_t instancesBefore(std::int64_t index);
-    std::int64_t periodOfPosition(std::int64_t position);
-    void startAtPeriod(std::int64_t index, std::int64_t producedBefore);
-    void reloadPeriod(std::int64_t index);
-    std::optional<std::chrono::local_seconds>
-    countedLastAtOrBefore(std::chrono::local_seconds time);
-
-    // The rule, ready for matching.
-    LXICalendarFrequency frequency_;
-    std::int64_t interval_;
-    std::optional<std::int64_t> count_;
-    std::optional<LXICalendarDateTime> until_;
-    std::chrono::seconds untilOffset_{0};
-    InstantOfLocalTime instantOfLocalTime_;
-    DayFilter filter_;
-    bool hasDayFilter_ = false;
-    std::vector<std::int32_t> monthDayValues_, yearDayValues_;
-    std::uint32_t hourMask_ = 0;
-    std::uint64_t minuteMask_ = 0, secondMask_ = 0;
-    std::array<std::uint8_t, 24> hours_{};
-    std::array<std::uint8_t, 60> minutes_{};
-    std::array<std::uint8_t, 60> seconds_{};
-    std::uint32_t hourCount_ = 0, minuteCount_ = 0, secondCount_ = 0;
-    std::vector<std::int32_t> setPositions_;
-    unsigned weekStart_;
-    bool limitedHours_ = false, limitedMinutes_ = false, limitedSeconds_ = false;
-
-    // DTSTART.
-    std::int64_t start_;
-    bool startIsDate_;
-    std::int64_t startDay_;
-    std::int64_t startYear_;
-    unsigned startMonth_;
-    std::int64_t startUnit_ = 0; // HOURLY and finer: DTSTART in hours, minutes or seconds
-    std::int64_t unitSeconds_ = 0;
-    bool onlyStart_ = false;
-
-    // The period being read: its days and times, and which of their combinations it yields.
-    std::int64_t period_ = 0;
-    std::vector<std::int64_t> days_; // WEEKLY and longer
-    std::int64_t day_ = 0;           // DAILY and finer
-    bool oneDay_ = false;
-    std::uint8_t periodHour_ = 0, periodMinute_ = 0, periodSecond_ = 0;
-    std::uint32_t periodHourCount_ = 0, periodMinuteCount_ = 0, periodSecondCount_ = 0;
-    std::uint32_t periodSize_ = 0;
-    std::vector<std::uint32_t> selected_;
-    std::uint32_t selectedCount_ = 0;
-    std::uint32_t position_ = 0;
-    std::int64_t lastFoundDay_ = 0;
-    // The positions one calendar cycle of periods holds, once counted (-1 before).
-    std::int64_t cyclePositions_ = -1;
-    // For MINUTELY and SECONDLY rules with a day part: the days one 400-year cycle lets through
-    // and the positions of one such day, once counted (-1 before).
-    std::int64_t cycleDays_ = -1, dayPositions_ = -1;
-
-    // The series so far.
-    bool startGiven_ = false;
-    bool ended_ = false;
-    std::int64_t produced_ = 0;
-    std::int64_t last_ = 0;
+    // The engine (src/recurrence/) is built in place rather than on the heap, so that making,
+    // copying or moving an iterator allocates no more than its parts do.
+    static constexpr std::size_t engineSize = 872;
+    alignas(8) std::byte engine_[engineSize];
 };

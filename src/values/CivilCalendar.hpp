@@ -9,6 +9,26 @@ namespace morvik::detail {
 
 constexpr std::int64_t secondsPerDay = 86400;
 
+// The Gregorian calendar repeats every 400 years: 4800 months, 20871 weeks, 146097 days. A search
+// that finds nothing for a whole cycle finds nothing ever after.
+constexpr std::int64_t yearsPerCycle = 400;
+constexpr std::int64_t monthsPerCycle = 12 * yearsPerCycle;
+constexpr std::int64_t daysPerCycle = 146097;
+constexpr std::int64_t weeksPerCycle = daysPerCycle / 7;
+
+// The last year a date can be written with, and the first second after its end, in seconds
+// since 1970-01-01 (of wall-clock time or of UTC alike).
+constexpr std::int64_t lastYear = 9999;
+constexpr std::int64_t endOfLastYear = 253402300800;
+constexpr std::int64_t lastDayNumber = endOfLastYear / secondsPerDay - 1;
+
+// Far enough beyond years 1 and 9999 for every instant a zone's offset gives from them, and far
+// from overflowing 64-bit seconds: the bounds of a search over all time.
+constexpr std::chrono::sys_seconds farPast{
+    std::chrono::sys_days{std::chrono::year{-30000} / std::chrono::January / 1}};
+constexpr std::chrono::sys_seconds farFuture{
+    std::chrono::sys_days{std::chrono::year{30000} / std::chrono::January / 1}};
+
 constexpr std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;

@@ -1,0 +1,341 @@
+#include "recurrence/CompiledRule.hpp"
+
+#include "values/CivilCalendar.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+namespace morvik::detail {
+
+namespace {
+
+std::int64_t unitSecondsOf(LXICalendarFrequency frequency) {
+    switch (frequency) {
+    case LXICalendarFrequency::Hourly:
+        return 3600;
+    case LXICalendarFrequency::Minutely:
+        return 60;
+    default:
+        return 1;
+    }
+}
+
+// The sorted values of `mask` below `limit` into `out`; their number.
+template <std::size_t N>
+std::uint32_t valuesOfMask(std::uint64_t mask, unsigned limit, std::array<std::uint8_t, N>& out) {
+    std::uint32_t count = 0;
+    if (limit < 64) mask &= (std::uint64_t{1} << limit) - 1;
+    for (; mask != 0; mask &= mask - 1)
+        out[count++] = static_cast<std::uint8_t>(std::countr_zero(mask));
+    return count;
+}
+
+bool isSignedInRange(std::int32_t value, std::int32_t limit) {
+    return value != 0 && value >= -limit && value <= limit;
+}
+
+std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+// The highest set bit of `mask` below `value`, or -1.
+int previousBitBelow(std::uint64_t mask, unsigned value) {
+    const std::uint64_t below = value == 0 ? 0 : mask & ((std::uint64_t{1} << value) - 1);
+    return below == 0 ? -1 : 63 - std::countl_zero(below);
+}
+
+// The lowest set bit of `mask` above `value`, or -1.
+int nextBitAbove(std::uint64_t mask, unsigned value) {
+    const std::uint64_t above = value >= 63 ? 0 : mask & (~std::uint64_t{0} << (value + 1));
+    return above == 0 ? -1 : std::countr_zero(above);
+}
+
+} // namespace
+
+CompiledRule::CompiledRule(const LXICalendarRecurrenceRule& rule, std::int64_t startTime,
+                           bool isDate)
+    : frequency(rule.frequency), interval(std::max<std::int64_t>(rule.interval, 1)),
+      count(rule.count), weekStart(rule.weekStart.ok() ? rule.weekStart.c_encoding() : 1),
+      start(startTime), startIsDate(isDate) {
+    startDay = floorDivide(start, secondsPerDay);
+    if (startIsDate) start = startDay * secondsPerDay;
+    const std::int64_t timeOfDay = start - startDay * secondsPerDay;
+    const auto startHour = static_cast<unsigned>(timeOfDay / 3600);
+    const auto startMinute = static_cast<unsigned>(timeOfDay / 60 % 60);
+    const auto startSecond = static_cast<unsigned>(timeOfDay % 60);
+    const DayFields startFields = fieldsOfDay(startDay);
+    startYear = startFields.year;
+    startMonth = startFields.month;
+    if (startYear < 1 || startYear > lastYear) onlyStart = true;
+    if (startIsDate && isFinerThanDaily()) onlyStart = true;
+    // An interval longer than years 1 to 9999 in seconds leaves DTSTART alone (and keeps the
+    // period arithmetic within 64 bits).
+    if (interval > 400'000'000'000) onlyStart = true;
+
+    compileDays(rule, startFields.monthDay, startFields.weekday);
+    compileTimes(rule, startHour, startMinute, startSecond);
+    setPositions = distinctValues(rule.bySetPos);
+    if (isFinerThanDaily()) {
+        unitSeconds = unitSecondsOf(frequency);
+        startUnit = floorDivide(start, unitSeconds);
+    }
+    if (!onlyStart && provesEmpty()) onlyStart = true;
+}
+
+// The day parts as masks, with what the rule leaves open taken from DTSTART's day.
+void CompiledRule::compileDays(const LXICalendarRecurrenceRule& rule, unsigned startMonthDay,
+                               unsigned startWeekday) {
+    const bool yearly = frequency == LXICalendarFrequency::Yearly;
+    const bool monthly = frequency == LXICalendarFrequency::Monthly;
+    auto& f = filter;
+    // A value out of its range (the reader gives none, a caller's structure may) matches
+    // nothing; a part with no value in range matches no day.
+    for (const auto month : rule.byMonth)
+        if (month >= 1 && month <= 12) f.months |= 1u << month;
+    for (const auto day : rule.byMonthDay)
+        if (isSignedInRange(day, 31)) f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
+    for (const auto day : rule.byYearDay)
+        if (isSignedInRange(day, 366))
+            f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
+    for (const auto week : rule.byWeekNo)
+        if (isSignedInRange(week, 53))
+            f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);
+    std::bitset<107 * 7> numberedSeen; // ordinals -53 to 53 by weekday
+    for (const auto& entry : rule.byDay) {
+        if (!entry.weekday.ok() || entry.ordinal < -53 || entry.ordinal > 53) continue;
+        if (entry.ordinal != 0 && (yearly || monthly)) {
+            const auto key =
+                static_cast<std::size_t>((entry.ordinal + 53) * 7) + entry.weekday.c_encoding();
+            if (!numberedSeen.test(key)) f.numberedWeekdays.push_back(entry);
+            numberedSeen.set(key);
+        } else {
+            f.weekdays |= 1u << entry.weekday.c_encoding();
+        }
+    }
+    monthDayValues = distinctValues(rule.byMonthDay);
+    yearDayValues = distinctValues(rule.byYearDay);
+    f.hasMonths = !rule.byMonth.empty();
+    f.hasMonthDays = !rule.byMonthDay.empty();
+    f.hasYearDays = !rule.byYearDay.empty();
+    f.hasWeekNumbers = !rule.byWeekNo.empty();
+    f.hasWeekdays = !rule.byDay.empty();
+
+    // What the rule leaves open comes from DTSTART.
+    const bool namesDays = f.hasWeekNumbers || f.hasYearDays || f.hasMonthDays || f.hasWeekdays;
+    auto useStartMonthDay = [&] {
+        f.monthDays = std::uint64_t{1} << startMonthDay;
+        monthDayValues = {static_cast<std::int32_t>(startMonthDay)};
+        f.hasMonthDays = true;
+    };
+    auto useStartWeekday = [&] {
+        f.weekdays = 1u << startWeekday;
+        f.hasWeekdays = true;
+    };
+    if (yearly && !namesDays) {
+        if (!f.hasMonths) f.months = 1u << startMonth;
+        f.hasMonths = true;
+        useStartMonthDay();
+    } else if (yearly && f.hasWeekNumbers && !f.hasYearDays && !f.hasMonthDays && !f.hasWeekdays) {
+        useStartWeekday();
+    } else if (monthly && !namesDays) {
+        useStartMonthDay();
+    } else if (frequency == LXICalendarFrequency::Weekly && !namesDays) {
+        useStartWeekday();
+    }
+    f.weekdaysAny = f.weekdays;
+    for (const auto& entry : f.numberedWeekdays)
+        f.weekdaysAny |= 1u << entry.weekday.c_encoding();
+    hasDayFilter =
+        f.hasMonths || f.hasMonthDays || f.hasYearDays || f.hasWeekNumbers || f.hasWeekdays;
+}
+
+// The times of day: the BY parts, or DTSTART's; for a date, 00:00 alone.
+void CompiledRule::compileTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
+                                unsigned startMinute, unsigned startSecond) {
+    auto maskOf = [](const std::vector<std::int32_t>& values, unsigned limit, unsigned fallback) {
+        std::uint64_t mask = 0;
+        for (const auto value : values)
+            if (static_cast<unsigned>(value) < limit) mask |= std::uint64_t{1} << value;
+        return values.empty() ? std::uint64_t{1} << fallback : mask;
+    };
+    static const std::vector<std::int32_t> none;
+    const bool ignoresTimes = startIsDate;
+    hourMask = static_cast<std::uint32_t>(maskOf(ignoresTimes ? none : rule.byHour, 24, startHour));
+    minuteMask = maskOf(ignoresTimes ? none : rule.byMinute, 60, startMinute);
+    secondMask = maskOf(ignoresTimes ? none : rule.bySecond, 60, startSecond);
+    hourCount = valuesOfMask(hourMask, 24, hourValues);
+    minuteCount = valuesOfMask(minuteMask, 60, minuteValues);
+    secondCount = valuesOfMask(secondMask, 60, secondValues);
+    if (hourCount == 0 || minuteCount == 0 || secondCount == 0) onlyStart = true;
+    limitedHours = frequency <= LXICalendarFrequency::Hourly && !rule.byHour.empty();
+    limitedMinutes = frequency <= LXICalendarFrequency::Minutely && !rule.byMinute.empty();
+    limitedSeconds = frequency == LXICalendarFrequency::Secondly && !rule.bySecond.empty();
+}
+
+// The most instances one period can hold: its most days times the times of day it expands to.
+std::int64_t CompiledRule::largestPeriodSize() const {
+    switch (frequency) {
+    case LXICalendarFrequency::Yearly:
+        return std::int64_t{366} * hourCount * minuteCount * secondCount;
+    case LXICalendarFrequency::Monthly:
+        return std::int64_t{31} * hourCount * minuteCount * secondCount;
+    case LXICalendarFrequency::Weekly:
+        return std::int64_t{7} * hourCount * minuteCount * secondCount;
+    case LXICalendarFrequency::Daily:
+        return std::int64_t{hourCount} * minuteCount * secondCount;
+    case LXICalendarFrequency::Hourly:
+        return std::int64_t{minuteCount} * secondCount;
+    case LXICalendarFrequency::Minutely:
+        return secondCount;
+    default:
+        return 1;
+    }
+}
+
+// Rules whose days or times can never be met, found without walking the calendar.
+bool CompiledRule::provesEmpty() const {
+    const auto& f = filter;
+    if (f.hasMonthDays) {
+        bool someDay = false;
+        for (unsigned month = 1; month <= 12 && !someDay; ++month) {
+            if (f.hasMonths && !((f.months >> month) & 1)) continue;
+            const unsigned longest = daysInMonth(2000, month); // February 29th at best
+            for (unsigned day = 1; day <= longest && !someDay; ++day)
+                someDay = ((f.monthDays >> day) & 1) || ((f.monthDays >> (32 + day)) & 1);
+        }
+        if (!someDay) return true;
+    }
+    // BYSETPOS must name a place that some period holds.
+    if (!setPositions.empty()) {
+        const std::int64_t size = largestPeriodSize();
+        if (std::none_of(setPositions.begin(), setPositions.end(),
+                         [size](std::int64_t position) { return std::abs(position) <= size; }))
+            return true;
+    }
+    if (!isFinerThanDaily()) return false;
+    // Finer than daily: the times of day the periods reach are those congruent to DTSTART's
+    // modulo gcd(INTERVAL, units per day); one of them must pass BYHOUR, BYMINUTE, BYSECOND.
+    const std::int64_t unitsPerDay = secondsPerDay / unitSeconds;
+    const std::int64_t step = std::gcd(interval, unitsPerDay);
+    const std::int64_t residue = floorModulo(startUnit, step);
+    const unsigned minuteLimit = frequency == LXICalendarFrequency::Hourly ? 1 : 60;
+    const unsigned secondLimit = frequency == LXICalendarFrequency::Secondly ? 60 : 1;
+    for (unsigned hour = 0; hour < 24; ++hour) {
+        if (limitedHours && !((hourMask >> hour) & 1)) continue;
+        for (unsigned minute = 0; minute < minuteLimit; ++minute) {
+            if (limitedMinutes && !((minuteMask >> minute) & 1)) continue;
+            for (unsigned second = 0; second < secondLimit; ++second) {
+                if (limitedSeconds && !((secondMask >> second) & 1)) continue;
+                const std::int64_t unit = (hour * 3600 + minute * 60 + second) / unitSeconds;
+                if (floorModulo(unit, step) == residue) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CompiledRule::weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength,
+                                  int yearDay, int yearLength) const {
+    const auto& f = filter;
+    if ((f.weekdays >> weekday) & 1) return true;
+    const bool withinMonth = frequency == LXICalendarFrequency::Monthly || f.hasMonths;
+    for (const auto& entry : f.numberedWeekdays) {
+        if (entry.weekday.c_encoding() != weekday) continue;
+        int ordinal;
+        if (withinMonth)
+            ordinal = entry.ordinal > 0 ? static_cast<int>(monthDay - 1) / 7 + 1
+                                        : -(static_cast<int>(monthLength - monthDay) / 7 + 1);
+        else
+            ordinal = entry.ordinal > 0 ? (yearDay - 1) / 7 + 1 : -((yearLength - yearDay) / 7 + 1);
+        if (ordinal == entry.ordinal) return true;
+    }
+    return false;
+}
+
+bool CompiledRule::dayMatches(std::int64_t day) const {
+    if (!hasDayFilter) return true;
+    const auto& f = filter;
+    const DayFields d = fieldsOfDay(day);
+    if (f.hasMonths && !((f.months >> d.month) & 1)) return false;
+    if (f.hasMonthDays && !((f.monthDays >> d.monthDay) & 1) &&
+        !((f.monthDays >> (32 + d.monthLength - d.monthDay + 1)) & 1))
+        return false;
+    if (f.hasYearDays && !f.yearDays.test(static_cast<std::size_t>(d.yearDay)) &&
+        !f.yearDays.test(static_cast<std::size_t>(367 + d.yearLength - d.yearDay + 1)))
+        return false;
+    if (f.hasWeekNumbers) {
+        const WeekNumber week = weekNumberOfDay(day, weekStart);
+        if (!((f.weekNumbers[0] >> week.week) & 1) &&
+            !((f.weekNumbers[1] >> (week.weekCount - week.week + 1)) & 1))
+            return false;
+    }
+    if (f.hasWeekdays &&
+        !weekdayMatches(d.weekday, d.monthDay, d.monthLength, d.yearDay, d.yearLength))
+        return false;
+    return true;
+}
+
+bool CompiledRule::finePeriodPasses(std::int64_t time, bool forward, std::int64_t& boundary) const {
+    const std::int64_t day = floorDivide(time, secondsPerDay);
+    const std::int64_t dayStart = day * secondsPerDay;
+    if (!dayMatches(day)) {
+        boundary = forward ? dayStart + secondsPerDay : dayStart;
+        return false;
+    }
+    const auto timeOfDay = static_cast<unsigned>(time - dayStart);
+    const unsigned hour = timeOfDay / 3600, minute = timeOfDay / 60 % 60, second = timeOfDay % 60;
+    // The boundary within a unit of `length` seconds from `unitStart` holding values of
+    // `length / step` seconds each, the allowed ones in `mask`.
+    auto skip = [&](std::uint64_t mask, unsigned value, std::int64_t unitStart, std::int64_t length,
+                    std::int64_t step) {
+        if (forward) {
+            const int next = nextBitAbove(mask, value);
+            boundary = next < 0 ? unitStart + length : unitStart + next * step;
+        } else {
+            const int previous = previousBitBelow(mask, value);
+            boundary = previous < 0 ? unitStart : unitStart + (previous + 1) * step;
+        }
+        return false;
+    };
+    if (limitedHours && !((hourMask >> hour) & 1))
+        return skip(hourMask, hour, dayStart, secondsPerDay, 3600);
+    const std::int64_t hourStart = dayStart + hour * 3600;
+    if (limitedMinutes && !((minuteMask >> minute) & 1))
+        return skip(minuteMask, minute, hourStart, 3600, 60);
+    const std::int64_t minuteStart = hourStart + minute * 60;
+    if (limitedSeconds && !((secondMask >> second) & 1))
+        return skip(secondMask, second, minuteStart, 60, 1);
+    return true;
+}
+
+std::int64_t CompiledRule::periodIndexOf(std::int64_t time) const {
+    const std::int64_t day = floorDivide(time, secondsPerDay);
+    std::int64_t index = 0;
+    switch (frequency) {
+    case LXICalendarFrequency::Yearly:
+        index = floorDivide(fieldsOfDay(day).year - startYear, interval);
+        break;
+    case LXICalendarFrequency::Monthly: {
+        const DayFields fields = fieldsOfDay(day);
+        index = floorDivide(fields.year * 12 + fields.month - 1 - (startYear * 12 + startMonth - 1),
+                            interval);
+        break;
+    }
+    case LXICalendarFrequency::Weekly:
+        index = floorDivide(
+            (weekStartOfDay(day, weekStart) - weekStartOfDay(startDay, weekStart)) / 7, interval);
+        break;
+    case LXICalendarFrequency::Daily:
+        index = floorDivide(day - startDay, interval);
+        break;
+    default:
+        index = floorDivide(floorDivide(time, unitSeconds) - startUnit, interval);
+        break;
+    }
+    return std::max<std::int64_t>(index, 0);
+}
+
+} // namespace morvik::detail
