@@ -3,7 +3,6 @@
 #include "values/CivilCalendar.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 
 namespace morvik::detail {
@@ -39,18 +38,6 @@ std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     return values;
-}
-
-// The highest set bit of `mask` below `value`, or -1.
-int previousBitBelow(std::uint64_t mask, unsigned value) {
-    const std::uint64_t below = value == 0 ? 0 : mask & ((std::uint64_t{1} << value) - 1);
-    return below == 0 ? -1 : 63 - std::countl_zero(below);
-}
-
-// The lowest set bit of `mask` above `value`, or -1.
-int nextBitAbove(std::uint64_t mask, unsigned value) {
-    const std::uint64_t above = value >= 63 ? 0 : mask & (~std::uint64_t{0} << (value + 1));
-    return above == 0 ? -1 : std::countr_zero(above);
 }
 
 } // namespace
@@ -234,80 +221,6 @@ bool CompiledRule::provesEmpty() const {
             }
         }
     }
-    return true;
-}
-
-bool CompiledRule::weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength,
-                                  int yearDay, int yearLength) const {
-    const auto& f = filter;
-    if ((f.weekdays >> weekday) & 1) return true;
-    const bool withinMonth = frequency == LXICalendarFrequency::Monthly || f.hasMonths;
-    for (const auto& entry : f.numberedWeekdays) {
-        if (entry.weekday.c_encoding() != weekday) continue;
-        int ordinal;
-        if (withinMonth)
-            ordinal = entry.ordinal > 0 ? static_cast<int>(monthDay - 1) / 7 + 1
-                                        : -(static_cast<int>(monthLength - monthDay) / 7 + 1);
-        else
-            ordinal = entry.ordinal > 0 ? (yearDay - 1) / 7 + 1 : -((yearLength - yearDay) / 7 + 1);
-        if (ordinal == entry.ordinal) return true;
-    }
-    return false;
-}
-
-bool CompiledRule::dayMatches(std::int64_t day) const {
-    if (!hasDayFilter) return true;
-    const auto& f = filter;
-    const DayFields d = fieldsOfDay(day);
-    if (f.hasMonths && !((f.months >> d.month) & 1)) return false;
-    if (f.hasMonthDays && !((f.monthDays >> d.monthDay) & 1) &&
-        !((f.monthDays >> (32 + d.monthLength - d.monthDay + 1)) & 1))
-        return false;
-    if (f.hasYearDays && !f.yearDays.test(static_cast<std::size_t>(d.yearDay)) &&
-        !f.yearDays.test(static_cast<std::size_t>(367 + d.yearLength - d.yearDay + 1)))
-        return false;
-    if (f.hasWeekNumbers) {
-        const WeekNumber week = weekNumberOfDay(day, weekStart);
-        if (!((f.weekNumbers[0] >> week.week) & 1) &&
-            !((f.weekNumbers[1] >> (week.weekCount - week.week + 1)) & 1))
-            return false;
-    }
-    if (f.hasWeekdays &&
-        !weekdayMatches(d.weekday, d.monthDay, d.monthLength, d.yearDay, d.yearLength))
-        return false;
-    return true;
-}
-
-bool CompiledRule::finePeriodPasses(std::int64_t time, bool forward, std::int64_t& boundary) const {
-    const std::int64_t day = floorDivide(time, secondsPerDay);
-    const std::int64_t dayStart = day * secondsPerDay;
-    if (!dayMatches(day)) {
-        boundary = forward ? dayStart + secondsPerDay : dayStart;
-        return false;
-    }
-    const auto timeOfDay = static_cast<unsigned>(time - dayStart);
-    const unsigned hour = timeOfDay / 3600, minute = timeOfDay / 60 % 60, second = timeOfDay % 60;
-    // The boundary within a unit of `length` seconds from `unitStart` holding values of
-    // `length / step` seconds each, the allowed ones in `mask`.
-    auto skip = [&](std::uint64_t mask, unsigned value, std::int64_t unitStart, std::int64_t length,
-                    std::int64_t step) {
-        if (forward) {
-            const int next = nextBitAbove(mask, value);
-            boundary = next < 0 ? unitStart + length : unitStart + next * step;
-        } else {
-            const int previous = previousBitBelow(mask, value);
-            boundary = previous < 0 ? unitStart : unitStart + (previous + 1) * step;
-        }
-        return false;
-    };
-    if (limitedHours && !((hourMask >> hour) & 1))
-        return skip(hourMask, hour, dayStart, secondsPerDay, 3600);
-    const std::int64_t hourStart = dayStart + hour * 3600;
-    if (limitedMinutes && !((minuteMask >> minute) & 1))
-        return skip(minuteMask, minute, hourStart, 3600, 60);
-    const std::int64_t minuteStart = hourStart + minute * 60;
-    if (limitedSeconds && !((secondMask >> second) & 1))
-        return skip(secondMask, second, minuteStart, 60, 1);
     return true;
 }
 

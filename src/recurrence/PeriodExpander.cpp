@@ -28,8 +28,9 @@ void PeriodExpander::collectDays(const CompiledRule& rule, std::int64_t first,
         return;
     }
     const unsigned firstWeekday = weekdayOfDay(first);
+    const std::uint32_t weekdays = rule.filter.weekdaysAny;
     for (unsigned weekday = 0; weekday < 7; ++weekday) {
-        if (!((rule.filter.weekdaysAny >> weekday) & 1)) continue;
+        if (!((weekdays >> weekday) & 1)) continue;
         for (std::int64_t day = first + (weekday + 7 - firstWeekday) % 7; day < end; day += 7)
             days_.push_back(day);
     }
@@ -180,43 +181,6 @@ void PeriodExpander::selectPositions(const CompiledRule& rule) {
     std::sort(selected_.begin(), selected_.begin() + count);
     selectedCount_ = static_cast<std::uint32_t>(
         std::unique(selected_.begin(), selected_.begin() + count) - selected_.begin());
-}
-
-std::int64_t PeriodExpander::instanceAt(const CompiledRule& rule, std::uint32_t position) const {
-    if (!rule.setPositions.empty()) position = selected_[position];
-    const std::uint32_t secondAt = position % periodSecondCount_;
-    position /= periodSecondCount_;
-    const std::uint32_t minuteAt = position % periodMinuteCount_;
-    position /= periodMinuteCount_;
-    const std::uint32_t hourAt = position % periodHourCount_;
-    const std::uint32_t dayAt = position / periodHourCount_;
-    const unsigned second = rule.frequency == LXICalendarFrequency::Secondly
-                                ? periodSecond_
-                                : rule.secondValues[secondAt];
-    const unsigned minute = rule.frequency <= LXICalendarFrequency::Minutely
-                                ? periodMinute_
-                                : rule.minuteValues[minuteAt];
-    const unsigned hour =
-        rule.frequency <= LXICalendarFrequency::Hourly ? periodHour_ : rule.hourValues[hourAt];
-    return (oneDay_ ? day_ : days_[dayAt]) * secondsPerDay + hour * 3600 + minute * 60 + second;
-}
-
-bool PeriodExpander::loadFrom(const CompiledRule& rule, std::int64_t index) {
-    if (rule.isFinerThanDaily()) return loadFinePeriod(rule, index);
-    // A whole calendar cycle of empty periods: every later one is empty too.
-    const std::int64_t budget = periodsPerCalendarCycle(rule.frequency);
-    for (std::int64_t empty = 0;; ++index) {
-        switch (loadCoarsePeriod(rule, index)) {
-        case PeriodState::End:
-            return false;
-        case PeriodState::Found:
-            period_ = index;
-            return true;
-        case PeriodState::Empty:
-            if (++empty > budget) return false;
-            break;
-        }
-    }
 }
 
 bool PeriodExpander::loadCoarse(const CompiledRule& rule, std::int64_t index) {

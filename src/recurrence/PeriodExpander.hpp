@@ -67,4 +67,44 @@ private:
     std::int64_t lastFoundDay_ = 0;
 };
 
+// Run for every period.
+inline bool PeriodExpander::loadFrom(const CompiledRule& rule, std::int64_t index) {
+    if (rule.isFinerThanDaily()) return loadFinePeriod(rule, index);
+    // A whole calendar cycle of empty periods: every later one is empty too.
+    const std::int64_t budget = periodsPerCalendarCycle(rule.frequency);
+    for (std::int64_t empty = 0;; ++index) {
+        switch (loadCoarsePeriod(rule, index)) {
+        case PeriodState::End:
+            return false;
+        case PeriodState::Found:
+            period_ = index;
+            return true;
+        case PeriodState::Empty:
+            if (++empty > budget) return false;
+            break;
+        }
+    }
+}
+
+// Run for every instance given.
+inline std::int64_t PeriodExpander::instanceAt(const CompiledRule& rule,
+                                               std::uint32_t position) const {
+    if (!rule.setPositions.empty()) position = selected_[position];
+    const std::uint32_t secondAt = position % periodSecondCount_;
+    position /= periodSecondCount_;
+    const std::uint32_t minuteAt = position % periodMinuteCount_;
+    position /= periodMinuteCount_;
+    const std::uint32_t hourAt = position % periodHourCount_;
+    const std::uint32_t dayAt = position / periodHourCount_;
+    const unsigned second = rule.frequency == LXICalendarFrequency::Secondly
+                                ? periodSecond_
+                                : rule.secondValues[secondAt];
+    const unsigned minute = rule.frequency <= LXICalendarFrequency::Minutely
+                                ? periodMinute_
+                                : rule.minuteValues[minuteAt];
+    const unsigned hour =
+        rule.frequency <= LXICalendarFrequency::Hourly ? periodHour_ : rule.hourValues[hourAt];
+    return (oneDay_ ? day_ : days_[dayAt]) * secondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
 } // namespace morvik::detail

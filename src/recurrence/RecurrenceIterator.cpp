@@ -6,34 +6,6 @@
 
 namespace morvik::detail {
 
-std::optional<std::chrono::local_seconds> RecurrenceIterator::next(const CompiledRule& rule,
-                                                                   const UntilBound& until) {
-    if (!startGiven_) {
-        startGiven_ = true;
-        produced_ = 1;
-        last_ = rule.start;
-        if (rule.onlyStart || (rule.count && *rule.count <= 1)) ended_ = true;
-        return std::chrono::local_seconds{std::chrono::seconds{rule.start}};
-    }
-    while (!ended_) {
-        if (position_ < expander_.selectedCount()) {
-            const std::int64_t instance = expander_.instanceAt(rule, position_++);
-            if (instance <= last_) continue;
-            if (instance >= endOfLastYear || !until.admits(instance) ||
-                (rule.count && produced_ >= *rule.count)) {
-                ended_ = true;
-                break;
-            }
-            ++produced_;
-            last_ = instance;
-            return std::chrono::local_seconds{std::chrono::seconds{instance}};
-        }
-        position_ = 0;
-        if (!expander_.loadFrom(rule, expander_.period() + 1)) ended_ = true;
-    }
-    return std::nullopt;
-}
-
 void RecurrenceIterator::reset(const CompiledRule& rule) {
     expander_.clear(-1);
     expander_.setLastFoundDay(rule.startDay);

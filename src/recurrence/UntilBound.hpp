@@ -4,6 +4,8 @@
 
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 
+#include "values/CivilCalendar.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,5 +26,21 @@ struct UntilBound {
     // with a zone, a bound: the local time it maps to lies within a day of it whatever the zone).
     std::int64_t latestAdmitted() const;
 };
+
+// Run for every instance given.
+inline bool UntilBound::admits(std::int64_t instance) const {
+    if (!until) return true;
+    const std::int64_t bound = until->localTime().time_since_epoch().count();
+    if (until->isDate())
+        return floorDivide(instance, secondsPerDay) <= floorDivide(bound, secondsPerDay);
+    if (!until->isUTC()) return instance <= bound;
+    const std::int64_t instant =
+        instantOfLocalTime
+            ? instantOfLocalTime(std::chrono::local_seconds{std::chrono::seconds{instance}})
+                  .time_since_epoch()
+                  .count()
+            : instance - offset.count();
+    return instant <= bound;
+}
 
 } // namespace morvik::detail
