@@ -97,6 +97,6 @@ private:
 
     // The engine (src/recurrence/) is built in place rather than on the heap, so that making,
     // copying or moving an iterator allocates no more than its parts do.
-    static constexpr std::size_t engineSize = 872;
+    static constexpr std::size_t engineSize = 896;
     alignas(8) std::byte engine_[engineSize];
 };
