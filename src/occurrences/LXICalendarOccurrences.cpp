@@ -2,6 +2,7 @@
 
 #include "model/ComponentLength.hpp"
 #include "occurrences/RecurrenceSet.hpp"
+#include "values/CivilCalendar.hpp"
 
 #include <algorithm>
 #include <map>
@@ -11,6 +12,8 @@ namespace {
 using morvik::detail::clockOfDateTime;
 using morvik::detail::defaultLengthAfter;
 using morvik::detail::durationAfterStart;
+using morvik::detail::farFuture;
+using morvik::detail::farPast;
 using morvik::detail::RecurrenceSet;
 using morvik::detail::SeriesClock;
 using morvik::detail::SetInstance;
@@ -284,10 +287,6 @@ struct Segment {
     sys_seconds after, upTo;
     const Override* governing;
 };
-
-// Far enough beyond years 1 and 9999 for every instant a zone gives, and far from overflowing.
-const sys_seconds farPast = std::chrono::sys_days{std::chrono::year{-30000} / 1 / 1};
-const sys_seconds farFuture = std::chrono::sys_days{std::chrono::year{30000} / 1 / 1};
 
 std::vector<Segment> segmentsOf(const std::vector<Override>& overrides) {
     std::vector<Segment> segments{{farPast, farFuture, nullptr}};

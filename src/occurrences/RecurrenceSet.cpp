@@ -2,6 +2,8 @@
 
 #include <morvik/LXICalendarRecurrence.hpp>
 
+#include "values/CivilCalendar.hpp"
+
 #include <algorithm>
 
 namespace morvik::detail {
@@ -12,10 +14,6 @@ using std::chrono::days;
 using std::chrono::local_days;
 using std::chrono::local_seconds;
 using std::chrono::sys_seconds;
-
-// The Gregorian calendar repeats its weekdays and leap years every 400 years.
-constexpr std::int64_t CycleYears = 400;
-constexpr std::int64_t CycleDays = 146097;
 
 bool hasName(const LXICalendarProperty& property, std::string_view name) {
     return property.name() && *property.name() == name;
@@ -237,8 +235,8 @@ local_seconds RecurrenceSet::exceptionRuleAnchor(const LXICalendarRecurrenceRule
     if (rule.count) return start;
     const auto year =
         static_cast<int>(std::chrono::year_month_day(std::chrono::floor<days>(start)).year());
-    if (year - CycleYears * rule.interval < 1) return start;
-    return start - days{CycleDays * rule.interval};
+    if (year - yearsPerCycle * rule.interval < 1) return start;
+    return start - days{daysPerCycle * rule.interval};
 }
 
 std::chrono::seconds RecurrenceSet::longestPeriod() const {

@@ -4,6 +4,7 @@
 #include "time/TimeZoneRules.hpp"
 #include "time/TransitionTable.hpp"
 #include "time/VTimeZoneRules.hpp"
+#include "values/CivilCalendar.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -11,9 +12,6 @@
 namespace {
 
 using namespace std::chrono;
-
-constexpr sys_seconds earliestInstant{sys_days{year{-30000} / January / 1}};
-constexpr sys_seconds latestInstant{sys_days{year{30000} / January / 1}};
 
 // The span of the quick table.
 constexpr sys_seconds tableFrom{sys_days{year{1900} / January / 1}};
@@ -26,7 +24,7 @@ constexpr seconds localSearchMargin = hours{48};
 constexpr int maximumPeriodsWalked = 64;
 
 sys_seconds heldInRange(sys_seconds instant) {
-    return std::clamp(instant, earliestInstant, latestInstant);
+    return std::clamp(instant, morvik::detail::farPast, morvik::detail::farFuture);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 
 #include "time/ObservanceRecurrence.hpp"
+#include "values/CivilCalendar.hpp"
 
 #include <algorithm>
 
@@ -12,13 +13,13 @@ namespace {
 
 using namespace std::chrono;
 
-// 400 Gregorian years: the calendar, weekdays included, repeats after exactly this long.
-constexpr days calendarCycle{146097};
+// The calendar, weekdays included, repeats after exactly this long.
+constexpr days calendarCycle{daysPerCycle};
 // Onsets expanded per rule, and in all: a rule of hourly onsets cannot fill the memory or take
 // long.
 constexpr std::size_t maximumOnsetsPerRule = 20000;
 constexpr std::size_t maximumOnsets = 100000;
-constexpr local_seconds endOfYear9999{local_days{year{10000} / January / 1}};
+constexpr local_seconds endOfYear9999{seconds{endOfLastYear}};
 
 // A fault of the component: the reason, and which observance and property it lies in.
 struct Fault {
