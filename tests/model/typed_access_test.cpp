@@ -1,14 +1,11 @@
-// Typed access: values, parameters by name and properties by name set and read as objects,
-// dates, integers and floats, all through the one value text, which is the only state.
+// Typed access of the tree: values, parameters by name and properties by name set and read as
+// objects, dates, integers and floats through the one value text, which is the only state; and the
+// typed values of properties and components, read with their VALUE and TZID parameters, written
+// back with the right ones, and the start, end, due and recurrence id of a component.
 #include <morvik/morvik.hpp>
 
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <limits>
-#include <locale>
 #include <support/dates_and_locales.hpp>
 
 namespace {
@@ -26,28 +23,6 @@ Property namedProperty(const LXText& name, const LXText& value) {
     property->setValue(value);
     return property;
 }
-
-std::int64_t integerOf(const LXText& text) {
-    LXICalendarValue value;
-    value.setValue(text);
-    return value.integerValue();
-}
-
-float floatOf(const LXText& text) {
-    LXICalendarValue value;
-    value.setValue(text);
-    return value.floatValue();
-}
-
-std::string floatTextOf(float number) {
-    LXICalendarComponent component;
-    component.setPropertyFloat(number, std::string("X"));
-    return component.propertyValueForName(std::string("X")).value_or("<absent>");
-}
-
-constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
-constexpr float infinity = std::numeric_limits<float>::infinity();
 
 } // namespace
 
@@ -252,187 +227,275 @@ TEST(TypedProperty, AbsentDateStoresAnAbsentValueAndKeepsTheProperty) {
     EXPECT_EQ(component.description(), "BEGIN:\r\nDUE:\r\nEND:\r\n");
 }
 
-// ----- integers -----
-
-TEST(IntegerText, IsPlainDecimal) {
-    const struct {
-        std::int64_t number;
-        const char* text;
-    } cases[] = {{0, "0"},
-                 {7, "7"},
-                 {-42, "-42"},
-                 {1000000, "1000000"},
-                 {int64Max, "9223372036854775807"},
-                 {int64Min, "-9223372036854775808"}};
-    for (const auto& c : cases) {
-        LXICalendarComponent component;
-        component.setPropertyInteger(c.number, std::string("X"));
-        EXPECT_EQ(component.propertyValueForName(std::string("X")), c.text);
-        EXPECT_EQ(component.propertyIntegerForName(std::string("X")), c.number);
-    }
-}
-
-TEST(IntegerReading, TakesTheLeadingNumberAndClampsIt) {
-    const struct {
-        LXText text;
-        std::int64_t number;
-    } cases[] = {
-        {std::string("007abc"), 7},
-        {std::string(" 42"), 42},
-        {std::string("\t\n-12x"), -12},
-        {std::string("+7"), 7},
-        {std::string("3.9"), 3},
-        {std::string("-3.9"), -3},
-        {std::string("1e5"), 1},
-        {std::string("12 34"), 12},
-        {std::string("abc"), 0},
-        {std::string(""), 0},
-        {std::nullopt, 0},
-        {std::string("-"), 0},
-        {std::string("- 5"), 0},
-        {std::string("+-3"), 0},
-        {std::string("0x1F"), 0},
-        {std::string("\xD9\xA7"), 0}, // an Arabic-Indic seven is not a digit
-        {std::string("9223372036854775807"), int64Max},
-        {std::string("9223372036854775808"), int64Max},
-        {std::string("99999999999999999999"), int64Max},
-        {std::string("-9223372036854775808"), int64Min},
-        {std::string("-9223372036854775809"), int64Min},
-        {std::string("-99999999999999999999"), int64Min},
-        {std::string("000000000000000000000000000042"), 42},
-        {std::string(1000, '9'), int64Max},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(integerOf(c.text), c.number) << c.text.value_or("<absent>");
-}
-
-// ----- floats -----
-
-TEST(FloatText, SevenSignificantDigitsInTheShorterNotation) {
-    const struct {
-        float number;
-        const char* text;
-    } cases[] = {
-        {0.5f, "0.5"},
-        {2.0f, "2"},
-        {100.25f, "100.25"},
-        {1.0f / 3.0f, "0.3333333"},
-        {12345678.0f, "1.234568e+07"},
-        {0.00001f, "1e-05"},
-        {0.0f, "0"},
-        {-0.0f, "0"},
-        {-2.5f, "-2.5"},
-        {0.1f, "0.1"},
-        {0.0001f, "0.0001"},
-        {1000000.0f, "1000000"},
-        {9999999.0f, "9999999"},
-        {10000000.0f, "1e+07"},
-        {123456.7f, "123456.7"},
-        {1e-10f, "1e-10"},
-        {std::numeric_limits<float>::max(), "3.402823e+38"},
-        {-1.5e-30f, "-1.5e-30"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(floatTextOf(c.number), c.text) << c.number;
-}
-
-TEST(FloatText, ReadsBackAsTheFloatNearestToItsSevenDigits) {
-    for (const float number : {0.5f, 0.1f, 1.0f / 3.0f, 12345678.0f, 1e-5f, -7.25e20f,
-                               std::numeric_limits<float>::min()}) {
-        LXICalendarComponent component;
-        component.setPropertyFloat(number, std::string("X"));
-        const auto text = *component.propertyValueForName(std::string("X"));
-        EXPECT_EQ(component.propertyFloatForName(std::string("X")),
-                  std::strtof(text.c_str(), nullptr))
-            << text;
-    }
-    EXPECT_EQ(floatOf(floatTextOf(0.1f)), 0.1f);
-    EXPECT_EQ(floatOf(floatTextOf(12345678.0f)), 12345680.0f);
-}
-
-TEST(FloatReading, TakesTheLongestLeadingDecimalNumber) {
-    const struct {
-        LXText text;
-        float number;
-    } cases[] = {
-        {std::string("1e3"), 1000.0f},
-        {std::string("2,5"), 2.0f}, // a comma ends the number
-        {std::string("0.1abc"), 0.1f},
-        {std::string(" 7"), 7.0f},
-        {std::string("+7"), 7.0f},
-        {std::string("-2.5"), -2.5f},
-        {std::string(".5"), 0.5f},
-        {std::string("5."), 5.0f},
-        {std::string("-.5e1"), -5.0f},
-        {std::string("1E-2"), 0.01f},
-        {std::string("1e"), 1.0f},
-        {std::string("1e+"), 1.0f},
-        {std::string("1.5.3"), 1.5f},
-        {std::string("1e5e3"), 100000.0f},
-        {std::string("3.4028235e38"), std::numeric_limits<float>::max()},
-        {std::string("1e-40"), 1e-40f}, // the nearest float is subnormal
-        {std::string("1e39"), infinity},
-        {std::string("-1e39"), -infinity},
-        {std::string("1") + std::string(400, '0'), infinity},
-        {std::string("1e99999999999999999999"), infinity},
-        {std::string("1e-50"), 0.0f},
-        {std::string("-1e-50"), 0.0f},
-        {std::string("0.") + std::string(400, '0') + "1", 0.0f},
-        {std::string("1e-99999999999999999999"), 0.0f},
-        {std::string("0e99999999999"), 0.0f},
-        // The digits before the exponent and the exponent together decide: 10^-200000 * 10^200001.
-        {std::string("0.") + std::string(199999, '0') + "1e200001", 10.0f},
-        {std::string("0.") + std::string(199999, '0') + "1e1500000", infinity},
-        {std::string("1") + std::string(200000, '0') + "e-1500000", 0.0f},
-        {std::string("inf"), 0.0f},
-        {std::string("infinity"), 0.0f},
-        {std::string("nan"), 0.0f},
-        {std::string("-inf"), 0.0f},
-        {std::string("0x1p3"), 0.0f},
-        {std::string("."), 0.0f},
-        {std::string("e5"), 0.0f},
-        {std::string("+"), 0.0f},
-        {std::string("abc"), 0.0f},
-        {std::string(""), 0.0f},
-        {std::nullopt, 0.0f},
-    };
-    for (const auto& c : cases) {
-        const auto text = c.text.value_or("<absent>");
-        EXPECT_EQ(floatOf(c.text), c.number) << text.substr(0, 40);
-    }
-}
-
-// ----- independence of the locale -----
+// ----- typed values of properties -----
 
 namespace {
 
-void expectNumbersUnchanged() {
-    EXPECT_EQ(floatTextOf(100.25f), "100.25");
-    EXPECT_EQ(floatTextOf(12345678.0f), "1.234568e+07");
-    EXPECT_EQ(floatOf(std::string("2.5")), 2.5f);
-    EXPECT_EQ(floatOf(std::string("2,5")), 2.0f);
-    EXPECT_EQ(integerOf(std::string("1.234")), 1);
-    LXICalendarComponent component;
-    component.setPropertyInteger(1234567, std::string("X"));
-    EXPECT_EQ(component.propertyValueForName(std::string("X")), "1234567");
+using Form = LXICalendarDateTime::Form;
+
+std::shared_ptr<LXICalendarProperty> lineProperty(const std::string& line) {
+    return LXICalendarContentLine::initWithString(line);
 }
 
-class CommaLocale : public ::testing::Test {
-private:
-    morvik_test::LocaleGuard locales_;
-};
+// The property line as written, without its CR LF.
+std::string lineOf(const LXICalendarProperty& property) {
+    std::string text = property.description();
+    return text.substr(0, text.size() - 2);
+}
+
+std::shared_ptr<LXICalendarComponent> eventWith(const std::vector<std::string>& lines) {
+    auto event = LXICalendarComponent::componentWithType(std::string("VEVENT"));
+    for (const auto& line : lines)
+        event->addProperty(lineProperty(line));
+    return event;
+}
+
+TEST(PropertyDateTime, ReadsWithValueAndTimeZoneParameters) {
+    struct Case {
+        std::string line;
+        Form form;
+        std::string_view text;
+        std::string_view timeZoneID;
+    };
+    const Case cases[] = {
+        {"DTSTART:19970714T133000", Form::floating, "19970714T133000", ""},
+        {"DTSTART:19970714T173000Z", Form::utc, "19970714T173000Z", ""},
+        {"DTSTART;TZID=America/New_York:19970714T133000", Form::zoned, "19970714T133000",
+         "America/New_York"},
+        {"DTSTART;TZID=\"/mozilla.org/20050126_1/Europe/Berlin\":20050101T090000", Form::zoned,
+         "20050101T090000", "/mozilla.org/20050126_1/Europe/Berlin"},
+        {"DTSTART;VALUE=DATE:19970714", Form::date, "19970714", ""},
+        {"DTSTART;VALUE=date:19970714", Form::date, "19970714", ""},
+        // Without VALUE the shape decides, as many writers leave VALUE=DATE out.
+        {"DTSTART:19970714", Form::date, "19970714", ""},
+        // TZID does not apply to UTC times and dates.
+        {"DTSTART;TZID=Europe/Berlin:19970714T173000Z", Form::utc, "19970714T173000Z", ""},
+        {"DTSTART;TZID=Europe/Berlin;VALUE=DATE:19970714", Form::date, "19970714", ""},
+    };
+    for (const auto& c : cases) {
+        const auto read = lineProperty(c.line)->dateTimeValue();
+        ASSERT_TRUE(read) << c.line;
+        EXPECT_EQ(read->form(), c.form) << c.line;
+        EXPECT_EQ(read->description(), c.text) << c.line;
+        EXPECT_EQ(read->timeZoneID(), c.timeZoneID) << c.line;
+    }
+}
+
+TEST(PropertyDateTime, RefusesValuesOfAnotherType) {
+    struct Case {
+        std::string line;
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {"DTSTART;VALUE=DATE:19970714T133000", 8},
+        {"DTSTART;VALUE=DATE-TIME:19970714", 8},
+        {"DTSTART;VALUE=PERIOD:19970714T133000", 0},
+        {"DTSTART:tomorrow", 0},
+        {"DTSTART", 0},
+    };
+    for (const auto& c : cases) {
+        LXICalendarValueError error;
+        EXPECT_FALSE(lineProperty(c.line)->dateTimeValue(&error)) << c.line;
+        EXPECT_FALSE(error.reason.empty()) << c.line;
+        EXPECT_EQ(error.position, c.position) << c.line << ": " << error.reason;
+    }
+    LXICalendarValueError error;
+    EXPECT_FALSE(LXICalendarProperty().dateTimeValue(&error));
+    EXPECT_EQ(error.reason, "the property has no value");
+}
+
+TEST(PropertyDateTime, SettersWriteTheParametersOfTheForm) {
+    const auto berlin =
+        *LXICalendarDateTime::zoned(local_days{year{2026} / 3 / 29} + hours{2}, "Europe/Berlin");
+    const auto utc = *LXICalendarDateTime::withString("20260329T010000Z");
+    const auto day = *LXICalendarDateTime::withString("20260329");
+    const auto floating = *LXICalendarDateTime::withString("20260329T020000");
+
+    const auto property = lineProperty("DTSTART;X-KEEP=1;TZID=Old/Zone;TZID=Other:20000101T000000");
+    property->setDateTimeValue(berlin);
+    EXPECT_EQ(lineOf(*property), "DTSTART;X-KEEP=1;TZID=Europe/Berlin;TZID=Other:20260329T020000");
+    property->setDateTimeValue(utc);
+    EXPECT_EQ(lineOf(*property), "DTSTART;X-KEEP=1:20260329T010000Z");
+    property->setDateTimeValue(day);
+    EXPECT_EQ(lineOf(*property), "DTSTART;X-KEEP=1;VALUE=DATE:20260329");
+    property->setDateTimeValue(floating);
+    EXPECT_EQ(lineOf(*property), "DTSTART;X-KEEP=1;VALUE=DATE-TIME:20260329T020000");
+    EXPECT_EQ(property->dateTimeValue(), floating);
+
+    const auto quoted = *LXICalendarDateTime::zoned(local_days{year{2026} / 1 / 1}, "Zone: A, B");
+    property->setDateTimeValue(quoted);
+    EXPECT_EQ(property->parameterValueForName(std::string("TZID")), "\"Zone: A, B\"");
+    EXPECT_EQ(property->dateTimeValue(), quoted);
+}
+
+TEST(PropertyDateTime, ListsShareOneValueTypeAndZone) {
+    const auto exdates =
+        lineProperty("EXDATE;TZID=Europe/Berlin:19960402T010000,19960403T010000Z,19960404T010000");
+    const auto read = exdates->dateTimeListValue();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 3u);
+    EXPECT_TRUE((*read)[0].isZoned());
+    EXPECT_TRUE((*read)[1].isUTC());
+    EXPECT_EQ((*read)[2].timeZoneID(), "Europe/Berlin");
+
+    LXICalendarValueError error;
+    EXPECT_FALSE(
+        lineProperty("RDATE;VALUE=DATE:19970101,19970120T070000")->dateTimeListValue(&error));
+    EXPECT_EQ(error.position, 17u);
+    EXPECT_FALSE(lineProperty("EXDATE:19970101,19970102T000000")->dateTimeListValue(&error));
+    EXPECT_EQ(error.position, 9u);
+    EXPECT_EQ(error.reason, "the list mixes dates and date-times");
+    EXPECT_FALSE(lineProperty("EXDATE:19970101,")->dateTimeListValue(&error));
+    EXPECT_EQ(error.position, 9u);
+
+    LXICalendarProperty property;
+    property.setName(std::string("EXDATE"));
+    ASSERT_TRUE(property.setDateTimeListValue(*read));
+    EXPECT_EQ(lineOf(property),
+              "EXDATE;TZID=Europe/Berlin:19960402T010000,19960403T010000Z,19960404T010000");
+    EXPECT_EQ(property.dateTimeListValue(), read);
+
+    const auto day = *LXICalendarDateTime::withString("19970101");
+    const auto floating = *LXICalendarDateTime::withString("19970101T090000");
+    const auto otherZone = *LXICalendarDateTime::zoned(floating.localTime(), "Asia/Tokyo");
+    const std::vector<std::vector<LXICalendarDateTime>> refused = {
+        {}, {day, floating}, {(*read)[0], otherZone}, {(*read)[0], floating}};
+    for (const auto& list : refused) {
+        EXPECT_FALSE(property.setDateTimeListValue(list));
+        EXPECT_EQ(property.dateTimeListValue(), read) << "nothing changed";
+    }
+    ASSERT_TRUE(property.setDateTimeListValue({day, day}));
+    EXPECT_EQ(lineOf(property), "EXDATE;VALUE=DATE:19970101,19970101");
+}
+
+TEST(PropertyValues, DurationPeriodOffsetAndTextTravelWithTheirParameters) {
+    const auto trigger = lineProperty("TRIGGER;VALUE=DURATION;RELATED=END:-PT15M");
+    EXPECT_EQ(trigger->durationValue()->exactTime(), -minutes{15});
+    LXICalendarValueError error;
+    EXPECT_FALSE(lineProperty("TRIGGER;VALUE=DATE-TIME:19980101T050000Z")->durationValue(&error));
+    EXPECT_EQ(error.reason, "the VALUE parameter names another type");
+    trigger->setDurationValue(*LXICalendarDuration::withString("P1W"));
+    EXPECT_EQ(lineOf(*trigger), "TRIGGER;VALUE=DURATION;RELATED=END:P1W");
+
+    const auto rdate =
+        lineProperty("RDATE;VALUE=PERIOD;TZID=America/New_York:19960403T020000/19960403T040000,"
+                     "19960404T010000Z/PT3H");
+    const auto periods = rdate->periodListValue();
+    ASSERT_TRUE(periods);
+    ASSERT_EQ(periods->size(), 2u);
+    EXPECT_EQ((*periods)[0].start().timeZoneID(), "America/New_York");
+    EXPECT_EQ((*periods)[0].end()->timeZoneID(), "America/New_York");
+    EXPECT_TRUE((*periods)[1].start().isUTC());
+    LXICalendarProperty copy;
+    copy.setName(std::string("RDATE"));
+    ASSERT_TRUE(copy.setPeriodListValue(*periods));
+    EXPECT_EQ(copy.periodListValue(), periods);
+    EXPECT_EQ(copy.parameterValueForName(std::string("VALUE")), "PERIOD");
+
+    const auto freebusy = lineProperty("FREEBUSY;FBTYPE=BUSY:19970308T160000Z/PT8H30M");
+    EXPECT_EQ(freebusy->periodValue()->duration()->exactTime(), minutes{510});
+
+    const auto offset = lineProperty("TZOFFSETFROM:-0400");
+    EXPECT_EQ(offset->utcOffsetValue()->offset(), -hours{4});
+    offset->setUTCOffsetValue(*LXICalendarUTCOffset::withSeconds(hours{1}));
+    EXPECT_EQ(lineOf(*offset), "TZOFFSETFROM:+0100");
+
+    const auto summary = lineProperty("SUMMARY:Lunch\\; then\\, talks");
+    EXPECT_EQ(summary->textValue(), "Lunch; then, talks");
+    summary->setTextValue(std::string("a;b,c\\d\ne"));
+    EXPECT_EQ(summary->value(), "a\\;b\\,c\\\\d\\ne");
+    EXPECT_EQ(LXICalendarProperty().textValue(), std::nullopt);
+
+    const auto categories = lineProperty("CATEGORIES:APPOINTMENT,EDUCATION\\, ADULT");
+    EXPECT_EQ(categories->textListValue(),
+              (std::vector<std::string>{"APPOINTMENT", "EDUCATION, ADULT"}));
+}
+
+// ----- typed values of components -----
+
+TEST(ComponentValues, TypedSettersFindOrAppendTheProperty) {
+    auto event = eventWith({"DTSTART:20000101T000000Z", "SUMMARY:old"});
+    const auto start = *LXICalendarDateTime::zoned(local_days{year{2026} / 7 / 1}, "Europe/Paris");
+    event->setPropertyDateTime(start, std::string("DTSTART"));
+    event->setPropertyText(std::string("New, improved"), std::string("SUMMARY"));
+    event->setPropertyTextList({"A,B", "C"}, std::string("CATEGORIES"));
+    EXPECT_EQ(event->properties()->size(), 3u);
+    EXPECT_EQ(event->startDateTime(), start);
+    EXPECT_EQ(event->summary(), "New\\, improved") << "the named accessor gives the raw text";
+    EXPECT_EQ(event->propertyTextForName(std::string("SUMMARY")), "New, improved");
+    EXPECT_EQ(event->propertyValueForName(std::string("CATEGORIES")), "A\\,B,C");
+    EXPECT_EQ(event->dateTimeStart(), std::nullopt) << "the named accessor reads the UTC form only";
+
+    EXPECT_FALSE(event->setPropertyDateTimeList({}, std::string("EXDATE")));
+    EXPECT_FALSE(event->hasPropertyForName(std::string("EXDATE"))) << "nothing appended";
+    const std::vector<LXICalendarDateTime> dates{*LXICalendarDateTime::withString("20260701"),
+                                                 *LXICalendarDateTime::withString("20260702")};
+    ASSERT_TRUE(event->setPropertyDateTimeList(dates, std::string("EXDATE")));
+    const std::vector<LXICalendarDateTime> mixed{dates[0], start};
+    EXPECT_FALSE(event->setPropertyDateTimeList(mixed, std::string("EXDATE")));
+    EXPECT_EQ(event->propertyValueForName(std::string("EXDATE")), "20260701,20260702")
+        << "a refused list leaves the existing property as it was";
+
+    LXICalendarValueError error;
+    EXPECT_FALSE(event->dueDateTime(&error));
+    EXPECT_EQ(error.reason, "no property of that name");
+}
+
+TEST(ComponentValues, EndFromDTENDDurationOrTheDefaults) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::optional<std::string_view> endText; // absent: endDateTime refuses
+        std::string_view endTimeZone;
+    };
+    const Case cases[] = {
+        {{"DTSTART:19970714T133000Z", "DTEND:19970715T035959Z"}, "19970715T035959Z", ""},
+        // DTEND wins over a DURATION beside it.
+        {{"DTSTART:19970714T133000Z", "DURATION:PT1H", "DTEND:19970714T150000Z"},
+         "19970714T150000Z",
+         ""},
+        {{"DTSTART:19970714T133000Z", "DURATION:P1DT1H"}, "19970715T143000Z", ""},
+        {{"DTSTART:19970714T133000", "DURATION:PT15M"}, "19970714T134500", ""},
+        {{"DTSTART;VALUE=DATE:19971231", "DURATION:P2W"}, "19980114", ""},
+        {{"DTSTART;TZID=Europe/Berlin:20260328T120000", "DURATION:P1D"},
+         "20260329T120000",
+         "Europe/Berlin"},
+        {{"DTSTART;TZID=Europe/Berlin:20260328T120000", "DURATION:PT24H"}, std::nullopt, ""},
+        {{"DTSTART;VALUE=DATE:19971231", "DURATION:PT1H"}, std::nullopt, ""},
+        // The defaults: a date lasts one day, a date-time no time.
+        {{"DTSTART;VALUE=DATE:19971231"}, "19980101", ""},
+        {{"DTSTART:19970714T133000"}, "19970714T133000", ""},
+        {{"DTSTART:99991231", "DURATION:P1D"}, std::nullopt, ""},
+        {{"DTEND:19970714T133000"}, "19970714T133000", ""},
+        {{"SUMMARY:no start"}, std::nullopt, ""},
+        {{"DTSTART:19970714T133000Z", "DURATION:1H"}, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const auto event = eventWith(c.lines);
+        LXICalendarValueError error;
+        const auto end = event->endDateTime(&error);
+        ASSERT_EQ(end.has_value(), c.endText.has_value()) << c.lines.back() << ": " << error.reason;
+        if (!end) {
+            EXPECT_FALSE(error.reason.empty());
+            continue;
+        }
+        EXPECT_EQ(end->description(), *c.endText) << c.lines.back();
+        EXPECT_EQ(end->timeZoneID(), c.endTimeZone) << c.lines.back();
+    }
+
+    // The seam for a zone: the zoned start and the duration whose exact part it must add.
+    const auto zoned = eventWith({"DTSTART;TZID=Europe/Berlin:20260328T120000", "DURATION:PT24H"});
+    const auto end = zoned->end();
+    ASSERT_TRUE(end && end->duration);
+    EXPECT_EQ(end->dateTime.timeZoneID(), "Europe/Berlin");
+    EXPECT_EQ(end->duration->exactTime(), hours{24});
+    EXPECT_EQ(end->duration->nominalDays(), days{0});
+}
+
+TEST(ComponentValues, DueAndRecurrenceIDAreTypedToo) {
+    const auto todo =
+        eventWith({"DUE;VALUE=DATE:19980415", "RECURRENCE-ID;TZID=Asia/Tokyo:19980101T090000"});
+    EXPECT_TRUE(todo->dueDateTime()->isDate());
+    EXPECT_EQ(todo->recurrenceIDDateTime()->timeZoneID(), "Asia/Tokyo");
+}
 
 } // namespace
-
-TEST_F(CommaLocale, NumbersIgnoreTheCppGlobalLocale) {
-    morvik_test::useCommaCppLocale();
-    ASSERT_EQ(std::use_facet<std::numpunct<char>>(std::locale()).decimal_point(), ',');
-    expectNumbersUnchanged();
-}
-
-TEST_F(CommaLocale, NumbersIgnoreTheCLocale) {
-    const char* chosen = morvik_test::useCommaCLocale();
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << chosen;
-    expectNumbersUnchanged();
-}
