@@ -7,12 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string_view>
 
 namespace morvik::detail {
-struct PropertyHeadAccess;
-class NodeBlocks;
-} // namespace morvik::detail
+struct StorageAccess;
+}
 
 class LXICalendarProperty : public LXICalendarValue {
 public:
@@ -27,11 +25,7 @@ public:
     // with nullptr the property behaves as one without parameters and ignores additions.
     // A property read from text makes its list from the line's text on the first call; every
     // later call gives the same list. Safe from many threads at once.
-    const LXList<LXICalendarParameter>& parameters() const {
-        auto head = head_.load(std::memory_order_acquire);
-        if (!(head & listMade)) head = readHead();
-        return listAt(head)->parameters;
-    }
+    const LXList<LXICalendarParameter>& parameters() const;
     void setParameters(LXList<LXICalendarParameter> parameters);
 
     // Appends at the end. Throws std::invalid_argument for nullptr.
@@ -168,44 +162,11 @@ protected:
     static void foldAndEndLine(std::string& out, std::size_t lineStart);
 
 private:
-    friend struct morvik::detail::PropertyHeadAccess;
-    // The parameter list once made, in a small block of its own, with the head text it was made
-    // from (0 for none): a writer on another thread may still be copying that text, so it is
-    // freed only with the block or by a change, where no const reader may run. A list made from
-    // the head lives in the block itself (`own`, which `parameters` points to and shares the
-    // block's ownership through), so that reaching it costs no more than an inline list did; a
-    // list handed in by setParameters or a copy is only held.
-    struct MadeList {
-        LXList<LXICalendarParameter> parameters;
-        std::uintptr_t headText = 0;
-        std::vector<std::shared_ptr<LXICalendarParameter>> own;
-    };
-    static MadeList* listAt(std::uintptr_t head) {
-        return reinterpret_cast<MadeList*>(head & ~(listMade | listInBlock));
-    }
-    // Makes the list from the head text, once (under a lock: concurrent const readers may all
-    // ask), and gives the new value of head_.
-    std::uintptr_t readHead() const;
-    // Holds the parameter text of a line as read (";NAME=VALUE..."); the list is made from it
-    // when first asked for, and until then the writer copies it as it stands. A reading passes
-    // its node blocks for the text to be drawn from.
-    void keepHeadAsRead(std::string_view parameterText, morvik::detail::NodeBlocks* blocks);
-    std::size_t parametersSizeEstimate() const;
-    // Frees what head_ holds (the head text, or the made list and its text) and leaves head_ as
-    // it is: the caller sets it or is the destructor. Only where no const reader may run.
-    void freeHead();
-
-    // One word: the address of the parameter text as read (a buffer of its own, see
-    // detail/ParameterHead; 0 for none) while the list is not made, and once it is made the
-    // address of its MadeList with the lowest bit (free in an aligned address) set, and the next
-    // one too when the list is the block's own. The head text is neither changed nor freed while
-    // const readers may use it, so a writer may copy it while another thread makes the list. A
-    // parsed tree holds hundreds of thousands of properties, and most of them are never asked for
-    // their parameters: they never make the block.
-    static constexpr std::uintptr_t listMade = 1;
-    static constexpr std::uintptr_t listInBlock = 2;
-    // The length of the head text while the list is not made. Declared first of the fields, so
-    // that it fills the four bytes of padding at the end of the base class.
+    friend struct morvik::detail::StorageAccess;
+    // The parameters: the text of the line's head as read until the list is first asked for,
+    // and the list from then on. What the two fields hold is known only to the private unit
+    // memory/PropertyHead, which makes, reads and frees it; their order keeps the property's
+    // size, which memory/StorageAccess checks.
     std::uint32_t headLength_ = 0;
     mutable std::atomic<std::uintptr_t> head_{0};
 };

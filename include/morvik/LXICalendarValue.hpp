@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace morvik::detail {
-struct ValueNameAccess;
+struct StorageAccess;
 }
 
 class LXICalendarValue {
@@ -37,7 +37,7 @@ public:
     // object a name of its own, which later setName calls assign in place. So take name() anew
     // after setName or an assignment: a reference taken before, while the name was shared,
     // stays valid but keeps showing the text it showed.
-    const LXText& name() const { return *reinterpret_cast<const LXText*>(name_ & ~ownName); }
+    const LXText& name() const { return *name_; }
     void setName(const LXText& name);
     void setName(LXText&& name);
 
@@ -67,21 +67,12 @@ public:
     }
 
 private:
-    friend struct morvik::detail::ValueNameAccess;
-    // Points the name at a shared text; only for an object without a name of its own.
-    void shareName(const LXText& shared) { name_ = reinterpret_cast<std::uintptr_t>(&shared); }
-    LXText* ownedName() const { return reinterpret_cast<LXText*>(name_ & ~ownName); }
-    // Gives the object a name of its own; only for an object without one.
-    template <class Text> void ownNewName(Text&& name);
+    friend struct morvik::detail::StorageAccess;
 
     LXText value_;
-    // The address of the name's text, with the lowest bit (free in an aligned address) set when
-    // the text is the object's own (made by setName, freed with the object); otherwise the text
-    // is shared (the absent name or a well-known name) and never freed. One word instead of a
-    // text of 40 bytes: a parsed tree holds hundreds of thousands of names, nearly all of them
-    // well known.
-    static constexpr std::uintptr_t ownName = 1;
-    std::uintptr_t name_;
-    // Last, so that a derived class may place a four-byte field in the padding after it.
+    // The name's text: either the value's own, or one that many values share and nobody frees
+    // (the absent name, a well-known name read from text). Made, shared, copied and freed only
+    // by the private unit memory/ValueNames, which alone tells the two apart.
+    const LXText* name_;
     std::int32_t type_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "format/Text.hpp"
 #include "memory/NodeBlocks.hpp"
 #include "memory/ParameterHead.hpp"
+#include "memory/PropertyHead.hpp"
 #include "memory/ValueNames.hpp"
 #include "model/Lists.hpp"
 
@@ -127,13 +128,13 @@ private:
         if (findings_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
             property = makeNode<LXICalendarProperty>(nodes_);
-            ValueNameAccess::setNameAsRead(*property, name);
+            setNameAsRead(*property, name);
         }
         // Most heads are written back as they were read: those keep their text, and their
         // parameter list is made only when someone asks for it. The others, and the defaults
         // filled in place, get their parameters now.
         if (!fillsDefault && parametersWriteBackAsRead(pieces))
-            PropertyHeadAccess::keepAsRead(*property, parameterTextOf(pieces), &nodes_);
+            keepHeadAsRead(*property, parameterTextOf(pieces), &nodes_);
         else if (const auto& parameters = property->parameters())
             appendParametersOf(*parameters, pieces);
         property->setValue(std::string(value));

@@ -1,10 +1,13 @@
 #include "memory/ValueNames.hpp"
 
 #include "format/Simd.hpp"
+#include "memory/StorageAccess.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace morvik::detail {
 
@@ -88,24 +91,39 @@ private:
     std::array<std::uint8_t, std::size_t{1} << slotBits> slots_{};
 };
 
-constinit const Kept<LXText> absent;
-
 } // namespace
+
+// The absent name, and the room for the table, made there in place on first use.
+struct SharedNames {
+    Kept<LXText> absent;
+    alignas(NameTable) std::byte table[sharedNamesBytes - sizeof(Kept<LXText>)]{};
+};
+static_assert(sizeof(SharedNames) == sharedNamesBytes &&
+                  sizeof(NameTable) <= sizeof(SharedNames::table),
+              "the shared names outgrow their storage: raise sharedNamesBytes");
+
+constinit SharedNames sharedNames;
 
 const LXText* wellKnownName(std::string_view name) {
     // Made once, on first use; a function-local static is initialised thread-safely.
-    static const Kept<NameTable> table;
-    return table.object.find(name);
+    static const bool made =
+        (std::construct_at(reinterpret_cast<NameTable*>(sharedNames.table)), true);
+    (void)made;
+    return std::launder(reinterpret_cast<const NameTable*>(sharedNames.table))->find(name);
 }
 
 const LXText& absentName() {
-    return absent.object;
+    return sharedNames.absent.object;
 }
 
-void ValueNameAccess::setNameAsRead(LXICalendarValue& value, std::string_view name) {
-    if (!(value.name_ & LXICalendarValue::ownName))
-        if (const LXText* shared = wellKnownName(name)) return value.shareName(*shared);
-    value.setName(std::string(name));
+void setNameAsRead(LXICalendarValue& value, std::string_view name) {
+    const LXText*& own = StorageAccess::name(value);
+    if (isSharedName(own))
+        if (const LXText* shared = wellKnownName(name)) {
+            own = shared;
+            return;
+        }
+    setOwnName(own, std::string(name));
 }
 
 } // namespace morvik::detail

@@ -3,7 +3,7 @@
 #include "format/Fold.hpp"
 #include "format/Names.hpp"
 #include "memory/AddressSet.hpp"
-#include "memory/ParameterHead.hpp"
+#include "memory/PropertyHead.hpp"
 #include "platform/Pages.hpp"
 
 #include <algorithm>
@@ -86,8 +86,8 @@ void appendTypeLine(std::string& out, std::string_view keyword, const LXText& ty
 // into escapes: the fields, their separators, and room for the cuts of the fold.
 std::size_t lineSizeEstimate(const LXICalendarProperty& property) {
     auto size = [](const LXText& text) { return text ? text->size() : 0; };
-    const std::size_t line = size(property.name()) + 1 + size(property.value()) +
-                             PropertyHeadAccess::parametersSize(property);
+    const std::size_t line =
+        size(property.name()) + 1 + size(property.value()) + parametersSize(property);
     return line + foldRoom(line) + 2;
 }
 

@@ -5,7 +5,7 @@
 #include "format/Fold.hpp"
 #include "format/HeadScan.hpp"
 #include "format/Names.hpp"
-#include "memory/ParameterHead.hpp"
+#include "memory/PropertyHead.hpp"
 #include "model/Lists.hpp"
 #include "values/Numbers.hpp"
 #include "values/ValueText.hpp"
@@ -22,100 +22,39 @@ LXICalendarProperty::LXICalendarProperty() = default;
 
 LXICalendarProperty::LXICalendarProperty(const LXICalendarProperty& other)
     : LXICalendarValue(other) {
-    setParameters(other.parameters());
+    setParameters(parametersOf(other));
 }
 
 LXICalendarProperty& LXICalendarProperty::operator=(const LXICalendarProperty& other) {
     LXICalendarValue::operator=(other);
-    setParameters(other.parameters());
+    setParameters(parametersOf(other));
     return *this;
 }
 
 LXICalendarProperty::~LXICalendarProperty() {
-    freeHead();
+    PropertyHead::freeHeld(*this);
 }
 
-void LXICalendarProperty::freeHead() {
-    const auto head = head_.load(std::memory_order_relaxed);
-    if (!(head & listMade)) return freeHeadText(head, headLength_);
-    MadeList* made = listAt(head);
-    freeHeadText(std::exchange(made->headText, 0), headLength_);
-    if (!(head & listInBlock)) {
-        // Taken back by the owner that made it, and freed as it goes.
-        const std::unique_ptr<MadeList> owned(made);
-        return;
-    }
-    // A block that holds its own list goes when the last holder of the list lets it go.
-    const auto handle = std::move(made->parameters);
+const LXList<LXICalendarParameter>& LXICalendarProperty::parameters() const {
+    return parametersOf(*this);
 }
 
 void LXICalendarProperty::setParameters(LXList<LXICalendarParameter> parameters) {
-    const auto head = head_.load(std::memory_order_relaxed);
-    if ((head & listMade) && !(head & listInBlock)) {
-        MadeList& made = *listAt(head);
-        made.parameters = std::move(parameters);
-        freeHeadText(std::exchange(made.headText, 0), headLength_);
-        return;
-    }
-    auto made = std::make_unique<MadeList>();
-    made->parameters = std::move(parameters);
-    freeHead();
-    head_.store(reinterpret_cast<std::uintptr_t>(made.release()) | listMade,
-                std::memory_order_release);
-}
-
-std::uintptr_t LXICalendarProperty::readHead() const {
-    const std::lock_guard lock(headMutexFor(this));
-    const auto head = head_.load(std::memory_order_relaxed);
-    if (head & listMade) return head;
-    auto made = std::make_shared<MadeList>();
-    const auto text = headTextAt(head, headLength_);
-    if (!text.empty()) appendParametersOf(made->own, HeadPieces(text));
-    // The text stays with the list: a writer on another thread may be copying it now.
-    made->headText = head;
-    // The list shares the block's ownership: the block stays as long as the list is held.
-    made->parameters = LXList<LXICalendarParameter>(made, &made->own);
-    const auto madeHead = reinterpret_cast<std::uintptr_t>(made.get()) | listMade | listInBlock;
-    head_.store(madeHead, std::memory_order_release);
-    return madeHead;
-}
-
-void LXICalendarProperty::keepHeadAsRead(std::string_view parameterText,
-                                         morvik::detail::NodeBlocks* blocks) {
-    if (parameterText.size() > std::numeric_limits<decltype(headLength_)>::max()) {
-        // Too long for the length field: read into the list at once.
-        auto list = newList<LXICalendarParameter>();
-        appendParametersOf(*list, HeadPieces(parameterText));
-        return setParameters(std::move(list));
-    }
-    freeHead();
-    headLength_ = static_cast<decltype(headLength_)>(parameterText.size());
-    head_.store(newHeadText(parameterText, blocks), std::memory_order_release);
-}
-
-std::size_t LXICalendarProperty::parametersSizeEstimate() const {
-    const auto head = head_.load(std::memory_order_acquire);
-    if (!(head & listMade)) return headLength_;
-    std::size_t size = 0;
-    auto length = [](const LXText& text) { return text ? text->size() : 0; };
-    if (const auto& parameters = listAt(head)->parameters)
-        for (const auto& parameter : *parameters)
-            size += parameter ? length(parameter->name()) + length(parameter->value()) + 2 : 1;
-    return size;
+    PropertyHead::setList(*this, std::move(parameters));
 }
 
 void LXICalendarProperty::addParameter(const std::shared_ptr<LXICalendarParameter>& parameter) {
-    append(parameters(), parameter);
+    append(parametersOf(*this), parameter);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterAtIndex(std::uint64_t index) const {
-    return elementAt(parameters(), index);
+    return elementAt(parametersOf(*this), index);
 }
 
 std::shared_ptr<LXICalendarParameter>
 LXICalendarProperty::parameterForName(const LXText& name) const {
-    return firstNamed(parameters(), name);
+    return firstNamed(parametersOf(*this), name);
 }
 
 LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
@@ -124,12 +63,12 @@ LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
 }
 
 std::vector<std::string> LXICalendarProperty::allParameterKeys() const {
-    return namesOf(parameters());
+    return namesOf(parametersOf(*this));
 }
 
 void LXICalendarProperty::removeParameterForName(const LXText& name) {
     const auto parameter = parameterForName(name);
-    removeEvery(parameters(), parameter.get());
+    removeEvery(parametersOf(*this), parameter.get());
 }
 
 void LXICalendarProperty::setParameterValue(const LXText& value, const LXText& name) {
@@ -244,10 +183,10 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     // A head named BEGIN or END without a value, as a line without a colon reads, is written
     // without its colon: with it, the line would read back as a block line.
     const bool isBlockLine = isBlockKeyword(std::string_view(out).substr(nameStart));
-    if (const auto head = head_.load(std::memory_order_acquire); !(head & listMade)) {
+    if (const PropertyHead head(*this); !head.isListMade()) {
         // Read from a line and never asked for: written as it was read.
-        out.append(headTextAt(head, headLength_));
-    } else if (const auto& parameters = listAt(head)->parameters) {
+        out.append(head.textAsRead());
+    } else if (const auto& parameters = head.made().parameters) {
         for (const auto& parameter : *parameters) {
             out.push_back(';');
             // An empty piece of the head (";;") is read as a parameter with neither name nor

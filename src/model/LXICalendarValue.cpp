@@ -6,50 +6,30 @@
 
 #include <memory>
 
-LXICalendarValue::LXICalendarValue()
-    : name_(reinterpret_cast<std::uintptr_t>(&morvik::detail::absentName())) {}
+using namespace morvik::detail;
+
+LXICalendarValue::LXICalendarValue() : name_(&absentName()) {}
 
 LXICalendarValue::LXICalendarValue(const LXICalendarValue& other)
-    : value_(other.value_), name_(other.name_), type_(other.type_) {
-    if (name_ & ownName) ownNewName(other.name());
-}
+    : value_(other.value_), name_(copiedName(other.name_)), type_(other.type_) {}
 
 LXICalendarValue& LXICalendarValue::operator=(const LXICalendarValue& other) {
     type_ = other.type_;
     value_ = other.value_;
-    if (name_ & ownName)
-        *ownedName() = other.name();
-    else if (other.name_ & ownName)
-        ownNewName(other.name());
-    else
-        name_ = other.name_;
+    assignName(name_, other.name_);
     return *this;
 }
 
 LXICalendarValue::~LXICalendarValue() {
-    // Taken back by the owner that made it, and freed as it goes.
-    if (name_ & ownName) std::unique_ptr<LXText>{ownedName()};
-}
-
-template <class Text> void LXICalendarValue::ownNewName(Text&& name) {
-    auto own = std::make_unique<LXText>(std::forward<Text>(name));
-    name_ = reinterpret_cast<std::uintptr_t>(own.release()) | ownName;
+    freeName(name_);
 }
 
 void LXICalendarValue::setName(const LXText& name) {
-    if (name_ & ownName) {
-        *ownedName() = name;
-        return;
-    }
-    ownNewName(name);
+    setOwnName(name_, name);
 }
 
 void LXICalendarValue::setName(LXText&& name) {
-    if (name_ & ownName) {
-        *ownedName() = std::move(name);
-        return;
-    }
-    ownNewName(std::move(name));
+    setOwnName(name_, std::move(name));
 }
 
 std::string LXICalendarValue::description() const {
@@ -65,9 +45,9 @@ std::optional<LXDate> LXICalendarValue::dateValue() const {
 }
 
 std::int64_t LXICalendarValue::integerValue() const {
-    return value_ ? morvik::detail::leadingInteger(*value_) : 0;
+    return value_ ? leadingInteger(*value_) : 0;
 }
 
 float LXICalendarValue::floatValue() const {
-    return value_ ? morvik::detail::leadingFloat(*value_) : 0.0f;
+    return value_ ? leadingFloat(*value_) : 0.0f;
 }
