@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 build="build-fuzz"
 seconds=${MORVIK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
-targets=(document content_line values time_zones checks recurrence occurrences)
+targets=(document content_line values time_zones checks recurrence occurrences fast_paths)
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DMORVIK_BUILD_FUZZ=ON \
   -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
@@ -61,6 +61,8 @@ if [ ${#calendars[@]} -gt 0 ]; then
       /^(DTSTART|DTEND|DUE|RECURRENCE-ID|EXDATE|RDATE|DURATION|TRIGGER|FREEBUSY|TZOFFSETFROM|TZOFFSETTO|CATEGORIES|RESOURCES|SUMMARY)[;:]/ {
         printf "%s", $0 > (values "/typed-" NR); close(values "/typed-" NR)
       }'
+  # The same lines for the fast paths, which take any text.
+  find "$corpus/content_line" -name 'line-*' -exec cp {} "$corpus/fast_paths/" \;
 fi
 
 max_len_of() {
@@ -72,6 +74,7 @@ max_len_of() {
     checks) echo 8192 ;;
     recurrence) echo 512 ;;
     occurrences) echo 4096 ;;
+    fast_paths) echo 4096 ;;
   esac
 }
 

@@ -163,7 +163,7 @@ inline Run scanLine(std::string_view line, std::size_t at, std::uint64_t room) {
 
 // The run of characters from `at` on that fit in the room left in the piece and start no
 // escape, taken many bytes at a time: plain bytes, or from a byte that is not ASCII, whole
-// characters; none from a backslash, a caret or an ASCII byte after them.
+// characters; none from a backslash or a caret, which the character loop takes alone.
 inline Run fastRunAt(std::string_view line, std::size_t at, std::uint64_t room) {
     if (isPlainByte(line[at])) {
         const auto plain = plainRunLength(line, at, room);
