@@ -533,7 +533,7 @@ Outcome typedValues(const fs::path& folder, double scale) {
     const auto start = Clock::now();
     const auto exdates = event->propertyDateTimeListForName(std::string("EXDATE"));
     const auto categories = event->propertyTextListForName(std::string("CATEGORIES"));
-    LXICalendarValueError durationError;
+    LXICalendarFault durationError;
     const auto duration = event->propertyDurationForName(std::string("DURATION"), &durationError);
     const auto dtstart = event->startDateTime();
     outcome.readSeconds += secondsSince(start);

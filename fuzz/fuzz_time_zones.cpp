@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& object : *document->objects()) {
         if (!object) continue;
         for (const auto& component : object->timezones()) {
-            LXICalendarError error;
-            if (const auto zone = LXICalendarTimeZone::timeZoneWithComponent(component, &error))
+            LXICalendarFault fault;
+            if (const auto zone = LXICalendarTimeZone::timeZoneWithComponent(component, &fault))
                 checkZone(*zone);
-            else if (error.userInfo["Reason"].empty()) {
+            else if (fault.reason.empty()) {
                 std::fprintf(stderr, "a refused VTIMEZONE without a reason\n");
                 std::abort();
             }

@@ -39,27 +39,21 @@ constexpr std::string_view Help =
     "Options:\n"
     "  -h, --help  show this help\n";
 
-std::uint64_t lineOf(const LXICalendarError& finding) {
-    const auto found = finding.userInfo.find("LineNumber");
-    return found == finding.userInfo.end() ? 0 : std::stoull(found->second);
-}
-
-// The findings of one file or of standard input: those of the reading, then those of the
+// The faults of one file or of standard input: those of the reading, then those of the
 // checks of what it read, in line order.
-LXICalendarFindings findingsOf(const std::string& name, std::istream& standardInput) {
+LXICalendarFaults faultsOf(const std::string& name, std::istream& standardInput) {
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults faults;
     LXICalendarPropertyLines lines;
     bool read = false;
     if (name == StandardStreamName)
-        read = document.parseWithString(readStandardInputText(standardInput), findings, lines);
+        read = document.parseWithString(readStandardInputText(standardInput), faults, lines);
     else
-        read = document.parseWithPath(name, findings, lines);
-    if (read) LXICalendarValueChecks::appendFindings(document, findings, lines);
-    std::stable_sort(findings.begin(), findings.end(), [](const auto& left, const auto& right) {
-        return lineOf(left) < lineOf(right);
-    });
-    return findings;
+        read = document.parseWithPath(name, faults, lines);
+    if (read) LXICalendarValueChecks::appendFaults(document, faults, lines);
+    std::stable_sort(faults.begin(), faults.end(),
+                     [](const auto& left, const auto& right) { return left.line < right.line; });
+    return faults;
 }
 
 int runCheck(std::span<const std::string> arguments, const Streams& streams) {
@@ -69,8 +63,8 @@ int runCheck(std::span<const std::string> arguments, const Streams& streams) {
     for (const auto& name : parsed->operands) {
         const std::string shown = name == StandardStreamName ? "standard input" : name;
         std::string text;
-        for (const auto& finding : findingsOf(name, streams.in))
-            text += findingText(shown, finding) + "\n";
+        for (const auto& fault : faultsOf(name, streams.in))
+            text += faultText(shown, fault) + "\n";
         found = found || !text.empty();
         writeText(streams.out, text);
     }

@@ -16,8 +16,8 @@ std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarProp
     if (!LXICalendar::isValidUTF8(text)) fail("standard input is not valid UTF-8");
     auto document = std::make_shared<LXICalendar>();
     if (lines) {
-        LXICalendarFindings findings;
-        document->parseWithString(text, findings, *lines);
+        LXICalendarFaults faults;
+        document->parseWithString(text, faults, *lines);
     } else {
         document->parseWithString(text);
     }
@@ -26,26 +26,20 @@ std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarProp
 
 std::shared_ptr<LXICalendar> readFile(const std::string& path, LXICalendarPropertyLines* lines) {
     auto document = std::make_shared<LXICalendar>();
-    LXICalendarFindings findings;
-    const bool read = lines ? document->parseWithPath(path, findings, *lines)
-                            : document->parseWithPath(path, findings);
+    LXICalendarFaults faults;
+    const bool read = lines ? document->parseWithPath(path, faults, *lines)
+                            : document->parseWithPath(path, faults);
     if (read) return document;
-    // A refused file has one finding more, last: why it was refused.
-    fail(findingText(path, findings.back()));
-}
-
-std::string entry(const LXICalendarError& finding, const std::string& key) {
-    const auto found = finding.userInfo.find(key);
-    return found == finding.userInfo.end() ? std::string() : found->second;
+    // A file that is not read has one fault more, last: why it was not read.
+    fail(faultText(path, faults.back()));
 }
 
 } // namespace
 
-std::string findingText(const std::string& name, const LXICalendarError& finding) {
-    const std::string line = entry(finding, "LineNumber");
+std::string faultText(const std::string& name, const LXICalendarFault& fault) {
     std::string text = name;
-    if (!line.empty() && line != "0") text += ":" + line;
-    return text + ": " + entry(finding, "Reason");
+    if (fault.line != 0) text += ":" + std::to_string(fault.line);
+    return text + ": " + std::string(fault.reason);
 }
 
 std::string readStandardInputText(std::istream& in) {

@@ -42,8 +42,7 @@ void writeText(std::ostream& out, std::string_view text);
 // failure names the file, which is then left as it was.
 void writeDocument(const LXICalendar& document, const std::string& path);
 
-// One finding of a reading as a line of its own: NAME:LINE: reason (NAME: reason when it has
-// no line).
-std::string findingText(const std::string& name, const LXICalendarError& finding);
+// One fault as a line of its own: NAME:LINE: reason (NAME: reason when it has no line).
+std::string faultText(const std::string& name, const LXICalendarFault& fault);
 
 } // namespace morvik_cli

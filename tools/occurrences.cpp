@@ -70,13 +70,11 @@ ReadFile readFile(const std::string& name, std::istream& standardInput) {
     return file;
 }
 
-void reportFaults(const ReadFile& file, const LXICalendarOccurrenceFaults& faults,
-                  std::ostream& err) {
-    for (const auto& fault : faults) {
+void reportFaults(const ReadFile& file, const LXICalendarFaults& faults, std::ostream& err) {
+    for (auto fault : faults) {
         const auto line = file.lines.find(fault.property.get());
-        err << file.name;
-        if (line != file.lines.end() && line->second != 0) err << ":" << line->second;
-        err << ": " << fault.reason << "\n";
+        if (line != file.lines.end()) fault.line = line->second;
+        err << faultText(file.name, fault) << "\n";
     }
 }
 
@@ -143,7 +141,7 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
         files.push_back(readFile(name, streams.in));
     std::vector<LXICalendarOccurrence> occurrences;
     for (const auto& file : files) {
-        LXICalendarOccurrenceFaults faults;
+        LXICalendarFaults faults;
         auto found = LXICalendarOccurrences::occurrencesOfDocument(*file.document, window, &faults);
         reportFaults(file, faults, streams.err);
         occurrences.insert(occurrences.end(), found.begin(), found.end());

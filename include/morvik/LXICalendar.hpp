@@ -1,6 +1,7 @@
 // The document: the top-level calendar objects of one iCalendar text, read and written.
 #pragma once
 
+#include <morvik/LXICalendarFault.hpp>
 #include <morvik/LXICalendarObject.hpp>
 
 #include <unordered_map>
@@ -33,10 +34,9 @@ public:
     // cannot be read; false, and the document emptied, when it is not valid UTF-8.
     bool parseWithPath(const LXText& path, LXICalendarError* error = nullptr);
 
-    // The same readings, which also append to findings every place where the reader had to
-    // guess, in text order. Each finding is a createErrorAt record ("LineNumber": the first
-    // physical line of the logical line, 1-based; "ContentLine": that logical line) with a
-    // "Reason" entry, for:
+    // The same readings, which also append to faults every place where the reader had to
+    // guess, in text order. Each fault has its line (the first physical line of the logical
+    // line, 1-based), its content line (that logical line) and its reason, for:
     //   a line without a colon ("line without a colon: ...");
     //   text outside every block, dropped ("text outside every block: ...");
     //   an END whose type differs from the open block's ("END of type ...");
@@ -47,16 +47,16 @@ public:
     //   a parameter without "=", left out ("parameter without ...");
     //   a byte-order mark ("byte-order mark: dropped", line 1);
     //   bytes that are not UTF-8 ("not valid UTF-8 at byte N of the line", N from 1): a text
-    //   is still read as bytes, a file is refused;
+    //   is still read as bytes, a file gives false;
     //   a file that cannot be read ("cannot be read: " and the system's reason, line 0, no
-    //   ContentLine). The results are those of the readings above.
-    bool parseWithString(const LXText& text, LXICalendarFindings& findings);
-    bool parseWithPath(const LXText& path, LXICalendarFindings& findings);
+    //   content line). The results are those of the readings above.
+    bool parseWithString(const LXText& text, LXICalendarFaults& faults);
+    bool parseWithPath(const LXText& path, LXICalendarFaults& faults);
     // The same again, also recording the line of every property read in `lines` (emptied
     // first), so that later checks of the tree can name the line of what they find.
-    bool parseWithString(const LXText& text, LXICalendarFindings& findings,
+    bool parseWithString(const LXText& text, LXICalendarFaults& faults,
                          LXICalendarPropertyLines& lines);
-    bool parseWithPath(const LXText& path, LXICalendarFindings& findings,
+    bool parseWithPath(const LXText& path, LXICalendarFaults& faults,
                        LXICalendarPropertyLines& lines);
 
     // True when the text is well-formed UTF-8, as files read and written must be.
@@ -103,11 +103,10 @@ public:
     static std::string UUID();
 
 private:
-    bool read(const LXText& text, LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
-    bool readFile(const LXText& path, LXICalendarFindings* findings,
-                  LXICalendarPropertyLines* lines);
-    // Reads the bytes as text; with refuseInvalidUTF8, refuses bytes that are not UTF-8.
-    bool readText(std::string_view text, bool refuseInvalidUTF8, LXICalendarFindings* findings,
+    bool read(const LXText& text, LXICalendarFaults* faults, LXICalendarPropertyLines* lines);
+    bool readFile(const LXText& path, LXICalendarFaults* faults, LXICalendarPropertyLines* lines);
+    // Reads the bytes as text; with requireUTF8, gives false for bytes that are not UTF-8.
+    bool readText(std::string_view text, bool requireUTF8, LXICalendarFaults* faults,
                   LXICalendarPropertyLines* lines);
 
     LXList<LXICalendarObject> objects_;

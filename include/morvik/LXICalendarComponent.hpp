@@ -120,48 +120,48 @@ public:
     // Typed values of the first property of the name (see LXICalendarProperty's typed
     // readers); absent with the reason "no property of that name" when there is none. The
     // setters find that property or append one, then use the property's typed setter; the
-    // list setters give false, and append nothing, for a list the property's setter refuses
+    // list setters give false, and append nothing, for a list the property's setter does not take
     // (or when the component has no property list).
     std::optional<LXICalendarDateTime>
-    propertyDateTimeForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    propertyDateTimeForName(const LXText& name, LXICalendarFault* fault = nullptr) const;
     void setPropertyDateTime(const LXICalendarDateTime& dateTime, const LXText& name);
     std::optional<std::vector<LXICalendarDateTime>>
-    propertyDateTimeListForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    propertyDateTimeListForName(const LXText& name, LXICalendarFault* fault = nullptr) const;
     bool setPropertyDateTimeList(const std::vector<LXICalendarDateTime>& dateTimes,
                                  const LXText& name);
     std::optional<LXICalendarDuration>
-    propertyDurationForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    propertyDurationForName(const LXText& name, LXICalendarFault* fault = nullptr) const;
     void setPropertyDuration(const LXICalendarDuration& duration, const LXText& name);
-    std::optional<LXICalendarPeriod>
-    propertyPeriodForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarPeriod> propertyPeriodForName(const LXText& name,
+                                                           LXICalendarFault* fault = nullptr) const;
     std::optional<std::vector<LXICalendarPeriod>>
-    propertyPeriodListForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    propertyPeriodListForName(const LXText& name, LXICalendarFault* fault = nullptr) const;
     bool setPropertyPeriodList(const std::vector<LXICalendarPeriod>& periods, const LXText& name);
     std::optional<LXICalendarUTCOffset>
-    propertyUTCOffsetForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    propertyUTCOffsetForName(const LXText& name, LXICalendarFault* fault = nullptr) const;
     void setPropertyUTCOffset(const LXICalendarUTCOffset& offset, const LXText& name);
     // TEXT decoded; absent when there is no such property or its value is absent.
-    LXText propertyTextForName(const LXText& name, LXICalendarValueError* error = nullptr) const;
+    LXText propertyTextForName(const LXText& name, LXICalendarFault* fault = nullptr) const;
     void setPropertyText(const LXText& text, const LXText& name);
     // The TEXT list decoded; none when there is no such property or its value is absent or empty.
     std::vector<std::string> propertyTextListForName(const LXText& name,
-                                                     LXICalendarValueError* error = nullptr) const;
+                                                     LXICalendarFault* fault = nullptr) const;
     void setPropertyTextList(const std::vector<std::string>& texts, const LXText& name);
 
     // DTSTART, DUE and RECURRENCE-ID as typed values.
-    std::optional<LXICalendarDateTime> startDateTime(LXICalendarValueError* error = nullptr) const;
-    std::optional<LXICalendarDateTime> dueDateTime(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarDateTime> startDateTime(LXICalendarFault* fault = nullptr) const;
+    std::optional<LXICalendarDateTime> dueDateTime(LXICalendarFault* fault = nullptr) const;
     std::optional<LXICalendarDateTime>
-    recurrenceIDDateTime(LXICalendarValueError* error = nullptr) const;
+    recurrenceIDDateTime(LXICalendarFault* fault = nullptr) const;
     // DTEND when there is one (it wins over a DURATION beside it); otherwise DTSTART with the
     // DURATION, or with P1D after a date and PT0S after a date-time. Absent when the property
     // it rests on is missing or does not read.
-    std::optional<LXICalendarEnd> end(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarEnd> end(LXICalendarFault* fault = nullptr) const;
     // The end as a value: DTEND, or DTSTART moved by the duration (a date by whole days, a
     // floating time on its wall clock, a UTC time exactly). Absent, with a reason, where that
     // needs a time zone (a zoned start and a duration with exact time) or does not fit the
     // start (a date and a duration with hours), or the end leaves the years 0000..9999.
-    std::optional<LXICalendarDateTime> endDateTime(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarDateTime> endDateTime(LXICalendarFault* fault = nullptr) const;
 
     // Exact, case-sensitive; false for an absent argument or an absent type.
     bool isType(const LXText& type) const { return type && type_ && *type_ == *type; }

@@ -2,7 +2,7 @@
 // is floating, in UTC, or in the time zone a TZID names.
 #pragma once
 
-#include <morvik/LXICalendarValueError.hpp>
+#include <morvik/LXICalendarFault.hpp>
 
 #include <chrono>
 #include <optional>
@@ -29,21 +29,21 @@ public:
     static std::optional<LXICalendarDateTime> zoned(std::chrono::local_seconds time,
                                                     std::string timeZoneID);
     // The same wall-clock time in another form: `form` date keeps the day only; zoned takes
-    // the name. Absent where the factory of that form would refuse.
+    // the name. Absent where the factory of that form would give absent.
     static std::optional<LXICalendarDateTime> withForm(Form form, std::chrono::local_seconds time,
                                                        std::string timeZoneID = {});
 
     // The value text by its shape: 8 characters read as a DATE, anything else as a DATE-TIME.
     static std::optional<LXICalendarDateTime> withString(std::string_view text,
-                                                         LXICalendarValueError* error = nullptr);
+                                                         LXICalendarFault* fault = nullptr);
     // Exactly a DATE (YYYYMMDD).
-    static std::optional<LXICalendarDateTime>
-    withDateString(std::string_view text, LXICalendarValueError* error = nullptr);
+    static std::optional<LXICalendarDateTime> withDateString(std::string_view text,
+                                                             LXICalendarFault* fault = nullptr);
     // Exactly a DATE-TIME (YYYYMMDDTHHMMSS, floating, or with a final Z, UTC). "T" and "Z" may be
-    // in either case; hour 00-23, minute and second 00-59 (a leap second, 60, is refused since
+    // in either case; hour 00-23, minute and second 00-59 (a leap second, 60, is a fault since
     // no wall-clock time can hold it).
-    static std::optional<LXICalendarDateTime>
-    withDateTimeString(std::string_view text, LXICalendarValueError* error = nullptr);
+    static std::optional<LXICalendarDateTime> withDateTimeString(std::string_view text,
+                                                                 LXICalendarFault* fault = nullptr);
 
     // The value text: YYYYMMDD, YYYYMMDDTHHMMSS, or with a final Z for UTC. A zoned time's name
     // belongs in the property's TZID parameter, not in the text.

@@ -3,7 +3,7 @@
 // daylight saving does); hours, minutes and seconds are exact time.
 #pragma once
 
-#include <morvik/LXICalendarValueError.hpp>
+#include <morvik/LXICalendarFault.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
     // in that order, each optional but at least one, with no gap (an hour and a second need the
     // minute between). Letters in either case.
     static std::optional<LXICalendarDuration> withString(std::string_view text,
-                                                         LXICalendarValueError* error = nullptr);
+                                                         LXICalendarFault* fault = nullptr);
     // The shortest text of the same length: weeks alone when only weeks are set, otherwise days
     // (weeks counted in) and the time part; zero is PT0S; "-" for a negative duration.
     std::string description() const;

@@ -24,16 +24,6 @@ struct LXICalendarOccurrence {
     std::optional<LXICalendarDateTime> recurrenceID;
 };
 
-// A property that could not be read while expanding; the component is then listed by its
-// DTSTART alone (a DTEND, DUE or DURATION that cannot be read leaves the default length; a
-// DTSTART that cannot be read leaves the component out).
-struct LXICalendarOccurrenceFault {
-    std::shared_ptr<const LXICalendarComponent> component;
-    std::shared_ptr<const LXICalendarProperty> property;
-    std::string reason;
-};
-using LXICalendarOccurrenceFaults = std::vector<LXICalendarOccurrenceFault>;
-
 // The half-open window [from, to) and the zone that floating times and dates are read in
 // (nullptr: UTC).
 struct LXICalendarOccurrenceWindow {
@@ -64,13 +54,18 @@ struct LXICalendarOccurrenceWindow {
 //   wall clock when its start and the RECURRENCE-ID share a zone, as exact time otherwise), its
 //   length and its properties to every later instance, up to the next such override.
 // - An override without a master of its UID is listed alone, and so is one whose RECURRENCE-ID
-//   cannot be read (by its own DTSTART; see LXICalendarOccurrenceFault).
+//   cannot be read (by its own DTSTART; see the faults below).
 // - An occurrence lies in the window by RFC 4791 9.9: an event with a length when
 //   from < end and to > start; an event of no length when from <= start < to; a to-do by the
 //   rows of DTSTART, DURATION, DUE, COMPLETED and CREATED there (a to-do with none of them lies
 //   in every window).
 // - Work is bounded by the window: the rules jump to the window, and instances before it are
 //   not made one by one (under COUNT they are counted, in closed form or by calendar cycles).
+// - `faults`, when given, receives a fault for each property that could not be read while
+//   expanding, with its component, its property (nullptr when missing) and a reason that begins
+//   with the property's name ("DTSTART: ..."). The component is then listed by its DTSTART
+//   alone (a DTEND, DUE or DURATION that cannot be read leaves the default length; a DTSTART
+//   that cannot be read leaves the component out).
 class LXICalendarOccurrences {
 public:
     // The occurrences of one master component with the overrides given (components with a
@@ -79,17 +74,17 @@ public:
         const std::shared_ptr<const LXICalendarComponent>& component,
         const std::vector<std::shared_ptr<const LXICalendarComponent>>& overrides,
         const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
-        LXICalendarOccurrenceFaults* faults = nullptr);
+        LXICalendarFaults* faults = nullptr);
     // Every VEVENT and VTODO directly inside the object, overrides matched by UID, sorted by
     // start instant (to-dos without a start last), then UID, then SUMMARY.
     static std::vector<LXICalendarOccurrence>
     occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
                         const LXICalendarOccurrenceWindow& window,
-                        LXICalendarOccurrenceFaults* faults = nullptr);
+                        LXICalendarFaults* faults = nullptr);
     // Every object of the document, merged in the same order.
     static std::vector<LXICalendarOccurrence>
     occurrencesOfDocument(const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
-                          LXICalendarOccurrenceFaults* faults = nullptr);
+                          LXICalendarFaults* faults = nullptr);
     // The order of occurrencesOfObject.
     static void sortOccurrences(std::vector<LXICalendarOccurrence>& occurrences);
 };

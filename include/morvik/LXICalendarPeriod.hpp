@@ -16,7 +16,7 @@ public:
 
     // START/END or START/DURATION, each time a floating or UTC DATE-TIME.
     static std::optional<LXICalendarPeriod> withString(std::string_view text,
-                                                       LXICalendarValueError* error = nullptr);
+                                                       LXICalendarFault* fault = nullptr);
     std::string description() const;
     void appendDescription(std::string& out) const;
 

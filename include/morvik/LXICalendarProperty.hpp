@@ -90,49 +90,48 @@ public:
     void setParameterDecodedValues(const std::vector<std::string>& values, const LXText& name);
 
     // Typed values (RFC 5545 3.3), read from the value text and the VALUE and TZID parameters at
-    // every call. A reader gives absent, and fills `error` with the reason and the offset in the
+    // every call. A reader gives absent, and fills `fault` with the reason and the offset in the
     // value, when the value is absent, does not read as its type, or a VALUE parameter names
     // another type. A setter writes the value text and the parameters that go with it.
     //
     // DATE or DATE-TIME: VALUE=DATE reads a date, VALUE=DATE-TIME a date-time; without VALUE
     // the text's shape decides. A local date-time with a TZID parameter is zoned; TZID is
     // ignored on dates and UTC times, which it does not apply to.
-    std::optional<LXICalendarDateTime> dateTimeValue(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarDateTime> dateTimeValue(LXICalendarFault* fault = nullptr) const;
     // A date sets VALUE=DATE; a date-time sets an existing VALUE to DATE-TIME. A zoned time sets
     // TZID; any other form removes every TZID parameter.
     void setDateTimeValue(const LXICalendarDateTime& dateTime);
     // The comma list of EXDATE and RDATE, each item read as dateTimeValue reads one value; a
-    // list that mixes dates and date-times is refused, since one line holds one value type.
+    // list that mixes dates and date-times is a fault, since one line holds one value type.
     std::optional<std::vector<LXICalendarDateTime>>
-    dateTimeListValue(LXICalendarValueError* error = nullptr) const;
+    dateTimeListValue(LXICalendarFault* fault = nullptr) const;
     // False, and nothing changed, when the list is empty or its items cannot share one line:
     // dates mixed with date-times, or local times of different zones (or zoned with floating).
     bool setDateTimeListValue(const std::vector<LXICalendarDateTime>& dateTimes);
 
     // DURATION (VALUE absent or DURATION). The setter sets an existing VALUE to DURATION.
-    std::optional<LXICalendarDuration> durationValue(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarDuration> durationValue(LXICalendarFault* fault = nullptr) const;
     void setDurationValue(const LXICalendarDuration& duration);
 
     // PERIOD (VALUE absent or PERIOD); local times take the TZID as dateTimeValue does. The
     // setters set VALUE=PERIOD and the TZID of the local times; false, and nothing changed,
     // when those are of different zones or mix zoned with floating (or the list is empty).
-    std::optional<LXICalendarPeriod> periodValue(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarPeriod> periodValue(LXICalendarFault* fault = nullptr) const;
     bool setPeriodValue(const LXICalendarPeriod& period);
     std::optional<std::vector<LXICalendarPeriod>>
-    periodListValue(LXICalendarValueError* error = nullptr) const;
+    periodListValue(LXICalendarFault* fault = nullptr) const;
     bool setPeriodListValue(const std::vector<LXICalendarPeriod>& periods);
 
     // UTC-OFFSET (VALUE absent or UTC-OFFSET), as TZOFFSETFROM and TZOFFSETTO hold it.
-    std::optional<LXICalendarUTCOffset>
-    utcOffsetValue(LXICalendarValueError* error = nullptr) const;
+    std::optional<LXICalendarUTCOffset> utcOffsetValue(LXICalendarFault* fault = nullptr) const;
     void setUTCOffsetValue(const LXICalendarUTCOffset& offset);
 
     // TEXT decoded (see LXICalendarTextValue); absent when the value is absent. The setter
     // encodes; absent stores absent.
-    LXText textValue(LXICalendarValueError* error = nullptr) const;
+    LXText textValue(LXICalendarFault* fault = nullptr) const;
     void setTextValue(const LXText& text);
     // The comma list of CATEGORIES and RESOURCES; none when the value is absent or empty.
-    std::vector<std::string> textListValue(LXICalendarValueError* error = nullptr) const;
+    std::vector<std::string> textListValue(LXICalendarFault* fault = nullptr) const;
     void setTextListValue(const std::vector<std::string>& texts);
 
     // The table of status texts, made once: "", NEEDS-ACTION, ACCEPTED, DECLINED, TENTATIVE,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <morvik/LXICalendarDateTime.hpp>
+#include <morvik/LXICalendarFault.hpp>
 
 #include <chrono>
 #include <cstddef>
@@ -30,12 +31,6 @@ struct LXICalendarWeekdayNumber {
                            const LXICalendarWeekdayNumber&) = default;
 };
 
-// Why a text is not a recurrence rule, and the byte offset in the text where the fault lies.
-struct LXICalendarRecurrenceRuleFault {
-    std::string reason;
-    std::size_t position = 0;
-};
-
 struct LXICalendarRecurrenceRule {
     LXICalendarFrequency frequency = LXICalendarFrequency::Yearly;
     std::int64_t interval = 1;         // 1 to 2147483647
@@ -58,7 +53,7 @@ struct LXICalendarRecurrenceRule {
     // text without FREQ, with an unknown or repeated part, a value out of its range, an empty
     // list item, INTERVAL=0, COUNT=0 or both COUNT and UNTIL. Never throws.
     static std::optional<LXICalendarRecurrenceRule>
-    ruleWithString(std::string_view text, LXICalendarRecurrenceRuleFault* fault = nullptr);
+    ruleWithString(std::string_view text, LXICalendarFault* fault = nullptr);
 
     // The rule as text, in a fixed order: FREQ, UNTIL or COUNT, INTERVAL (when not 1), BYSECOND,
     // BYMINUTE, BYHOUR, BYDAY, BYMONTHDAY, BYYEARDAY, BYWEEKNO, BYMONTH, BYSETPOS, WKST.

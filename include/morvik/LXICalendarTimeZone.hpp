@@ -3,6 +3,7 @@
 // be shared between threads.
 #pragma once
 
+#include <morvik/LXICalendarFault.hpp>
 #include <morvik/LXICalendarTypes.hpp>
 
 class LXICalendarComponent;
@@ -38,14 +39,15 @@ public:
     // ("Europe/Berlin", "US/Eastern", "UTC"); nullptr when the database has no such zone or is
     // missing. The database is read once per process; each zone is built once and shared.
     static std::shared_ptr<const LXICalendarTimeZone> timeZoneWithName(const LXText& name);
-    // The zone a VTIMEZONE component defines, named by its TZID; nullptr, with the reason (and
-    // the observance and property it lies in) in `error` when given, when the component is not a
-    // VTIMEZONE, has no TZID, no STANDARD or DAYLIGHT observance, or an observance whose
-    // DTSTART, TZOFFSETFROM, TZOFFSETTO, RDATE or RRULE does not read. Before its first
-    // observance starts, the zone keeps that observance's TZOFFSETFROM.
+    // The zone a VTIMEZONE component defines, named by its TZID; nullptr, with its fault in
+    // `fault` when given, when the component is not a VTIMEZONE, has no TZID, no STANDARD or
+    // DAYLIGHT observance, or an observance whose DTSTART, TZOFFSETFROM, TZOFFSETTO, RDATE or
+    // RRULE does not read. A property's fault names it first in its reason ("TZOFFSETTO: ..."),
+    // with the property when there is one and the observance as its component. Before its
+    // first observance starts, the zone keeps that observance's TZOFFSETFROM.
     static std::shared_ptr<const LXICalendarTimeZone>
     timeZoneWithComponent(const std::shared_ptr<const LXICalendarComponent>& component,
-                          LXICalendarError* error = nullptr);
+                          LXICalendarFault* fault = nullptr);
     // Every zone name of the system's database, sorted; empty when it is missing.
     static std::vector<std::string> systemTimeZoneNames();
 

@@ -69,25 +69,25 @@ public:
                    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;
 
     // DTSTART, DUE, RECURRENCE-ID and the end of a component as instants; absent, with the
-    // reason in `error`, when the property is missing or does not read. The end is DTEND, or
+    // reason in `fault`, when the property is missing or does not read. The end is DTEND, or
     // the start with its duration (see LXICalendarComponent::end): the nominal days move the
     // start's wall-clock time in its zone, then the exact time is added to that instant.
     std::optional<LXICalendarInstant>
     startInstant(const LXICalendarComponent& component,
                  const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
-                 LXICalendarValueError* error = nullptr) const;
+                 LXICalendarFault* fault = nullptr) const;
     std::optional<LXICalendarInstant>
     endInstant(const LXICalendarComponent& component,
                const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
-               LXICalendarValueError* error = nullptr) const;
+               LXICalendarFault* fault = nullptr) const;
     std::optional<LXICalendarInstant>
     dueInstant(const LXICalendarComponent& component,
                const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
-               LXICalendarValueError* error = nullptr) const;
+               LXICalendarFault* fault = nullptr) const;
     std::optional<LXICalendarInstant>
     recurrenceIDInstant(const LXICalendarComponent& component,
                         const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr,
-                        LXICalendarValueError* error = nullptr) const;
+                        LXICalendarFault* fault = nullptr) const;
 
 private:
     std::optional<LXICalendarInstant>

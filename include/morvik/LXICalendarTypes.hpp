@@ -31,10 +31,6 @@ struct LXICalendarError {
     std::map<std::string, std::string> userInfo;
 };
 
-// The places where a reading had to guess, in text order: each an error record of
-// LXICalendar::createErrorAt with a "Reason" entry.
-using LXICalendarFindings = std::vector<LXICalendarError>;
-
 // Participation status of an attendee (RFC 5545 PARTSTAT). Any std::int32_t may be cast to it;
 // only 0 to 7 name an entry of the status table.
 enum LXICalendarParticipationStatus : std::int32_t {

@@ -2,7 +2,7 @@
 // -hhmm[ss].
 #pragma once
 
-#include <morvik/LXICalendarValueError.hpp>
+#include <morvik/LXICalendarFault.hpp>
 
 #include <chrono>
 #include <optional>
@@ -18,9 +18,9 @@ public:
     static std::optional<LXICalendarUTCOffset> withSeconds(std::chrono::seconds offset);
 
     // A sign, hours 00-23, minutes 00-59 and optional seconds 00-59. A negative zero (-0000,
-    // -000000) is refused: RFC 5545 does not allow it.
+    // -000000) is a fault: RFC 5545 does not allow it.
     static std::optional<LXICalendarUTCOffset> withString(std::string_view text,
-                                                          LXICalendarValueError* error = nullptr);
+                                                          LXICalendarFault* fault = nullptr);
     // The sign, hours and minutes, and the seconds only when they are not zero.
     std::string description() const;
     void appendDescription(std::string& out) const;

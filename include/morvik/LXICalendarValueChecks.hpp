@@ -6,10 +6,10 @@
 #include <morvik/LXICalendar.hpp>
 
 struct LXICalendarValueChecks {
-    // Appends one finding for each fault below, walking every calendar object of the document
-    // and each component (its properties before its subcomponents). Each finding is a
-    // createErrorAt record at the line `lines` gives for the property concerned (0 when the
-    // property is not in it), with the property's unfolded line as "ContentLine" and a "Reason":
+    // Appends one fault for each case below, walking every calendar object of the document and
+    // each component (its properties before its subcomponents). Each fault has the property
+    // concerned, the line `lines` gives for it (0 when the property is not in it), the
+    // property's unfolded line as its content line, and one of these reasons:
     //   a value that does not read as its property's type, the VALUE parameter taken into
     //   account: DTSTART, DTEND, DUE, RECURRENCE-ID (DATE or DATE-TIME), EXDATE, RDATE (lists;
     //   RDATE also PERIOD), DURATION, TRIGGER (DURATION, or a UTC DATE-TIME), COMPLETED, CREATED,
@@ -25,6 +25,6 @@ struct LXICalendarValueChecks {
     //   DATE start, UTC with a UTC or zoned start, floating with a floating start, and UTC in a
     //   time-zone observance (STANDARD, DAYLIGHT), whose DTSTART is local by rule.
     // The tree is only read. Any depth of nesting is walked without recursion.
-    static void appendFindings(const LXICalendar& document, LXICalendarFindings& findings,
-                               const LXICalendarPropertyLines& lines = {});
+    static void appendFaults(const LXICalendar& document, LXICalendarFaults& faults,
+                             const LXICalendarPropertyLines& lines = {});
 };

@@ -7,6 +7,7 @@
 #include <morvik/LXICalendarDate.hpp>
 #include <morvik/LXICalendarDateTime.hpp>
 #include <morvik/LXICalendarDuration.hpp>
+#include <morvik/LXICalendarFault.hpp>
 #include <morvik/LXICalendarObject.hpp>
 #include <morvik/LXICalendarOccurrences.hpp>
 #include <morvik/LXICalendarParameter.hpp>
@@ -21,5 +22,4 @@
 #include <morvik/LXICalendarUTCOffset.hpp>
 #include <morvik/LXICalendarValue.hpp>
 #include <morvik/LXICalendarValueChecks.hpp>
-#include <morvik/LXICalendarValueError.hpp>
 #include <morvik/LXICalendarVersion.hpp>

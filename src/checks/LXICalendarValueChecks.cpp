@@ -65,39 +65,33 @@ bool valueParameterIs(const LXICalendarProperty& property, std::string_view type
 // No place in the value: the value reads, but not in the form its property needs.
 constexpr std::size_t WholeValue = std::string::npos;
 
-// Where a refusal lies, counted from 1 in the value text (nothing for the whole value).
+// Where a value's fault lies, counted from 1 in the value text (nothing for the whole value).
 std::string placeIn(const LXText& value, std::size_t position) {
     if (position == WholeValue) return "";
     if (position >= value.value_or("").size()) return ", at the end of the value";
     return ", at byte " + std::to_string(position + 1) + " of the value";
 }
 
-// A value that reads, or why it does not: the reason and the offset in the value.
+// A value as read: the type it must read as, and its fault when it does not.
 struct Reading {
-    bool read = true;
     std::string type;
-    std::string reason;
-    std::size_t position = WholeValue;
+    std::optional<LXICalendarFault> fault;
     // The UNTIL of a RECUR value that reads, kept for the check beside DTSTART.
     std::optional<LXICalendarDateTime> until;
 };
 
-Reading refusedAs(std::string type, const LXICalendarValueError& error) {
-    return {false, std::move(type), std::string(error.reason), error.position, std::nullopt};
-}
-
 template <class Read> Reading readAs(std::string type, Read&& read) {
-    LXICalendarValueError error;
-    if (read(&error)) return {};
-    return refusedAs(std::move(type), error);
+    LXICalendarFault fault;
+    if (read(&fault)) return {};
+    return {std::move(type), std::move(fault), std::nullopt};
 }
 
 Reading readUTCDateTime(const LXICalendarProperty& property) {
-    LXICalendarValueError error;
-    const auto dateTime = property.dateTimeValue(&error);
-    if (!dateTime) return refusedAs("a UTC DATE-TIME", error);
+    LXICalendarFault fault;
+    const auto dateTime = property.dateTimeValue(&fault);
+    if (!dateTime) return {"a UTC DATE-TIME", std::move(fault), std::nullopt};
     if (!dateTime->isUTC())
-        return {false, "a UTC DATE-TIME", "the time is not in the UTC form", WholeValue,
+        return {"a UTC DATE-TIME", LXICalendarFault("the time is not in the UTC form", WholeValue),
                 std::nullopt};
     return {};
 }
@@ -127,29 +121,26 @@ Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
     case ValueKind::recurrence:
         break;
     }
-    LXICalendarRecurrenceRuleFault fault;
+    LXICalendarFault fault;
     if (const auto rule =
-            LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""), &fault)) {
-        Reading reading;
-        reading.until = rule->until;
-        return reading;
-    }
-    return {false, "RECUR", fault.reason, fault.position, std::nullopt};
+            LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""), &fault))
+        return {"", std::nullopt, rule->until};
+    return {"RECUR", std::move(fault), std::nullopt};
 }
 
-// The checks of one calendar object's components, each finding at its property's line.
+// The checks of one calendar object's components, each fault at its property's line.
 class ObjectChecker {
 public:
     ObjectChecker(const std::shared_ptr<LXICalendarObject>& object,
-                  const LXICalendarPropertyLines& lines, LXICalendarFindings& findings)
-        : resolver_(object), lines_(lines), findings_(findings) {}
+                  const LXICalendarPropertyLines& lines, LXICalendarFaults& faults)
+        : resolver_(object), lines_(lines), faults_(faults) {}
 
     void checkComponent(const LXICalendarComponent& component, bool isObservance) {
         const auto& properties = component.properties();
         if (!properties) return;
         Untils untils;
         for (const auto& property : *properties)
-            if (property) checkProperty(*property, untils);
+            if (property) checkProperty(property, untils);
         checkOrder(component, "DTEND");
         checkOrder(component, "DUE");
         checkDurationBeside(component, "DTEND", "DTEND is used");
@@ -159,21 +150,23 @@ public:
 
 private:
     // The UNTIL of each RRULE and EXRULE that reads, with its property.
-    using Untils = std::vector<std::pair<const LXICalendarProperty*, LXICalendarDateTime>>;
+    using Untils =
+        std::vector<std::pair<std::shared_ptr<LXICalendarProperty>, LXICalendarDateTime>>;
 
-    void checkProperty(const LXICalendarProperty& property, Untils& untils) {
-        if (const auto* checked = checkedPropertyNamed(property.name())) {
-            const auto reading = readValue(property, checked->kind);
-            if (!reading.read)
-                find(property, *property.name() + " does not read as " + reading.type + ": " +
-                                   reading.reason + placeIn(property.value(), reading.position));
-            if (reading.until) untils.emplace_back(&property, *reading.until);
+    void checkProperty(const std::shared_ptr<LXICalendarProperty>& property, Untils& untils) {
+        if (const auto* checked = checkedPropertyNamed(property->name())) {
+            const auto reading = readValue(*property, checked->kind);
+            if (const auto& fault = reading.fault)
+                find(property, *property->name() + " does not read as " + reading.type + ": " +
+                                   std::string(fault->reason) +
+                                   placeIn(property->value(), fault->position));
+            if (reading.until) untils.emplace_back(property, *reading.until);
         }
-        const auto tzid = property.parameterValueForName(std::string("TZID"));
+        const auto tzid = property->parameterValueForName(std::string("TZID"));
         if (tzid && resolver_.resolve(tzid).source == LXICalendarTimeZoneSource::unresolved)
             find(property,
                  "TZID '" +
-                     property.parameterDecodedValueForName(std::string("TZID")).value_or("") +
+                     property->parameterDecodedValueForName(std::string("TZID")).value_or("") +
                      "' names no time zone: read as floating");
     }
 
@@ -186,7 +179,7 @@ private:
         const auto start = resolver_.startInstant(component);
         if (!end || !start) return;
         if (resolver_.instantOfDateTime(*end).instant < start->instant)
-            find(*endProperty, std::string(endName) + " is before DTSTART");
+            find(endProperty, std::string(endName) + " is before DTSTART");
     }
 
     // A DURATION may not stand beside the end it would replace. Of DTEND and DURATION the
@@ -195,7 +188,7 @@ private:
                              const char* consequence) {
         const auto duration = component.propertyForName(std::string("DURATION"));
         if (!duration || !component.propertyForName(std::string(endName))) return;
-        find(*duration, std::string("both ") + endName + " and DURATION: " + consequence);
+        find(duration, std::string("both ") + endName + " and DURATION: " + consequence);
     }
 
     void checkUntils(const LXICalendarComponent& component, const Untils& untils,
@@ -205,7 +198,7 @@ private:
         if (!start) return;
         for (const auto& [property, until] : untils)
             if (const auto fault = untilFault(until, *start, isObservance))
-                find(*property, *property->name() + " UNTIL " + fault);
+                find(property, *property->name() + " UNTIL " + fault);
     }
 
     // The form an UNTIL needs beside its start, when it has another one.
@@ -225,10 +218,12 @@ private:
         return until.isUTC() ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
     }
 
-    void find(const LXICalendarProperty& property, const std::string& reason) {
-        const auto line = lines_.find(&property);
-        findings_.push_back(morvik::detail::findingAt(line == lines_.end() ? 0 : line->second,
-                                                      unfoldedLine(property), reason));
+    void find(const std::shared_ptr<LXICalendarProperty>& property, std::string reason) {
+        const auto line = lines_.find(property.get());
+        auto fault = morvik::detail::faultAtLine(line == lines_.end() ? 0 : line->second,
+                                                 unfoldedLine(*property), std::move(reason));
+        fault.property = property;
+        faults_.push_back(std::move(fault));
     }
 
     // No writer gives a property's line unfolded, and a content line writes its own: the
@@ -246,7 +241,7 @@ private:
 
     LXICalendarTimeZoneResolver resolver_;
     const LXICalendarPropertyLines& lines_;
-    LXICalendarFindings& findings_;
+    LXICalendarFaults& faults_;
 };
 
 bool isObservanceIn(const LXICalendarComponent& parent, const LXICalendarComponent& child) {
@@ -256,14 +251,13 @@ bool isObservanceIn(const LXICalendarComponent& parent, const LXICalendarCompone
 
 } // namespace
 
-void LXICalendarValueChecks::appendFindings(const LXICalendar& document,
-                                            LXICalendarFindings& findings,
-                                            const LXICalendarPropertyLines& lines) {
+void LXICalendarValueChecks::appendFaults(const LXICalendar& document, LXICalendarFaults& faults,
+                                          const LXICalendarPropertyLines& lines) {
     const auto& objects = document.objects();
     if (!objects) return;
     for (const auto& object : *objects) {
         if (!object) continue;
-        ObjectChecker checker(object, lines, findings);
+        ObjectChecker checker(object, lines, faults);
         // Depth first, in text order, with a stack of its own: nesting may be of any depth. A
         // component met again (a caller's tree may hold one inside itself) is checked once.
         std::unordered_set<const LXICalendarComponent*> seen;

@@ -13,28 +13,30 @@
 
 namespace morvik::detail {
 
-LXICalendarError findingAt(std::uint64_t lineNumber, const LXText& line, std::string reason) {
-    auto finding = LXICalendar::createErrorAt(lineNumber, line);
-    finding.userInfo["Reason"] = std::move(reason);
-    return finding;
+LXICalendarFault faultAtLine(std::uint64_t line, LXText contentLine, std::string reason) {
+    LXICalendarFault fault;
+    fault.setReason(std::move(reason));
+    fault.line = line;
+    fault.contentLine = std::move(contentLine);
+    return fault;
 }
 
 namespace {
 
 // Reads one text into a document's lists, one logical line at a time. A property is made only for
-// a line that lands in an open component. Every finding is made on a branch that well-formed
-// text does not take, so that reading without findings costs nothing for them.
+// a line that lands in an open component. Every fault is made on a branch that well-formed
+// text does not take, so that reading without faults costs nothing for them.
 class Reader {
 public:
     Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
-           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings,
+           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFaults* faults,
            LXICalendarPropertyLines* lines, std::size_t textBytes)
-        : objects_(objects), stack_(stack), findings_(findings), lines_(lines), nodes_(textBytes) {}
+        : objects_(objects), stack_(stack), faults_(faults), lines_(lines), nodes_(textBytes) {}
 
     void read(std::string_view text) {
         forEachLogicalLine(
             text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
-        if (findings_)
+        if (faults_)
             for (const auto& open : openLines_)
                 find(open.number, open.text, "block still open at the end of the text");
     }
@@ -55,10 +57,10 @@ private:
         if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
         if (parts.hasColon && name == "END") return end(parts.value, line, number);
         if (stack_.empty()) {
-            if (findings_) find(number, line, "text outside every block: dropped");
+            if (faults_) find(number, line, "text outside every block: dropped");
             return;
         }
-        if (findings_) {
+        if (faults_) {
             if (!parts.hasColon)
                 find(number, line, "line without a colon: read with an empty value");
             checkName(name, parts.head[0], line, number);
@@ -68,7 +70,7 @@ private:
 
     void begin(std::string_view value, std::string_view line, std::size_t number) {
         std::string type = nameAsWritten(value, NamePlace::LineEnd);
-        if (findings_) {
+        if (faults_) {
             checkName(type, value, line, number);
             openLines_.push_back({number, std::string(line)});
         }
@@ -96,10 +98,10 @@ private:
 
     void end(std::string_view value, std::string_view line, std::size_t number) {
         if (stack_.empty()) {
-            if (findings_) find(number, line, "END with no block open: ignored");
+            if (faults_) find(number, line, "END with no block open: ignored");
             return;
         }
-        if (findings_) {
+        if (faults_) {
             const auto& open = stack_.back()->type();
             const std::string type = nameAsWritten(value, NamePlace::LineEnd);
             if (type != open.value_or(""))
@@ -125,7 +127,7 @@ private:
             placeholder = nullptr;
         }
         const bool fillsDefault = property != nullptr;
-        if (findings_) checkParameters(pieces, line, number);
+        if (faults_) checkParameters(pieces, line, number);
         if (!fillsDefault) {
             property = makeNode<LXICalendarProperty>(nodes_);
             setNameAsRead(*property, name);
@@ -158,7 +160,7 @@ private:
     }
 
     // A name (or a type) that is empty, or that lost characters to read back as written. The
-    // findings are the rare path: kept out of the reading's own code.
+    // faults are the rare path: kept out of the reading's own code.
     [[gnu::cold, gnu::noinline]] void checkName(std::string_view kept, std::string_view read,
                                                 std::string_view line, std::size_t number) {
         if (kept.empty())
@@ -169,7 +171,7 @@ private:
 
     [[gnu::cold, gnu::noinline]] void find(std::size_t number, std::string_view line,
                                            const std::string& reason) {
-        findings_->push_back(findingAt(number, std::string(line), reason));
+        faults_->push_back(faultAtLine(number, std::string(line), reason));
     }
 
     struct OpenLine {
@@ -179,9 +181,9 @@ private:
 
     std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
     std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
-    LXICalendarFindings* findings_;
+    LXICalendarFaults* faults_;
     LXICalendarPropertyLines* lines_;
-    // The BEGIN lines of the open blocks, kept only when findings are asked for.
+    // The BEGIN lines of the open blocks, kept only when faults are asked for.
     std::vector<OpenLine> openLines_;
     std::shared_ptr<LXICalendarProperty> version_, prodid_;
     // The memory of the nodes made here: they outlive the reader, the blocks as long as they do.
@@ -192,8 +194,8 @@ private:
 
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
-    Reader(objects, stack, findings, lines, text.size()).read(text);
+                  LXICalendarFaults* faults, LXICalendarPropertyLines* lines) {
+    Reader(objects, stack, faults, lines, text.size()).read(text);
 }
 
 } // namespace morvik::detail

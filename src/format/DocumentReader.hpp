@@ -1,5 +1,5 @@
 // The document reader: iCalendar text into a tree of calendar objects, components, properties
-// and parameters, optionally with the findings of every place where it had to guess.
+// and parameters, optionally with the faults of every place where it had to guess.
 #pragma once
 
 #include <morvik/LXICalendar.hpp>
@@ -52,16 +52,15 @@ template <class Line> void forEachLogicalLine(std::string_view text, Line&& line
     flush();
 }
 
-// A finding of a reading: a createErrorAt record at the 1-based line number (0 for none) and
-// content line, with its reason under "Reason".
-LXICalendarError findingAt(std::uint64_t lineNumber, const LXText& line, std::string reason);
+// A fault at the 1-based line number (0 for none) and content line, with its reason.
+LXICalendarFault faultAtLine(std::uint64_t line, LXText contentLine, std::string reason);
 
 // Reads the text (without a byte-order mark) into the lists: the top-level blocks into objects,
-// the blocks still open at the end into stack, outermost first. With findings, appends one
-// finding for each place where the reader had to guess (see LXICalendar::parseWithString); with
-// lines, records the line of every property it reads.
+// the blocks still open at the end into stack, outermost first. With faults, appends one for
+// each place where the reader had to guess (see LXICalendar::parseWithString); with lines,
+// records the line of every property it reads.
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+                  LXICalendarFaults* faults, LXICalendarPropertyLines* lines);
 
 } // namespace morvik::detail

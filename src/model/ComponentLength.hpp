@@ -17,7 +17,7 @@ inline LXICalendarDuration defaultLengthAfter(const LXICalendarDateTime& start) 
 // is there but does not read.
 inline std::optional<LXICalendarDuration> durationAfterStart(const LXICalendarComponent& component,
                                                              const LXICalendarDateTime& start,
-                                                             LXICalendarValueError* error) {
+                                                             LXICalendarFault* error) {
     if (component.hasPropertyForName(std::string("DURATION")))
         return component.propertyDurationForName(std::string("DURATION"), error);
     return defaultLengthAfter(start);

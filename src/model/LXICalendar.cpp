@@ -27,28 +27,28 @@ bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
     return read(text, nullptr, nullptr);
 }
 
-bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings) {
-    return read(text, &findings, nullptr);
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFaults& faults) {
+    return read(text, &faults, nullptr);
 }
 
-bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings,
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFaults& faults,
                                   LXICalendarPropertyLines& lines) {
     lines.clear();
-    return read(text, &findings, &lines);
+    return read(text, &faults, &lines);
 }
 
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
     return readFile(path, nullptr, nullptr);
 }
 
-bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings) {
-    return readFile(path, &findings, nullptr);
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFaults& faults) {
+    return readFile(path, &faults, nullptr);
 }
 
-bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings,
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFaults& faults,
                                 LXICalendarPropertyLines& lines) {
     lines.clear();
-    return readFile(path, &findings, &lines);
+    return readFile(path, &faults, &lines);
 }
 
 namespace {
@@ -59,61 +59,59 @@ std::size_t startOfLine(std::string_view text, std::size_t offset) {
     return before == std::string_view::npos ? 0 : before + 1;
 }
 
-// A finding at the physical line that holds the byte at the offset: its 1-based number, and the
+// A fault at the physical line that holds the byte at the offset: its 1-based number, and the
 // line without its line end as the content line.
-LXICalendarError findingAtByte(std::string_view text, std::size_t offset,
-                               const std::string& reason) {
+LXICalendarFault faultAtByte(std::string_view text, std::size_t offset, std::string reason) {
     const std::size_t lineStart = startOfLine(text, offset);
     std::string_view line = text.substr(lineStart, text.find('\n', offset) - lineStart);
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto number =
         1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
-    return findingAt(number, std::string(line), reason);
+    return faultAtLine(number, std::string(line), std::move(reason));
 }
 
 // Where the bytes stop being UTF-8, counted in the line.
-LXICalendarError invalidUTF8Finding(std::string_view text, std::size_t offset) {
+LXICalendarFault invalidUTF8Fault(std::string_view text, std::size_t offset) {
     const std::size_t column = offset - startOfLine(text, offset) + 1;
-    return findingAtByte(text, offset,
-                         "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
+    return faultAtByte(text, offset,
+                       "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
 }
 
 } // namespace
 
-bool LXICalendar::read(const LXText& text, LXICalendarFindings* findings,
+bool LXICalendar::read(const LXText& text, LXICalendarFaults* faults,
                        LXICalendarPropertyLines* lines) {
     if (!text) {
         objects_ = newList<LXICalendarObject>();
         clearParserObjects();
         return false;
     }
-    // A caller's text is read as bytes; where it is not UTF-8 is only a finding.
-    return readText(*text, false, findings, lines);
+    // A caller's text is read as bytes; where it is not UTF-8 is only a fault.
+    return readText(*text, false, faults, lines);
 }
 
-bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* findings,
+bool LXICalendar::readFile(const LXText& path, LXICalendarFaults* faults,
                            LXICalendarPropertyLines* lines) {
     const auto file = readWholeFile(path.value_or(""));
-    if (file.bytes) return readText(*file.bytes, true, findings, lines);
-    if (findings)
-        findings->push_back(findingAt(0, std::nullopt, "cannot be read: " + file.failure));
+    if (file.bytes) return readText(*file.bytes, true, faults, lines);
+    if (faults) faults->push_back(faultAtLine(0, std::nullopt, "cannot be read: " + file.failure));
     return false;
 }
 
-bool LXICalendar::readText(std::string_view text, bool refuseInvalidUTF8,
-                           LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
+bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarFaults* faults,
+                           LXICalendarPropertyLines* lines) {
     objects_ = newList<LXICalendarObject>();
     clearParserObjects();
     const std::string_view bytes = dropByteOrderMark(text);
-    if (findings && bytes.size() != text.size())
-        findings->push_back(findingAtByte(text, 0, "byte-order mark: dropped"));
-    if (refuseInvalidUTF8 || findings) {
+    if (faults && bytes.size() != text.size())
+        faults->push_back(faultAtByte(text, 0, "byte-order mark: dropped"));
+    if (requireUTF8 || faults) {
         if (const auto offset = invalidUTF8Offset(bytes); offset != std::string_view::npos) {
-            if (findings) findings->push_back(invalidUTF8Finding(bytes, offset));
-            if (refuseInvalidUTF8) return false;
+            if (faults) faults->push_back(invalidUTF8Fault(bytes, offset));
+            if (requireUTF8) return false;
         }
     }
-    readDocument(bytes, *objects_, *parserStack_, findings, lines);
+    readDocument(bytes, *objects_, *parserStack_, faults, lines);
     return true;
 }
 

@@ -382,8 +382,8 @@ using morvik::detail::refuse;
 // Reads the first property of the name with one of the property's typed readers.
 template <class Value>
 std::optional<Value>
-readFirst(const LXICalendarComponent& component, const LXText& name, LXICalendarValueError* error,
-          std::optional<Value> (LXICalendarProperty::*read)(LXICalendarValueError*) const) {
+readFirst(const LXICalendarComponent& component, const LXText& name, LXICalendarFault* error,
+          std::optional<Value> (LXICalendarProperty::*read)(LXICalendarFault*) const) {
     const auto property = component.propertyForName(name);
     if (!property) return refuse(error, "no property of that name", 0);
     return ((*property).*read)(error);
@@ -415,8 +415,7 @@ bool setListOnFirst(LXICalendarComponent& component, const std::vector<Item>& it
 } // namespace
 
 std::optional<LXICalendarDateTime>
-LXICalendarComponent::propertyDateTimeForName(const LXText& name,
-                                              LXICalendarValueError* error) const {
+LXICalendarComponent::propertyDateTimeForName(const LXText& name, LXICalendarFault* error) const {
     return readFirst(*this, name, error, &LXICalendarProperty::dateTimeValue);
 }
 
@@ -427,7 +426,7 @@ void LXICalendarComponent::setPropertyDateTime(const LXICalendarDateTime& dateTi
 
 std::optional<std::vector<LXICalendarDateTime>>
 LXICalendarComponent::propertyDateTimeListForName(const LXText& name,
-                                                  LXICalendarValueError* error) const {
+                                                  LXICalendarFault* error) const {
     return readFirst(*this, name, error, &LXICalendarProperty::dateTimeListValue);
 }
 
@@ -437,8 +436,7 @@ bool LXICalendarComponent::setPropertyDateTimeList(
 }
 
 std::optional<LXICalendarDuration>
-LXICalendarComponent::propertyDurationForName(const LXText& name,
-                                              LXICalendarValueError* error) const {
+LXICalendarComponent::propertyDurationForName(const LXText& name, LXICalendarFault* error) const {
     return readFirst(*this, name, error, &LXICalendarProperty::durationValue);
 }
 
@@ -448,14 +446,12 @@ void LXICalendarComponent::setPropertyDuration(const LXICalendarDuration& durati
 }
 
 std::optional<LXICalendarPeriod>
-LXICalendarComponent::propertyPeriodForName(const LXText& name,
-                                            LXICalendarValueError* error) const {
+LXICalendarComponent::propertyPeriodForName(const LXText& name, LXICalendarFault* error) const {
     return readFirst(*this, name, error, &LXICalendarProperty::periodValue);
 }
 
 std::optional<std::vector<LXICalendarPeriod>>
-LXICalendarComponent::propertyPeriodListForName(const LXText& name,
-                                                LXICalendarValueError* error) const {
+LXICalendarComponent::propertyPeriodListForName(const LXText& name, LXICalendarFault* error) const {
     return readFirst(*this, name, error, &LXICalendarProperty::periodListValue);
 }
 
@@ -465,8 +461,7 @@ bool LXICalendarComponent::setPropertyPeriodList(const std::vector<LXICalendarPe
 }
 
 std::optional<LXICalendarUTCOffset>
-LXICalendarComponent::propertyUTCOffsetForName(const LXText& name,
-                                               LXICalendarValueError* error) const {
+LXICalendarComponent::propertyUTCOffsetForName(const LXText& name, LXICalendarFault* error) const {
     return readFirst(*this, name, error, &LXICalendarProperty::utcOffsetValue);
 }
 
@@ -476,7 +471,7 @@ void LXICalendarComponent::setPropertyUTCOffset(const LXICalendarUTCOffset& offs
 }
 
 LXText LXICalendarComponent::propertyTextForName(const LXText& name,
-                                                 LXICalendarValueError* error) const {
+                                                 LXICalendarFault* error) const {
     const auto property = propertyForName(name);
     return property ? property->textValue(error) : std::nullopt;
 }
@@ -486,8 +481,7 @@ void LXICalendarComponent::setPropertyText(const LXText& text, const LXText& nam
 }
 
 std::vector<std::string>
-LXICalendarComponent::propertyTextListForName(const LXText& name,
-                                              LXICalendarValueError* error) const {
+LXICalendarComponent::propertyTextListForName(const LXText& name, LXICalendarFault* error) const {
     const auto property = propertyForName(name);
     return property ? property->textListValue(error) : std::vector<std::string>{};
 }
@@ -498,21 +492,21 @@ void LXICalendarComponent::setPropertyTextList(const std::vector<std::string>& t
 }
 
 std::optional<LXICalendarDateTime>
-LXICalendarComponent::startDateTime(LXICalendarValueError* error) const {
+LXICalendarComponent::startDateTime(LXICalendarFault* error) const {
     return propertyDateTimeForName(std::string("DTSTART"), error);
 }
 
 std::optional<LXICalendarDateTime>
-LXICalendarComponent::dueDateTime(LXICalendarValueError* error) const {
+LXICalendarComponent::dueDateTime(LXICalendarFault* error) const {
     return propertyDateTimeForName(std::string("DUE"), error);
 }
 
 std::optional<LXICalendarDateTime>
-LXICalendarComponent::recurrenceIDDateTime(LXICalendarValueError* error) const {
+LXICalendarComponent::recurrenceIDDateTime(LXICalendarFault* error) const {
     return propertyDateTimeForName(std::string("RECURRENCE-ID"), error);
 }
 
-std::optional<LXICalendarEnd> LXICalendarComponent::end(LXICalendarValueError* error) const {
+std::optional<LXICalendarEnd> LXICalendarComponent::end(LXICalendarFault* error) const {
     if (hasPropertyForName(std::string("DTEND"))) {
         const auto end = propertyDateTimeForName(std::string("DTEND"), error);
         if (!end) return std::nullopt;
@@ -526,7 +520,7 @@ std::optional<LXICalendarEnd> LXICalendarComponent::end(LXICalendarValueError* e
 }
 
 std::optional<LXICalendarDateTime>
-LXICalendarComponent::endDateTime(LXICalendarValueError* error) const {
+LXICalendarComponent::endDateTime(LXICalendarFault* error) const {
     const auto end = this->end(error);
     if (!end) return std::nullopt;
     if (!end->duration) return end->dateTime;

@@ -258,14 +258,14 @@ constexpr const char* timeZoneName = "TZID";
 
 // The value text, or a refusal when it is absent.
 std::optional<std::string_view> presentValue(const LXICalendarProperty& property,
-                                             LXICalendarValueError* error) {
+                                             LXICalendarFault* error) {
     if (!property.value()) return refuse(error, "the property has no value", 0);
     return std::string_view(*property.value());
 }
 
 // The value text when the VALUE parameter is absent or names the type.
 std::optional<std::string_view> valueOfType(const LXICalendarProperty& property,
-                                            std::string_view type, LXICalendarValueError* error) {
+                                            std::string_view type, LXICalendarFault* error) {
     const auto named = property.parameterDecodedValueForName(std::string(valueName));
     if (named && !equalsIgnoringCase(*named, type))
         return refuse(error, "the VALUE parameter names another type", 0);
@@ -292,7 +292,7 @@ struct DateTimeReader {
           timeZoneID(timeZoneIDOf(property)) {}
 
     std::optional<LXICalendarDateTime> operator()(std::string_view text,
-                                                  LXICalendarValueError* error) const {
+                                                  LXICalendarFault* error) const {
         std::optional<LXICalendarDateTime> read;
         if (!type)
             read = LXICalendarDateTime::withString(text, error);
@@ -312,7 +312,7 @@ struct PeriodReader {
     std::string timeZoneID;
 
     std::optional<LXICalendarPeriod> operator()(std::string_view text,
-                                                LXICalendarValueError* error) const {
+                                                LXICalendarFault* error) const {
         const auto read = LXICalendarPeriod::withString(text, error);
         if (!read || timeZoneID.empty()) return read;
         const LXICalendarDateTime start = inZone(read->start(), timeZoneID);
@@ -363,7 +363,7 @@ void setTimeZoneID(LXICalendarProperty& property, const std::string& timeZoneID)
 // A value of a type with a text reader of its own, when VALUE allows the type.
 template <class Value>
 std::optional<Value> readOfType(const LXICalendarProperty& property, std::string_view type,
-                                LXICalendarValueError* error) {
+                                LXICalendarFault* error) {
     const auto text = valueOfType(property, type, error);
     if (!text) return std::nullopt;
     return Value::withString(*text, error);
@@ -389,7 +389,7 @@ void writeList(LXICalendarProperty& property, const std::vector<Item>& items, st
 } // namespace
 
 std::optional<LXICalendarDateTime>
-LXICalendarProperty::dateTimeValue(LXICalendarValueError* error) const {
+LXICalendarProperty::dateTimeValue(LXICalendarFault* error) const {
     const auto text = presentValue(*this, error);
     if (!text) return std::nullopt;
     return DateTimeReader(*this)(*text, error);
@@ -402,7 +402,7 @@ void LXICalendarProperty::setDateTimeValue(const LXICalendarDateTime& dateTime) 
 }
 
 std::optional<std::vector<LXICalendarDateTime>>
-LXICalendarProperty::dateTimeListValue(LXICalendarValueError* error) const {
+LXICalendarProperty::dateTimeListValue(LXICalendarFault* error) const {
     const auto text = presentValue(*this, error);
     if (!text) return std::nullopt;
     // One line holds one value type: dates and date-times do not mix.
@@ -411,7 +411,7 @@ LXICalendarProperty::dateTimeListValue(LXICalendarValueError* error) const {
     return morvik::detail::readCommaList<LXICalendarDateTime>(
         *text, error,
         [&](std::string_view piece,
-            LXICalendarValueError* itemError) -> std::optional<LXICalendarDateTime> {
+            LXICalendarFault* itemError) -> std::optional<LXICalendarDateTime> {
             auto item = readItem(piece, itemError);
             if (!item) return std::nullopt;
             if (!dates) dates = item->isDate();
@@ -435,7 +435,7 @@ bool LXICalendarProperty::setDateTimeListValue(const std::vector<LXICalendarDate
 }
 
 std::optional<LXICalendarDuration>
-LXICalendarProperty::durationValue(LXICalendarValueError* error) const {
+LXICalendarProperty::durationValue(LXICalendarFault* error) const {
     return readOfType<LXICalendarDuration>(*this, "DURATION", error);
 }
 
@@ -443,8 +443,7 @@ void LXICalendarProperty::setDurationValue(const LXICalendarDuration& duration) 
     writeOfType(*this, duration, "DURATION");
 }
 
-std::optional<LXICalendarPeriod>
-LXICalendarProperty::periodValue(LXICalendarValueError* error) const {
+std::optional<LXICalendarPeriod> LXICalendarProperty::periodValue(LXICalendarFault* error) const {
     const auto text = valueOfType(*this, "PERIOD", error);
     if (!text) return std::nullopt;
     return PeriodReader{timeZoneIDOf(*this)}(*text, error);
@@ -455,7 +454,7 @@ bool LXICalendarProperty::setPeriodValue(const LXICalendarPeriod& period) {
 }
 
 std::optional<std::vector<LXICalendarPeriod>>
-LXICalendarProperty::periodListValue(LXICalendarValueError* error) const {
+LXICalendarProperty::periodListValue(LXICalendarFault* error) const {
     const auto text = valueOfType(*this, "PERIOD", error);
     if (!text) return std::nullopt;
     return morvik::detail::readCommaList<LXICalendarPeriod>(*text, error,
@@ -475,7 +474,7 @@ bool LXICalendarProperty::setPeriodListValue(const std::vector<LXICalendarPeriod
 }
 
 std::optional<LXICalendarUTCOffset>
-LXICalendarProperty::utcOffsetValue(LXICalendarValueError* error) const {
+LXICalendarProperty::utcOffsetValue(LXICalendarFault* error) const {
     return readOfType<LXICalendarUTCOffset>(*this, "UTC-OFFSET", error);
 }
 
@@ -483,7 +482,7 @@ void LXICalendarProperty::setUTCOffsetValue(const LXICalendarUTCOffset& offset) 
     writeOfType(*this, offset, "UTC-OFFSET");
 }
 
-LXText LXICalendarProperty::textValue(LXICalendarValueError* error) const {
+LXText LXICalendarProperty::textValue(LXICalendarFault* error) const {
     if (!value()) return std::nullopt;
     return LXICalendarTextValue::decode(*value(), error);
 }
@@ -492,7 +491,7 @@ void LXICalendarProperty::setTextValue(const LXText& text) {
     setValue(text ? LXText(LXICalendarTextValue::encode(*text)) : std::nullopt);
 }
 
-std::vector<std::string> LXICalendarProperty::textListValue(LXICalendarValueError* error) const {
+std::vector<std::string> LXICalendarProperty::textListValue(LXICalendarFault* error) const {
     if (!value()) return {};
     return LXICalendarTextValue::decodeList(*value(), error);
 }

@@ -3,6 +3,7 @@
 #include "model/ComponentLength.hpp"
 #include "occurrences/RecurrenceSet.hpp"
 #include "values/CivilCalendar.hpp"
+#include "values/PropertyFault.hpp"
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,7 @@ using morvik::detail::defaultLengthAfter;
 using morvik::detail::durationAfterStart;
 using morvik::detail::farFuture;
 using morvik::detail::farPast;
+using morvik::detail::propertyFault;
 using morvik::detail::RecurrenceSet;
 using morvik::detail::SeriesClock;
 using morvik::detail::SetInstance;
@@ -39,11 +41,12 @@ struct Length {
 struct Expansion {
     const LXICalendarTimeZoneResolver& resolver;
     const LXICalendarOccurrenceWindow& window;
-    LXICalendarOccurrenceFaults* faults;
+    LXICalendarFaults* faults;
 
     void fault(const std::shared_ptr<const LXICalendarComponent>& component,
                std::shared_ptr<const LXICalendarProperty> property, std::string reason) const {
-        if (faults) faults->push_back({component, std::move(property), std::move(reason)});
+        if (faults)
+            faults->push_back(propertyFault(std::move(property), std::move(reason), component));
     }
     SeriesClock clockOf(const LXICalendarDateTime& dateTime) const {
         return clockOfDateTime(dateTime, resolver, window.floatingZone);
@@ -76,7 +79,7 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
     Length length;
     length.duration = defaultLengthAfter(start);
     const std::string endName = endPropertyName(*component);
-    LXICalendarValueError error;
+    LXICalendarFault error;
     if (const auto property = component->propertyForName(endName)) {
         const auto end = property->dateTimeValue(&error);
         const auto between = end ? lengthBetween(start, *end, expansion) : std::nullopt;
@@ -196,7 +199,7 @@ bool isThisAndFuture(const LXICalendarComponent& component) {
 std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComponent>& component,
                                      const Expansion& expansion, bool& standsAlone) {
     standsAlone = false;
-    LXICalendarValueError error;
+    LXICalendarFault error;
     const auto recurrenceID = component->recurrenceIDDateTime(&error);
     if (!recurrenceID) {
         expansion.fault(component, component->propertyForName(std::string("RECURRENCE-ID")),
@@ -307,7 +310,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
                             const Expansion& expansion, std::vector<LXICalendarOccurrence>& out) {
     RecurrenceSet set(*master, start, expansion.resolver, expansion.window.floatingZone);
     for (const auto& fault : set.faults())
-        expansion.fault(master, fault.property, fault.reason);
+        expansion.fault(master, fault.property, std::string(fault.reason));
     const Length length = lengthOf(master, start, expansion);
     if (length.faulty) set.keepStartOnly();
     Overrides alone;
@@ -384,7 +387,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
 // A to-do without DTSTART: one occurrence, ending at its DUE when it has one.
 void addUndatedTodo(const std::shared_ptr<const LXICalendarComponent>& todo,
                     const Expansion& expansion, std::vector<LXICalendarOccurrence>& out) {
-    LXICalendarValueError error;
+    LXICalendarFault error;
     LXICalendarOccurrence occurrence{todo,         std::nullopt, std::nullopt,
                                      std::nullopt, std::nullopt, std::nullopt};
     if (const auto property = todo->propertyForName(std::string("DUE"))) {
@@ -406,7 +409,7 @@ void addOccurrences(const std::shared_ptr<const LXICalendarComponent>& component
         if (component->isTodo()) addUndatedTodo(component, expansion, out);
         return;
     }
-    LXICalendarValueError error;
+    LXICalendarFault error;
     const auto start = component->startDateTime(&error);
     if (!start) {
         expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
@@ -420,8 +423,7 @@ LXText summaryOf(const LXICalendarOccurrence& occurrence) {
 }
 
 void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
-                            const LXICalendarOccurrenceWindow& window,
-                            LXICalendarOccurrenceFaults* faults,
+                            const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults,
                             std::vector<LXICalendarOccurrence>& out) {
     const auto& components = object->components();
     if (!components) return;
@@ -468,7 +470,7 @@ void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& obje
 std::vector<LXICalendarOccurrence> LXICalendarOccurrences::occurrencesOfComponent(
     const std::shared_ptr<const LXICalendarComponent>& component, const Overrides& overrides,
     const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
-    LXICalendarOccurrenceFaults* faults) {
+    LXICalendarFaults* faults) {
     std::vector<LXICalendarOccurrence> occurrences;
     if (!component) return occurrences;
     // Room for a week of a daily series at once: growing from one moves every occurrence made.
@@ -481,7 +483,7 @@ std::vector<LXICalendarOccurrence> LXICalendarOccurrences::occurrencesOfComponen
 std::vector<LXICalendarOccurrence>
 LXICalendarOccurrences::occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
                                             const LXICalendarOccurrenceWindow& window,
-                                            LXICalendarOccurrenceFaults* faults) {
+                                            LXICalendarFaults* faults) {
     std::vector<LXICalendarOccurrence> occurrences;
     if (object) addOccurrencesOfObject(object, window, faults, occurrences);
     sortOccurrences(occurrences);
@@ -491,7 +493,7 @@ LXICalendarOccurrences::occurrencesOfObject(const std::shared_ptr<const LXICalen
 std::vector<LXICalendarOccurrence>
 LXICalendarOccurrences::occurrencesOfDocument(const LXICalendar& document,
                                               const LXICalendarOccurrenceWindow& window,
-                                              LXICalendarOccurrenceFaults* faults) {
+                                              LXICalendarFaults* faults) {
     std::vector<LXICalendarOccurrence> occurrences;
     if (const auto& objects = document.objects())
         for (const auto& object : *objects)

@@ -3,6 +3,7 @@
 #include <morvik/LXICalendarRecurrence.hpp>
 
 #include "values/CivilCalendar.hpp"
+#include "values/PropertyFault.hpp"
 
 #include <algorithm>
 
@@ -99,22 +100,23 @@ void RecurrenceSet::readProperties(const LXICalendarComponent& component) {
 
 void RecurrenceSet::readRule(const std::shared_ptr<LXICalendarProperty>& property,
                              std::vector<LXICalendarRecurrenceRule>& rules) {
-    LXICalendarRecurrenceRuleFault fault;
+    LXICalendarFault fault;
     const auto rule =
         LXICalendarRecurrenceRule::ruleWithString(property->value().value_or(""), &fault);
     if (!rule) {
-        faults_.push_back({property, *property->name() + ": " + fault.reason});
+        faults_.push_back(
+            propertyFault(property, *property->name() + ": " + std::string(fault.reason)));
         return;
     }
     rules.push_back(*rule);
 }
 
 void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& property) {
-    LXICalendarValueError error;
+    LXICalendarFault error;
     if (holdsPeriods(*property)) {
         const auto periods = property->periodListValue(&error);
         if (!periods) {
-            faults_.push_back({property, "RDATE: " + std::string(error.reason)});
+            faults_.push_back(propertyFault(property, "RDATE: " + std::string(error.reason)));
             return;
         }
         for (const auto& period : *periods) {
@@ -139,7 +141,7 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
     }
     const auto values = property->dateTimeListValue(&error);
     if (!values) {
-        faults_.push_back({property, "RDATE: " + std::string(error.reason)});
+        faults_.push_back(propertyFault(property, "RDATE: " + std::string(error.reason)));
         return;
     }
     for (const auto& value : *values)
@@ -149,10 +151,10 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
 }
 
 void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& property) {
-    LXICalendarValueError error;
+    LXICalendarFault error;
     const auto values = property->dateTimeListValue(&error);
     if (!values) {
-        faults_.push_back({property, "EXDATE: " + std::string(error.reason)});
+        faults_.push_back(propertyFault(property, "EXDATE: " + std::string(error.reason)));
         return;
     }
     for (const auto& value : *values) {

@@ -38,12 +38,6 @@ struct SetInstance {
     std::optional<std::chrono::sys_seconds> periodEndInstant;
 };
 
-// A property of the set that could not be read.
-struct SetFault {
-    std::shared_ptr<const LXICalendarProperty> property;
-    std::string reason;
-};
-
 class RecurrenceSet {
 public:
     // Reads the component's RRULE, RDATE, EXDATE and EXRULE properties for a series starting
@@ -57,7 +51,8 @@ public:
     // Forgets the rules and dates: the set becomes DTSTART alone (for a component whose
     // instances cannot all be read).
     void keepStartOnly();
-    const std::vector<SetFault>& faults() const { return faults_; }
+    // The properties that could not be read, each with its fault.
+    const LXICalendarFaults& faults() const { return faults_; }
     const SeriesClock& clock() const { return clock_; }
     // The longest of the RDATE periods (0 without any).
     std::chrono::seconds longestPeriod() const;
@@ -90,7 +85,7 @@ private:
     std::vector<SetInstance> dates_;                         // RDATE, sorted by instant
     std::vector<std::chrono::sys_seconds> excludedInstants_; // EXDATE date-times, sorted
     std::vector<std::int64_t> excludedDays_;                 // EXDATE days, sorted
-    std::vector<SetFault> faults_;
+    LXICalendarFaults faults_;
 };
 
 } // namespace morvik::detail

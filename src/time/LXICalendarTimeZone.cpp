@@ -51,9 +51,9 @@ LXICalendarTimeZone::timeZoneWithName(const LXText& name) {
 }
 
 std::shared_ptr<const LXICalendarTimeZone> LXICalendarTimeZone::timeZoneWithComponent(
-    const std::shared_ptr<const LXICalendarComponent>& component, LXICalendarError* error) {
+    const std::shared_ptr<const LXICalendarComponent>& component, LXICalendarFault* fault) {
     if (!component) return nullptr;
-    auto rules = morvik::detail::VTimeZoneRules::fromComponent(*component, error);
+    auto rules = morvik::detail::VTimeZoneRules::fromComponent(*component, fault);
     if (!rules) return nullptr;
     return std::make_shared<const LXICalendarTimeZone>(
         component->propertyValueForName("TZID").value_or(""), std::move(rules));

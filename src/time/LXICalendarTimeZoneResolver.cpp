@@ -119,29 +119,25 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
     const LXICalendarComponent& component,
-    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
-    LXICalendarValueError* error) const {
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
     return instantOfValue(component.startDateTime(error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
     const LXICalendarComponent& component,
-    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
-    LXICalendarValueError* error) const {
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
     return instantOfValue(component.dueDateTime(error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
     const LXICalendarComponent& component,
-    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
-    LXICalendarValueError* error) const {
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
     return instantOfValue(component.recurrenceIDDateTime(error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     const LXICalendarComponent& component,
-    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone,
-    LXICalendarValueError* error) const {
+    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
     const auto end = component.end(error);
     if (!end) return std::nullopt;
     if (!end->duration) return instantOfDateTime(end->dateTime, floatingZone);

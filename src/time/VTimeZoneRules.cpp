@@ -4,6 +4,7 @@
 
 #include "time/ObservanceRecurrence.hpp"
 #include "values/CivilCalendar.hpp"
+#include "values/PropertyFault.hpp"
 
 #include <algorithm>
 
@@ -20,22 +21,6 @@ constexpr days calendarCycle{daysPerCycle};
 constexpr std::size_t maximumOnsetsPerRule = 20000;
 constexpr std::size_t maximumOnsets = 100000;
 constexpr local_seconds endOfYear9999{seconds{endOfLastYear}};
-
-// A fault of the component: the reason, and which observance and property it lies in.
-struct Fault {
-    std::string reason;
-    std::string observance;
-    std::string property;
-};
-
-void fill(LXICalendarError* error, const Fault& fault) {
-    if (!error) return;
-    error->domain = "Morvik";
-    error->code = -1;
-    error->userInfo = {{"Reason", fault.reason}};
-    if (!fault.observance.empty()) error->userInfo["Observance"] = fault.observance;
-    if (!fault.property.empty()) error->userInfo["Property"] = fault.property;
-}
 
 // An endless rule repeats with the calendar when its interval divides the cycle in its unit.
 bool repeatsWithTheCalendar(const LXICalendarRecurrenceRule& rule) {
@@ -84,89 +69,82 @@ local_seconds onClockBeforeChange(const LXICalendarDateTime& time, seconds offse
     return time.isUTC() ? time.localTime() + offsetFrom : time.localTime();
 }
 
-std::optional<ObservanceText> readObservance(const LXICalendarComponent& component, Fault& fault) {
+// The observance's offsets, start, RDATEs and RRULEs; absent, with the fault of the property
+// that does not read (its name first in the reason), when one does not.
+std::optional<ObservanceText> readObservance(const LXICalendarComponent& component,
+                                             LXICalendarFault& fault) {
     ObservanceText text;
     text.observance.daylight = component.isType("DAYLIGHT");
-    LXICalendarValueError valueError;
+    LXICalendarFault valueFault;
+    const auto faultOf = [&](const char* name, std::string_view reason) {
+        fault = propertyFault(component.propertyForName(name),
+                              std::string(name) + ": " + std::string(reason));
+        return std::nullopt;
+    };
     const std::pair<const char*, seconds*> offsets[] = {
         {"TZOFFSETFROM", &text.observance.offsetFrom}, {"TZOFFSETTO", &text.observance.offsetTo}};
     for (const auto& [name, field] : offsets) {
-        fault.property = name;
-        const auto offset = component.propertyUTCOffsetForName(name, &valueError);
-        if (!offset) {
-            fault.reason = std::string(valueError.reason);
-            return std::nullopt;
-        }
+        const auto offset = component.propertyUTCOffsetForName(name, &valueFault);
+        if (!offset) return faultOf(name, valueFault.reason);
         *field = offset->offset();
     }
     const auto from = text.observance.offsetFrom;
-    fault.property = "DTSTART";
-    const auto start = component.propertyDateTimeForName("DTSTART", &valueError);
-    if (!start) {
-        fault.reason = std::string(valueError.reason);
-        return std::nullopt;
-    }
+    const auto start = component.propertyDateTimeForName("DTSTART", &valueFault);
+    if (!start) return faultOf("DTSTART", valueFault.reason);
     text.start = onClockBeforeChange(*start, from);
     text.observance.name = component.propertyTextForName("TZNAME").value_or("");
     if (!component.properties()) return text;
     for (const auto& property : *component.properties()) {
         if (!property || !property->name()) continue;
-        fault.property = *property->name();
+        const auto propertyFaultOf = [&](std::string_view reason) {
+            fault = propertyFault(property, *property->name() + ": " + std::string(reason));
+            return std::nullopt;
+        };
         if (*property->name() == "RDATE") {
-            if (const auto times = property->dateTimeListValue(&valueError)) {
+            if (const auto times = property->dateTimeListValue(&valueFault)) {
                 for (const auto& time : *times)
                     text.extraStarts.push_back(onClockBeforeChange(time, from));
             } else if (const auto periods = property->periodListValue()) {
                 for (const auto& period : *periods)
                     text.extraStarts.push_back(onClockBeforeChange(period.start(), from));
             } else {
-                fault.reason = std::string(valueError.reason);
-                return std::nullopt;
+                return propertyFaultOf(valueFault.reason);
             }
         } else if (*property->name() == "RRULE") {
-            LXICalendarRecurrenceRuleFault ruleFault;
+            LXICalendarFault ruleFault;
             auto rule = LXICalendarRecurrenceRule::ruleWithString(property->value().value_or(""),
                                                                   &ruleFault);
-            if (!rule) {
-                fault.reason = ruleFault.reason;
-                return std::nullopt;
-            }
+            if (!rule) return propertyFaultOf(ruleFault.reason);
             text.rules.push_back(std::move(*rule));
         }
     }
-    fault.property.clear();
     return text;
 }
 
 } // namespace
 
 std::shared_ptr<const VTimeZoneRules>
-VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendarError* error) {
-    Fault fault;
-    if (!component.isTimezone()) {
-        fill(error, {"not a VTIMEZONE component", "", ""});
+VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendarFault* fault) {
+    const auto refused = [fault](LXICalendarFault why) {
+        if (fault) *fault = std::move(why);
         return nullptr;
-    }
-    if (component.propertyValueForName("TZID").value_or("").empty()) {
-        fill(error, {"no TZID", "", "TZID"});
-        return nullptr;
-    }
+    };
+    if (!component.isTimezone()) return refused({"not a VTIMEZONE component", 0});
+    if (component.propertyValueForName("TZID").value_or("").empty())
+        return refused(propertyFault(component.propertyForName("TZID"), "TZID: absent or empty"));
     std::vector<ObservanceText> texts;
     if (component.components())
         for (const auto& child : *component.components()) {
             if (!child || !(child->isType("STANDARD") || child->isType("DAYLIGHT"))) continue;
-            fault.observance = std::to_string(texts.size() + 1) + " " + *child->type();
-            auto text = readObservance(*child, fault);
+            LXICalendarFault observanceFault;
+            auto text = readObservance(*child, observanceFault);
             if (!text) {
-                fill(error, fault);
-                return nullptr;
+                observanceFault.component = child;
+                return refused(std::move(observanceFault));
             }
             texts.push_back(std::move(*text));
         }
-    if (texts.empty()) {
-        fill(error, {"no STANDARD or DAYLIGHT observance", "", ""});
-        return nullptr;
-    }
+    if (texts.empty()) return refused({"no STANDARD or DAYLIGHT observance", 0});
 
     // Rules with COUNT or UNTIL first: with the DTSTARTs and RDATEs, they say from when on the
     // zone follows its endless rules alone. When those repeat with the calendar, they need

@@ -13,11 +13,11 @@ namespace morvik::detail {
 
 class VTimeZoneRules final : public TimeZoneRules {
 public:
-    // The rules of the component; nullptr, with the reason in `error` when given, when it is not
+    // The rules of the component; nullptr, with the fault in `fault` when given, when it is not
     // a VTIMEZONE, has no TZID or no observance, or an observance lacks a readable DTSTART,
     // TZOFFSETFROM or TZOFFSETTO, or holds an RRULE or RDATE that does not read.
     static std::shared_ptr<const VTimeZoneRules>
-    fromComponent(const LXICalendarComponent& component, LXICalendarError* error);
+    fromComponent(const LXICalendarComponent& component, LXICalendarFault* fault);
 
     // Before the first onset, the zone keeps the first onset's TZOFFSETFROM.
     LXICalendarTimeZonePeriod periodAt(std::chrono::sys_seconds instant) const override;

@@ -20,7 +20,7 @@ constexpr local_days firstDayInRange = local_days{year{0} / January / 1};
 constexpr local_days lastDayInRange = local_days{year{9999} / December / 31};
 
 // Reads YYYYMMDD at the start of the text.
-std::optional<year_month_day> readDate(std::string_view text, LXICalendarValueError* error) {
+std::optional<year_month_day> readDate(std::string_view text, LXICalendarFault* error) {
     using morvik::detail::fixedDigits;
     const auto y = fixedDigits(text, 0, 4);
     if (y.badAt != std::string_view::npos)
@@ -39,8 +39,7 @@ std::optional<year_month_day> readDate(std::string_view text, LXICalendarValueEr
 }
 
 // Reads HHMMSS at `at`.
-std::optional<seconds> readTime(std::string_view text, std::size_t at,
-                                LXICalendarValueError* error) {
+std::optional<seconds> readTime(std::string_view text, std::size_t at, LXICalendarFault* error) {
     using morvik::detail::fixedDigits;
     const auto h = fixedDigits(text, at, 2);
     if (h.badAt != std::string_view::npos)
@@ -121,13 +120,13 @@ std::optional<LXICalendarDateTime> LXICalendarDateTime::zoned(local_seconds time
 }
 
 std::optional<LXICalendarDateTime> LXICalendarDateTime::withString(std::string_view text,
-                                                                   LXICalendarValueError* error) {
+                                                                   LXICalendarFault* error) {
     if (text.size() == dateLength) return withDateString(text, error);
     return withDateTimeString(text, error);
 }
 
-std::optional<LXICalendarDateTime>
-LXICalendarDateTime::withDateString(std::string_view text, LXICalendarValueError* error) {
+std::optional<LXICalendarDateTime> LXICalendarDateTime::withDateString(std::string_view text,
+                                                                       LXICalendarFault* error) {
     const auto day = readDate(text, error);
     if (!day) return std::nullopt;
     if (text.size() > dateLength)
@@ -136,7 +135,7 @@ LXICalendarDateTime::withDateString(std::string_view text, LXICalendarValueError
 }
 
 std::optional<LXICalendarDateTime>
-LXICalendarDateTime::withDateTimeString(std::string_view text, LXICalendarValueError* error) {
+LXICalendarDateTime::withDateTimeString(std::string_view text, LXICalendarFault* error) {
     bool utc = false;
     if (const auto local = wellFormedDateTime(text, utc))
         return LXICalendarDateTime(utc ? Form::utc : Form::floating, *local, {});

@@ -53,7 +53,7 @@ std::optional<LXICalendarDuration> LXICalendarDuration::withNominalDays(std::chr
 }
 
 std::optional<LXICalendarDuration> LXICalendarDuration::withString(std::string_view text,
-                                                                   LXICalendarValueError* error) {
+                                                                   LXICalendarFault* error) {
     using morvik::detail::unsignedNumber;
     LXICalendarDuration duration;
     std::size_t at = 0;

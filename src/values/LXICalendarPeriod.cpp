@@ -36,7 +36,7 @@ LXICalendarPeriod::withDuration(const LXICalendarDateTime& start,
 }
 
 std::optional<LXICalendarPeriod> LXICalendarPeriod::withString(std::string_view text,
-                                                               LXICalendarValueError* error) {
+                                                               LXICalendarFault* error) {
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos)
         return refuse(error, "a period needs a / between its start and its end", text.size());

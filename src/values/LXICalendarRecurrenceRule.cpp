@@ -22,10 +22,13 @@ using morvik::detail::equalsIgnoringCase;
 // The reader's position in the rule text and the first fault it met.
 class RuleReader {
 public:
-    explicit RuleReader(LXICalendarRecurrenceRuleFault* fault) : fault_(fault) {}
+    explicit RuleReader(LXICalendarFault* fault) : fault_(fault) {}
 
     bool refuse(std::string reason, std::size_t position) {
-        if (fault_) *fault_ = {std::move(reason), position};
+        if (!fault_) return false;
+        *fault_ = LXICalendarFault();
+        fault_->setReason(std::move(reason));
+        fault_->position = position;
         return false;
     }
 
@@ -121,9 +124,9 @@ public:
     // UNTIL holds a DATE or a DATE-TIME (UTC or floating): the date-time reader decides.
     bool until(std::string_view value, std::size_t position,
                std::optional<LXICalendarDateTime>& out) {
-        LXICalendarValueError error;
-        out = LXICalendarDateTime::withString(value, &error);
-        if (!out) return refuse("UNTIL: " + std::string(error.reason), position + error.position);
+        LXICalendarFault fault;
+        out = LXICalendarDateTime::withString(value, &fault);
+        if (!out) return refuse("UNTIL: " + std::string(fault.reason), position + fault.position);
         return true;
     }
 
@@ -132,7 +135,7 @@ public:
               bool& hasFrequency);
 
 private:
-    LXICalendarRecurrenceRuleFault* fault_;
+    LXICalendarFault* fault_;
 };
 
 constexpr std::array<std::string_view, 14> partNames{
@@ -207,8 +210,7 @@ void appendList(std::string& out, std::string_view name, const std::vector<std::
 } // namespace
 
 std::optional<LXICalendarRecurrenceRule>
-LXICalendarRecurrenceRule::ruleWithString(std::string_view text,
-                                          LXICalendarRecurrenceRuleFault* fault) {
+LXICalendarRecurrenceRule::ruleWithString(std::string_view text, LXICalendarFault* fault) {
     RuleReader reader(fault);
     LXICalendarRecurrenceRule rule;
     unsigned seen = 0;

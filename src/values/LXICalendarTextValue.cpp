@@ -2,7 +2,7 @@
 
 #include "values/ValueText.hpp"
 
-std::string LXICalendarTextValue::decode(std::string_view escaped, LXICalendarValueError* error) {
+std::string LXICalendarTextValue::decode(std::string_view escaped, LXICalendarFault* error) {
     return morvik::detail::decodedText(escaped, error);
 }
 
@@ -14,13 +14,13 @@ std::string LXICalendarTextValue::encode(std::string_view text) {
 }
 
 std::vector<std::string> LXICalendarTextValue::decodeList(std::string_view escaped,
-                                                          LXICalendarValueError* error) {
+                                                          LXICalendarFault* error) {
     std::vector<std::string> texts;
     if (escaped.empty()) return texts;
     std::size_t offset = 0;
     bool faultSeen = false;
     for (const std::string_view piece : morvik::detail::splitAtCommas(escaped, false)) {
-        LXICalendarValueError pieceError;
+        LXICalendarFault pieceError;
         texts.push_back(morvik::detail::decodedText(piece, &pieceError));
         if (!pieceError.reason.empty() && !faultSeen && error) {
             *error = {pieceError.reason, pieceError.position + offset};

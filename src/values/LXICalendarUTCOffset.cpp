@@ -12,7 +12,7 @@ std::optional<LXICalendarUTCOffset> LXICalendarUTCOffset::withSeconds(std::chron
 }
 
 std::optional<LXICalendarUTCOffset> LXICalendarUTCOffset::withString(std::string_view text,
-                                                                     LXICalendarValueError* error) {
+                                                                     LXICalendarFault* error) {
     using morvik::detail::fixedDigits;
     if (text.empty() || (text[0] != '+' && text[0] != '-'))
         return refuse(error, "a UTC offset begins with + or -", 0);

@@ -75,7 +75,7 @@ std::vector<std::string_view> splitAtCommas(std::string_view text, bool quotes) 
     return pieces;
 }
 
-std::string decodedText(std::string_view escaped, LXICalendarValueError* error) {
+std::string decodedText(std::string_view escaped, LXICalendarFault* error) {
     std::string out;
     out.reserve(escaped.size());
     bool faultSeen = false;

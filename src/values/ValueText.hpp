@@ -2,7 +2,7 @@
 // compared without case, refusals, and the comma splits of the list forms.
 #pragma once
 
-#include <morvik/LXICalendarValueError.hpp>
+#include <morvik/LXICalendarFault.hpp>
 
 #include "values/Numbers.hpp"
 
@@ -16,14 +16,14 @@
 namespace morvik::detail {
 
 // Records the refusal (when the caller asked for it) and gives the empty result.
-inline std::nullopt_t refuse(LXICalendarValueError* error, std::string_view reason,
+inline std::nullopt_t refuse(LXICalendarFault* error, std::string_view reason,
                              std::size_t position) {
     if (error) *error = {reason, position};
     return std::nullopt;
 }
 
 // Moves a refusal found inside a piece of a longer text to that text's offsets.
-inline void shiftError(LXICalendarValueError* error, std::size_t offset) {
+inline void shiftError(LXICalendarFault* error, std::size_t offset) {
     if (error) error->position += offset;
 }
 
@@ -69,7 +69,7 @@ std::string joinedWithCommas(const std::vector<Item>& items, Write write) {
 // Reads every comma-separated item with `read`, refusing the whole list at the first item that
 // is refused (the position then counts from the start of the list).
 template <class Item, class Read>
-std::optional<std::vector<Item>> readCommaList(std::string_view text, LXICalendarValueError* error,
+std::optional<std::vector<Item>> readCommaList(std::string_view text, LXICalendarFault* error,
                                                Read read) {
     std::vector<Item> items;
     std::size_t offset = 0;
@@ -86,7 +86,7 @@ std::optional<std::vector<Item>> readCommaList(std::string_view text, LXICalenda
 }
 
 // TEXT escapes (RFC 5545 3.3.11): \\ \; \, and \n or \N for a line break.
-std::string decodedText(std::string_view escaped, LXICalendarValueError* error);
+std::string decodedText(std::string_view escaped, LXICalendarFault* error);
 void appendEncodedText(std::string& out, std::string_view text);
 
 // Parameter values: quotes taken off, RFC 6868 ^n ^^ ^' decoded; and the reverse, quoted when

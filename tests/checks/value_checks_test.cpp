@@ -14,13 +14,13 @@ using Expected = morvik_test::ShownFinding;
 using morvik_test::shown;
 
 // The value findings of a text, read with the lines of its properties.
-LXICalendarFindings checksOf(const std::string& text) {
+LXICalendarFaults checksOf(const std::string& text) {
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults findings;
     LXICalendarPropertyLines lines;
     document.parseWithString(text, findings, lines);
-    EXPECT_TRUE(findings.empty()) << findings.front().userInfo.at("Reason");
-    LXICalendarValueChecks::appendFindings(document, findings, lines);
+    EXPECT_TRUE(findings.empty()) << findings.front().reason;
+    LXICalendarValueChecks::appendFaults(document, findings, lines);
     return findings;
 }
 
@@ -30,11 +30,11 @@ std::string calendarWith(const std::string& lines) {
 
 TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults findings;
     LXICalendarPropertyLines lines;
     ASSERT_TRUE(document.parseWithPath(valuesFixture, findings, lines));
     ASSERT_TRUE(findings.empty());
-    LXICalendarValueChecks::appendFindings(document, findings, lines);
+    LXICalendarValueChecks::appendFaults(document, findings, lines);
     const std::vector<Expected> expected = {
         {"9", "TZOFFSETTO does not read as UTC-OFFSET: -0000 is not allowed: zero is +0000, at "
               "byte 1 of the value"},
@@ -65,7 +65,7 @@ TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
     };
     EXPECT_EQ(shown(findings), expected);
     // The content line is the property's own line, unfolded.
-    EXPECT_EQ(findings[1].userInfo.at("ContentLine"),
+    EXPECT_EQ(findings[1].contentLine,
               "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20301027T030000");
 }
 
@@ -124,12 +124,12 @@ TEST(ValueChecks, ATreeWithoutLinesAndOneThatHoldsItself) {
     object->addComponent(event);
     LXICalendar document;
     document.addObject(object);
-    LXICalendarFindings findings;
-    LXICalendarValueChecks::appendFindings(document, findings);
+    LXICalendarFaults findings;
+    LXICalendarValueChecks::appendFaults(document, findings);
     EXPECT_EQ(shown(findings),
               (std::vector<Expected>{{"0", "DURATION does not read as DURATION: a letter was "
                                            "expected after the number, at the end of the value"}}));
-    EXPECT_EQ(findings.front().userInfo.at("ContentLine"), "DURATION:P1");
+    EXPECT_EQ(findings.front().contentLine, "DURATION:P1");
     event->setComponents(nullptr); // breaks the cycle, so the tree is freed
 }
 
@@ -137,7 +137,7 @@ TEST(ValueChecks, ATreeWithoutLinesAndOneThatHoldsItself) {
 // and PRODID filled into the defaults included.
 TEST(ValueChecks, TheReadingRecordsEveryPropertysLine) {
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults findings;
     LXICalendarPropertyLines lines{{nullptr, 7}};
     document.parseWithString("BEGIN:VCALENDAR\nPRODID:x\nVERSION:2.0\nBEGIN:VEVENT\n"
                              "SUMMARY:a\n b\nUID:1\nEND:VEVENT\nEND:VCALENDAR\n",

@@ -207,7 +207,7 @@ TEST(RecurrenceAgainstDateutil, GeneratedRulesGiveTheSameInstances) {
             ++skipped;
             continue;
         }
-        LXICalendarRecurrenceRuleFault fault;
+        LXICalendarFault fault;
         const auto rule = LXICalendarRecurrenceRule::ruleWithString(generated[i].rule, &fault);
         ASSERT_TRUE(rule) << generated[i].rule << ": " << fault.reason;
         const auto peer = words(text);

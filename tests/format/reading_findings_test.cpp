@@ -39,13 +39,13 @@ TEST(ReadingFindings, NamesEveryGuessOfAFixtureWithItsLine) {
         {"13", "block still open at the end of the text"},
     };
     LXICalendar fromFile, fromText, plain;
-    LXICalendarFindings fileFindings, textFindings;
+    LXICalendarFaults fileFindings, textFindings;
     ASSERT_TRUE(fromFile.parseWithPath(guesses, fileFindings));
     ASSERT_TRUE(fromText.parseWithString(bytesOf(guesses), textFindings));
     EXPECT_EQ(shown(fileFindings), expected);
     EXPECT_EQ(shown(textFindings), expected);
     // The logical line, unfolded, is the finding's content line.
-    EXPECT_EQ(fileFindings[2].userInfo.at("ContentLine"), "ORGANIZER;CN=Sixt SE");
+    EXPECT_EQ(fileFindings[2].contentLine, "ORGANIZER;CN=Sixt SE");
     // Asking for findings changes nothing in what is read.
     ASSERT_TRUE(plain.parseWithPath(guesses));
     const auto tree = morvik_test::dumpDocument(plain, morvik_test::DumpMode::Exact);
@@ -56,7 +56,7 @@ TEST(ReadingFindings, NamesEveryGuessOfAFixtureWithItsLine) {
 
 TEST(ReadingFindings, WellFormedTextHasNone) {
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults findings;
     ASSERT_TRUE(document.parseWithString(
         std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY;LANGUAGE=en:A\r\n long one\r\n"
                     "END:VEVENT\r\nEND:VCALENDAR\r\n\r\n"),
@@ -68,7 +68,7 @@ TEST(ReadingFindings, WellFormedTextHasNone) {
 // as CR LF ones.
 TEST(ReadingFindings, CountsPhysicalLines) {
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults findings;
     document.parseWithString(std::string("BEGIN:A\nX:1\n 2\n 3\nno colon\r\nEND:B\n"), findings);
     EXPECT_EQ(shown(findings), (std::vector<Expected>{
                                    {"5", "line without a colon: read with an empty value"},
@@ -81,7 +81,7 @@ TEST(ReadingFindings, CountsPhysicalLines) {
 TEST(ReadingFindings, SaysWhereUTF8BreaksAndWhyAFileIsRefused) {
     const std::string latin1 = "BEGIN:VCALENDAR\r\nSUMMARY:Caf\xE9\r\nEND:VCALENDAR\r\n";
     LXICalendar document;
-    LXICalendarFindings findings;
+    LXICalendarFaults findings;
     EXPECT_TRUE(document.parseWithString(latin1, findings));
     EXPECT_EQ(shown(findings),
               (std::vector<Expected>{{"2", "not valid UTF-8 at byte 12 of the line"}}));
@@ -109,6 +109,6 @@ TEST(ReadingFindings, SaysWhereUTF8BreaksAndWhyAFileIsRefused) {
         findings.clear();
         EXPECT_FALSE(document.parseWithPath(r.path, findings)) << r.path;
         EXPECT_EQ(shown(findings), (std::vector<Expected>{{"0", r.reason}})) << r.path;
-        EXPECT_EQ(findings.at(0).userInfo.count("ContentLine"), 0u);
+        EXPECT_FALSE(findings.at(0).contentLine);
     }
 }

@@ -294,12 +294,12 @@ TEST(PropertyDateTime, RefusesValuesOfAnotherType) {
         {"DTSTART", 0},
     };
     for (const auto& c : cases) {
-        LXICalendarValueError error;
+        LXICalendarFault error;
         EXPECT_FALSE(lineProperty(c.line)->dateTimeValue(&error)) << c.line;
         EXPECT_FALSE(error.reason.empty()) << c.line;
         EXPECT_EQ(error.position, c.position) << c.line << ": " << error.reason;
     }
-    LXICalendarValueError error;
+    LXICalendarFault error;
     EXPECT_FALSE(LXICalendarProperty().dateTimeValue(&error));
     EXPECT_EQ(error.reason, "the property has no value");
 }
@@ -338,7 +338,7 @@ TEST(PropertyDateTime, ListsShareOneValueTypeAndZone) {
     EXPECT_TRUE((*read)[1].isUTC());
     EXPECT_EQ((*read)[2].timeZoneID(), "Europe/Berlin");
 
-    LXICalendarValueError error;
+    LXICalendarFault error;
     EXPECT_FALSE(
         lineProperty("RDATE;VALUE=DATE:19970101,19970120T070000")->dateTimeListValue(&error));
     EXPECT_EQ(error.position, 17u);
@@ -371,7 +371,7 @@ TEST(PropertyDateTime, ListsShareOneValueTypeAndZone) {
 TEST(PropertyValues, DurationPeriodOffsetAndTextTravelWithTheirParameters) {
     const auto trigger = lineProperty("TRIGGER;VALUE=DURATION;RELATED=END:-PT15M");
     EXPECT_EQ(trigger->durationValue()->exactTime(), -minutes{15});
-    LXICalendarValueError error;
+    LXICalendarFault error;
     EXPECT_FALSE(lineProperty("TRIGGER;VALUE=DATE-TIME:19980101T050000Z")->durationValue(&error));
     EXPECT_EQ(error.reason, "the VALUE parameter names another type");
     trigger->setDurationValue(*LXICalendarDuration::withString("P1W"));
@@ -436,7 +436,7 @@ TEST(ComponentValues, TypedSettersFindOrAppendTheProperty) {
     EXPECT_EQ(event->propertyValueForName(std::string("EXDATE")), "20260701,20260702")
         << "a refused list leaves the existing property as it was";
 
-    LXICalendarValueError error;
+    LXICalendarFault error;
     EXPECT_FALSE(event->dueDateTime(&error));
     EXPECT_EQ(error.reason, "no property of that name");
 }
@@ -471,7 +471,7 @@ TEST(ComponentValues, EndFromDTENDDurationOrTheDefaults) {
     };
     for (const auto& c : cases) {
         const auto event = eventWith(c.lines);
-        LXICalendarValueError error;
+        LXICalendarFault error;
         const auto end = event->endDateTime(&error);
         ASSERT_EQ(end.has_value(), c.endText.has_value()) << c.lines.back() << ": " << error.reason;
         if (!end) {

@@ -36,7 +36,7 @@ LXICalendarOccurrenceWindow windowOf(const std::string& from, const std::string&
 
 std::vector<LXICalendarOccurrence> occurrencesIn(const std::string& components,
                                                  const LXICalendarOccurrenceWindow& window,
-                                                 LXICalendarOccurrenceFaults* faults = nullptr) {
+                                                 LXICalendarFaults* faults = nullptr) {
     return LXICalendarOccurrences::occurrencesOfDocument(*documentWith(components), window, faults);
 }
 
@@ -439,7 +439,7 @@ TEST(Occurrences, WhatCannotBeReadIsNamedAndLeavesDTSTARTAlone) {
     for (const auto& [properties, name] : cases) {
         SCOPED_TRACE(properties);
         const auto document = documentWith(event("DTSTART:20240101T090000Z\r\n" + properties));
-        LXICalendarOccurrenceFaults faults;
+        LXICalendarFaults faults;
         const auto found = LXICalendarOccurrences::occurrencesOfDocument(
             *document, windowOf("20240101T000000Z", "20240201T000000Z"), &faults);
         EXPECT_EQ(starts(found), std::vector<std::string>{"20240101T090000Z"});
@@ -450,7 +450,7 @@ TEST(Occurrences, WhatCannotBeReadIsNamedAndLeavesDTSTARTAlone) {
 }
 
 TEST(Occurrences, AnOverrideWhoseRecurrenceIDCannotBeReadIsListedAlone) {
-    LXICalendarOccurrenceFaults faults;
+    LXICalendarFaults faults;
     const auto found = occurrencesIn(event(weekly) + override(":the eighth", ":20240108T120000Z"),
                                      windowOf("20240108T000000Z", "20240109T000000Z"), &faults);
     EXPECT_EQ(spans(found), (std::vector<std::string>{"20240108T080000Z/20240108T090000Z",

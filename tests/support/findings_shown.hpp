@@ -21,13 +21,14 @@ inline void PrintTo(const ShownFinding& finding, std::ostream* out) {
     *out << finding.line << ": " << finding.reason;
 }
 
-// Each finding's line and reason; every finding is a createErrorAt record.
-inline std::vector<ShownFinding> shown(const LXICalendarFindings& findings) {
+// Each finding's line and reason, as the createErrorAt record each one makes.
+inline std::vector<ShownFinding> shown(const LXICalendarFaults& findings) {
     std::vector<ShownFinding> out;
     for (const auto& finding : findings) {
-        EXPECT_EQ(finding.domain, "Morvik");
-        EXPECT_EQ(finding.code, -1);
-        out.push_back({finding.userInfo.at("LineNumber"), finding.userInfo.at("Reason")});
+        const auto error = finding.error();
+        EXPECT_EQ(error.domain, "Morvik");
+        EXPECT_EQ(error.code, -1);
+        out.push_back({error.userInfo.at("LineNumber"), error.userInfo.at("Reason")});
     }
     return out;
 }

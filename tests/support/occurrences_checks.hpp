@@ -42,7 +42,7 @@ inline LXICalendarOccurrenceWindow occurrencesWindowOf(std::string_view input) {
 inline std::string occurrencesFault(std::string_view input) {
     const auto document = LXICalendar::initWithString(std::string(input));
     const auto window = occurrencesWindowOf(input);
-    LXICalendarOccurrenceFaults faults;
+    LXICalendarFaults faults;
     const auto occurrences =
         LXICalendarOccurrences::occurrencesOfDocument(*document, window, &faults);
     for (std::size_t i = 1; i < occurrences.size(); ++i) {

@@ -86,7 +86,7 @@ inline std::string recurrenceFault(std::string_view input) {
             ruleText = input.substr(newline + 1);
         }
     }
-    LXICalendarRecurrenceRuleFault fault;
+    LXICalendarFault fault;
     const auto rule = LXICalendarRecurrenceRule::ruleWithString(ruleText, &fault);
     if (!rule) {
         if (fault.reason.empty()) return "refused without a reason";

@@ -249,7 +249,7 @@ inline std::string valueReadersFault(std::string_view input) {
 // and then what the value writes reads back as the same value.
 template <class Read>
 std::string typedRoundTripFault(const std::string& what, std::string_view text, Read read) {
-    LXICalendarValueError error;
+    LXICalendarFault error;
     const auto value = read(text, &error);
     if (!value) {
         if (error.reason.empty()) return what + " refused \"" + shown(text) + "\" without a reason";
@@ -355,19 +355,19 @@ inline std::string typedPropertyFault(std::string_view input) {
 inline std::string typedValuesFault(std::string_view input) {
     const std::string faults[] = {
         typedRoundTripFault("the DATE or DATE-TIME", input,
-                            [](std::string_view text, LXICalendarValueError* error) {
+                            [](std::string_view text, LXICalendarFault* error) {
                                 return LXICalendarDateTime::withString(text, error);
                             }),
         typedRoundTripFault("the DURATION", input,
-                            [](std::string_view text, LXICalendarValueError* error) {
+                            [](std::string_view text, LXICalendarFault* error) {
                                 return LXICalendarDuration::withString(text, error);
                             }),
         typedRoundTripFault("the PERIOD", input,
-                            [](std::string_view text, LXICalendarValueError* error) {
+                            [](std::string_view text, LXICalendarFault* error) {
                                 return LXICalendarPeriod::withString(text, error);
                             }),
         typedRoundTripFault("the UTC-OFFSET", input,
-                            [](std::string_view text, LXICalendarValueError* error) {
+                            [](std::string_view text, LXICalendarFault* error) {
                                 return LXICalendarUTCOffset::withString(text, error);
                             }),
         textCodecFault(input),

@@ -157,7 +157,7 @@ TEST(Instants, DueAndRecurrenceIDAndMissingProperties) {
     const LXICalendarTimeZoneResolver resolver(nullptr);
     EXPECT_EQ(resolver.dueInstant(*todo)->instant, utc(2024y / June / 1, hours{6}, minutes{30}));
     EXPECT_EQ(resolver.recurrenceIDInstant(*todo)->instant, utc(2024y / June / 1, hours{0}));
-    LXICalendarValueError error;
+    LXICalendarFault error;
     EXPECT_FALSE(resolver.startInstant(*todo, nullptr, &error));
     EXPECT_FALSE(error.reason.empty());
     EXPECT_FALSE(resolver.startInstant(*eventWith("DTSTART:2024-06-01\r\n")));

@@ -168,16 +168,22 @@ TEST(VTimeZone, RefusesComponentsThatDoNotDefineAZoneAndSaysWhere) {
          "RRULE"},
     };
     for (const auto& c : cases) {
-        LXICalendarError error;
-        EXPECT_EQ(LXICalendarTimeZone::timeZoneWithComponent(firstTimeZone(c.text), &error),
+        LXICalendarFault fault;
+        EXPECT_EQ(LXICalendarTimeZone::timeZoneWithComponent(firstTimeZone(c.text), &fault),
                   nullptr)
             << c.what;
-        EXPECT_EQ(error.domain, "Morvik") << c.what;
-        EXPECT_FALSE(error.userInfo["Reason"].empty()) << c.what;
-        EXPECT_EQ(error.userInfo["Property"], c.property) << c.what;
+        EXPECT_EQ(fault.error().domain, "Morvik") << c.what;
+        EXPECT_FALSE(fault.reason.empty()) << c.what;
+        // A property's fault names it first; the component's own names none.
+        const auto colon = fault.reason.find(": ");
+        EXPECT_EQ(colon == std::string_view::npos ? "" : fault.reason.substr(0, colon), c.property)
+            << c.what << ": " << fault.reason;
+        if (fault.property) {
+            EXPECT_EQ(fault.property->name(), c.property) << c.what;
+        }
     }
-    LXICalendarError error;
-    EXPECT_EQ(LXICalendarTimeZone::timeZoneWithComponent(LXICalendarComponent::event(), &error),
+    LXICalendarFault fault;
+    EXPECT_EQ(LXICalendarTimeZone::timeZoneWithComponent(LXICalendarComponent::event(), &fault),
               nullptr);
     EXPECT_EQ(LXICalendarTimeZone::timeZoneWithComponent(nullptr), nullptr);
 }
@@ -233,9 +239,9 @@ TEST_P(VTimeZoneAgainstSystemZone, GivesTheSameChangesAndInstantsFrom1970To2100)
     ASSERT_NE(document->objectAtIndex(0), nullptr);
     const auto components = document->objectAtIndex(0)->timezones();
     ASSERT_EQ(components.size(), 1u);
-    LXICalendarError error;
-    const auto fromText = LXICalendarTimeZone::timeZoneWithComponent(components.front(), &error);
-    ASSERT_NE(fromText, nullptr) << error.userInfo["Reason"];
+    LXICalendarFault fault;
+    const auto fromText = LXICalendarTimeZone::timeZoneWithComponent(components.front(), &fault);
+    ASSERT_NE(fromText, nullptr) << fault.reason;
     const auto system = LXICalendarTimeZone::timeZoneWithName(name);
     ASSERT_NE(system, nullptr);
 

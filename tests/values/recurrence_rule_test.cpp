@@ -58,7 +58,7 @@ const RoundTrip roundTrips[] = {
 
 TEST(RecurrenceRuleReading, RulesAreWrittenBackInTheFixedOrder) {
     for (const auto& c : roundTrips) {
-        LXICalendarRecurrenceRuleFault fault;
+        LXICalendarFault fault;
         const auto rule = LXICalendarRecurrenceRule::ruleWithString(c.text, &fault);
         ASSERT_TRUE(rule) << c.text << ": " << fault.reason << " at " << fault.position;
         EXPECT_EQ(rule->description(), c.written ? c.written : c.text);
@@ -165,7 +165,7 @@ const Refusal refusals[] = {
 
 TEST(RecurrenceRuleReading, MalformedRulesAreRefusedWithReasonAndPosition) {
     for (const auto& c : refusals) {
-        LXICalendarRecurrenceRuleFault fault;
+        LXICalendarFault fault;
         EXPECT_FALSE(LXICalendarRecurrenceRule::ruleWithString(c.text, &fault)) << c.text;
         EXPECT_EQ(fault.reason, c.reason) << c.text;
         EXPECT_EQ(fault.position, c.position) << c.text;

@@ -26,7 +26,7 @@ TEST(TextValue, DecodesEveryEscape) {
         {"a,b;c", "a,b;c"},
     };
     for (const auto& c : cases) {
-        LXICalendarValueError error;
+        LXICalendarFault error;
         EXPECT_EQ(LXICalendarTextValue::decode(c.escaped, &error), c.text) << c.escaped;
         EXPECT_TRUE(error.reason.empty()) << c.escaped << ": " << error.reason;
     }
@@ -45,7 +45,7 @@ TEST(TextValue, KeepsAndReportsWhatIsNoEscape) {
         {"ok\\n then \\q", "ok\n then \\q", 10},
     };
     for (const auto& c : cases) {
-        LXICalendarValueError error;
+        LXICalendarFault error;
         EXPECT_EQ(LXICalendarTextValue::decode(c.escaped, &error), c.text) << c.escaped;
         EXPECT_FALSE(error.reason.empty()) << c.escaped;
         EXPECT_EQ(error.position, c.position) << c.escaped;
@@ -91,7 +91,7 @@ TEST(TextValue, ListsSplitAtUnescapedCommasOnly) {
         EXPECT_EQ(LXICalendarTextValue::decodeList(c.escaped), c.texts) << c.escaped;
         EXPECT_EQ(LXICalendarTextValue::encodeList(c.texts), c.escaped) << c.escaped;
     }
-    LXICalendarValueError error;
+    LXICalendarFault error;
     LXICalendarTextValue::decodeList("ok,bad\\q", &error);
     EXPECT_EQ(error.position, 6u);
 }

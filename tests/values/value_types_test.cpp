@@ -23,7 +23,7 @@ struct Refusal {
 // Reads each text with `read` and checks it is refused at that position for that reason.
 template <class Read> void expectRefusals(const std::vector<Refusal>& cases, Read read) {
     for (const auto& c : cases) {
-        LXICalendarValueError error;
+        LXICalendarFault error;
         EXPECT_FALSE(read(c.text, &error)) << c.text;
         EXPECT_EQ(error.position, c.position) << c.text << ": " << error.reason;
         EXPECT_NE(error.reason.find(c.reasonWord), std::string_view::npos)
@@ -83,7 +83,7 @@ TEST(DateTimeValue, RefusesWithReasonAndPosition) {
             {"19970714T133000ZZ", 16, "Z"},
             {"199707141", 8, "T"},
         },
-        [](std::string_view text, LXICalendarValueError* error) {
+        [](std::string_view text, LXICalendarFault* error) {
             return LXICalendarDateTime::withString(text, error).has_value();
         });
 }
@@ -120,7 +120,7 @@ TEST(DateTimeValue, ReadsExactlyTheDaysAndTimesThatExist) {
 }
 
 TEST(DateTimeValue, DateAndDateTimeReadersTakeOnlyTheirForm) {
-    LXICalendarValueError error;
+    LXICalendarFault error;
     EXPECT_FALSE(LXICalendarDateTime::withDateString("19970714T133000", &error));
     EXPECT_EQ(error.position, 8u);
     EXPECT_FALSE(LXICalendarDateTime::withDateTimeString("19970714", &error));
@@ -208,7 +208,7 @@ TEST(DurationValue, RefusesWithReasonAndPosition) {
             {"P99999999999999999999D", 1, "too large"},
             {"P9999999999999999W", 0, "too long"},
         },
-        [](std::string_view text, LXICalendarValueError* error) {
+        [](std::string_view text, LXICalendarFault* error) {
             return LXICalendarDuration::withString(text, error).has_value();
         });
 }
@@ -281,7 +281,7 @@ TEST(PeriodValue, RefusesWithReasonAndPosition) {
             {"19970101T180000Z/PT", 19, "after T"},
             {"19970101T250000Z/PT1H", 9, "hour"},
         },
-        [](std::string_view text, LXICalendarValueError* error) {
+        [](std::string_view text, LXICalendarFault* error) {
             return LXICalendarPeriod::withString(text, error).has_value();
         });
     // Times of different forms are not compared: a local end may lie before a UTC start.
@@ -339,7 +339,7 @@ TEST(UTCOffsetValue, RefusesWithReasonAndPosition) {
             {"+0100000", 7, "ends"},
             {"+01:00", 3, "digit"},
         },
-        [](std::string_view text, LXICalendarValueError* error) {
+        [](std::string_view text, LXICalendarFault* error) {
             return LXICalendarUTCOffset::withString(text, error).has_value();
         });
     EXPECT_FALSE(LXICalendarUTCOffset::withSeconds(hours{24}));
