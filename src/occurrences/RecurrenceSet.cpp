@@ -47,20 +47,6 @@ template <class T> bool containsSorted(const std::vector<T>& values, const T& va
 
 } // namespace
 
-sys_seconds SeriesClock::instantOf(local_seconds local) const {
-    return zone ? zone->instantOfLocalTime(local) : sys_seconds{local.time_since_epoch()};
-}
-
-local_seconds SeriesClock::localOf(sys_seconds instant) const {
-    return zone ? zone->localTimeOfInstant(instant) : local_seconds{instant.time_since_epoch()};
-}
-
-SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
-                            const LXICalendarTimeZoneResolver& resolver,
-                            const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) {
-    return {resolver.zoneOfDateTime(dateTime, floatingZone).first};
-}
-
 RecurrenceSet::RecurrenceSet(const LXICalendarComponent& component,
                              const LXICalendarDateTime& start,
                              const LXICalendarTimeZoneResolver& resolver,

@@ -6,6 +6,8 @@
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
+#include "occurrences/SeriesClock.hpp"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,20 +16,6 @@
 #include <vector>
 
 namespace morvik::detail {
-
-// How the wall-clock times of a series become instants and back: in its zone, or in UTC when
-// it has none.
-struct SeriesClock {
-    std::shared_ptr<const LXICalendarTimeZone> zone;
-
-    std::chrono::sys_seconds instantOf(std::chrono::local_seconds local) const;
-    std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const;
-};
-
-// The clock of a date-time's zone (see LXICalendarTimeZoneResolver::zoneOfDateTime).
-SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
-                            const LXICalendarTimeZoneResolver& resolver,
-                            const std::shared_ptr<const LXICalendarTimeZone>& floatingZone);
 
 // One instance of the set: its start as written (or made by the rule) and as an instant, and
 // for an RDATE PERIOD its own end.

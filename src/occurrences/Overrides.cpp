@@ -1,0 +1,85 @@
+#include "occurrences/Overrides.hpp"
+
+#include "occurrences/TimeRange.hpp"
+
+#include <map>
+
+namespace morvik::detail {
+
+namespace {
+
+bool isThisAndFuture(const LXICalendarComponent& component) {
+    const auto property = component.propertyForName(std::string("RECURRENCE-ID"));
+    const auto range = property ? property->parameterValueForName(std::string("RANGE")) : LXText();
+    return range && *range == "THISANDFUTURE";
+}
+
+} // namespace
+
+std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComponent>& component,
+                                     const Expansion& expansion, bool& standsAlone) {
+    standsAlone = false;
+    LXICalendarFault error;
+    const auto recurrenceID = component->recurrenceIDDateTime(&error);
+    if (!recurrenceID) {
+        expansion.fault(component, component->propertyForName(std::string("RECURRENCE-ID")),
+                        "RECURRENCE-ID: " + std::string(error.reason));
+        standsAlone = true;
+        return std::nullopt;
+    }
+    Override read{component,
+                  *recurrenceID,
+                  expansion.instantOf(*recurrenceID),
+                  isThisAndFuture(*component),
+                  std::nullopt,
+                  {},
+                  static_cast<std::int64_t>(component->sequenceNumber())};
+    if (component->hasPropertyForName(std::string("DTSTART"))) {
+        read.start = component->startDateTime(&error);
+        if (!read.start) {
+            expansion.fault(component, component->propertyForName(std::string("DTSTART")),
+                            "DTSTART: " + std::string(error.reason));
+            return std::nullopt;
+        }
+    } else {
+        read.start = recurrenceID;
+    }
+    read.length = lengthOf(component, *read.start, expansion);
+    return read;
+}
+
+std::vector<Override> readOverrides(const Overrides& components, const LXText& uid,
+                                    const Expansion& expansion, Overrides& alone) {
+    std::map<std::chrono::sys_seconds, Override> byInstant;
+    for (const auto& component : components) {
+        if (!component->hasPropertyForName(std::string("RECURRENCE-ID")) || component->UID() != uid)
+            continue;
+        bool standsAlone = false;
+        auto read = readOverride(component, expansion, standsAlone);
+        if (standsAlone) alone.push_back(component);
+        if (!read) continue;
+        const auto found = byInstant.find(read->recurrenceInstant);
+        if (found == byInstant.end())
+            byInstant.emplace(read->recurrenceInstant, std::move(*read));
+        else if (read->sequence >= found->second.sequence)
+            found->second = std::move(*read);
+    }
+    std::vector<Override> overrides;
+    for (auto& [instant, read] : byInstant)
+        overrides.push_back(std::move(read));
+    return overrides;
+}
+
+std::optional<LXICalendarOccurrence> occurrenceOfOverride(const Override& read,
+                                                          const Expansion& expansion) {
+    LXICalendarOccurrence occurrence{read.component, read.start,   std::nullopt,
+                                     std::nullopt,   std::nullopt, read.recurrenceID};
+    const auto clock = expansion.clockOf(*read.start);
+    occurrence.startInstant = clock.instantOf(read.start->localTime());
+    occurrence.endInstant = endInstantOf(*read.start, clock, read.length);
+    if (!inWindow(occurrence, read.length, expansion.window)) return std::nullopt;
+    setEndValue(occurrence, clock, read.length);
+    return occurrence;
+}
+
+} // namespace morvik::detail

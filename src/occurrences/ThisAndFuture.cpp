@@ -1,0 +1,34 @@
+#include "occurrences/ThisAndFuture.hpp"
+
+#include "values/CivilCalendar.hpp"
+
+namespace morvik::detail {
+
+std::optional<LXICalendarDateTime> carriedStart(const Override& read, const SetInstance& instance,
+                                                const Expansion& expansion) {
+    const auto& start = *read.start;
+    const bool sameClock = start.form() == read.recurrenceID.form() &&
+                           start.timeZoneID() == read.recurrenceID.timeZoneID() &&
+                           instance.start.form() == start.form() &&
+                           instance.start.timeZoneID() == start.timeZoneID();
+    if (sameClock)
+        return LXICalendarDateTime::withForm(
+            start.form(),
+            instance.start.localTime() + (start.localTime() - read.recurrenceID.localTime()),
+            start.timeZoneID());
+    const auto moved = instance.instant + (expansion.instantOf(start) - read.recurrenceInstant);
+    return LXICalendarDateTime::withForm(start.form(), expansion.clockOf(start).localOf(moved),
+                                         start.timeZoneID());
+}
+
+std::vector<Segment> segmentsOf(const std::vector<Override>& overrides) {
+    std::vector<Segment> segments{{farPast, farFuture, nullptr}};
+    for (const auto& read : overrides) {
+        if (!read.thisAndFuture) continue;
+        segments.back().upTo = read.recurrenceInstant;
+        segments.push_back({read.recurrenceInstant, farFuture, &read});
+    }
+    return segments;
+}
+
+} // namespace morvik::detail
