@@ -116,6 +116,14 @@ const LXText& absentName() {
     return sharedNames.absent.object;
 }
 
+namespace {
+// Apart from the lookup, so that the lookup of a well-known name, nearly every name read, does
+// not pay for setting up the string.
+[[gnu::noinline]] void setOwnNameAsRead(const LXText*& own, std::string_view name) {
+    setOwnName(own, std::string(name));
+}
+} // namespace
+
 void setNameAsRead(LXICalendarValue& value, std::string_view name) {
     const LXText*& own = StorageAccess::name(value);
     if (isSharedName(own))
@@ -123,7 +131,7 @@ void setNameAsRead(LXICalendarValue& value, std::string_view name) {
             own = shared;
             return;
         }
-    setOwnName(own, std::string(name));
+    setOwnNameAsRead(own, name);
 }
 
 } // namespace morvik::detail
