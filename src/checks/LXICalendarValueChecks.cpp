@@ -3,6 +3,7 @@
 #include <morvik/LXICalendarValueChecks.hpp>
 
 #include "format/DocumentReader.hpp"
+#include "model/ComponentTime.hpp"
 #include "values/ValueText.hpp"
 
 #include <array>
@@ -194,7 +195,7 @@ private:
     void checkUntils(const LXICalendarComponent& component, const Untils& untils,
                      bool isObservance) {
         if (untils.empty()) return;
-        const auto start = component.startDateTime();
+        const auto start = morvik::detail::startOf(component, nullptr);
         if (!start) return;
         for (const auto& [property, until] : untils)
             if (const auto fault = untilFault(until, *start, isObservance))

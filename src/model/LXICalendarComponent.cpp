@@ -2,7 +2,7 @@
 #include <morvik/LXICalendarDate.hpp>
 
 #include "model/BlockWriter.hpp"
-#include "model/ComponentLength.hpp"
+#include "model/ComponentTime.hpp"
 #include "model/Lists.hpp"
 #include "platform/Files.hpp"
 #include "values/Numbers.hpp"
@@ -493,12 +493,12 @@ void LXICalendarComponent::setPropertyTextList(const std::vector<std::string>& t
 
 std::optional<LXICalendarDateTime>
 LXICalendarComponent::startDateTime(LXICalendarFault* error) const {
-    return propertyDateTimeForName(std::string("DTSTART"), error);
+    return startOf(*this, error);
 }
 
 std::optional<LXICalendarDateTime>
 LXICalendarComponent::dueDateTime(LXICalendarFault* error) const {
-    return propertyDateTimeForName(std::string("DUE"), error);
+    return dueOf(*this, error);
 }
 
 std::optional<LXICalendarDateTime>
@@ -507,32 +507,12 @@ LXICalendarComponent::recurrenceIDDateTime(LXICalendarFault* error) const {
 }
 
 std::optional<LXICalendarEnd> LXICalendarComponent::end(LXICalendarFault* error) const {
-    if (hasPropertyForName(std::string("DTEND"))) {
-        const auto end = propertyDateTimeForName(std::string("DTEND"), error);
-        if (!end) return std::nullopt;
-        return LXICalendarEnd{*end, std::nullopt};
-    }
-    const auto start = startDateTime(error);
-    if (!start) return std::nullopt;
-    const auto duration = morvik::detail::durationAfterStart(*this, *start, error);
-    if (!duration) return std::nullopt;
-    return LXICalendarEnd{*start, *duration};
+    return endOf(*this, error);
 }
 
 std::optional<LXICalendarDateTime>
 LXICalendarComponent::endDateTime(LXICalendarFault* error) const {
-    const auto end = this->end(error);
+    const auto end = endOf(*this, error);
     if (!end) return std::nullopt;
-    if (!end->duration) return end->dateTime;
-    const LXICalendarDateTime& start = end->dateTime;
-    const LXICalendarDuration& duration = *end->duration;
-    const bool exact = duration.exactTime().count() != 0;
-    if (start.isDate() && exact)
-        return refuse(error, "a date start takes a duration of whole days or weeks", 0);
-    if (start.isZoned() && exact)
-        return refuse(error, "the end of a zoned start after exact time needs its time zone", 0);
-    const auto moved = LXICalendarDateTime::withForm(
-        start.form(), duration.addedTo(start.localTime()), start.timeZoneID());
-    if (!moved) return refuse(error, "the end lies outside the years 0000 to 9999", 0);
-    return moved;
+    return endValueOf(*end, error);
 }

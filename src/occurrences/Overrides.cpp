@@ -1,5 +1,6 @@
 #include "occurrences/Overrides.hpp"
 
+#include "model/ComponentTime.hpp"
 #include "occurrences/TimeRange.hpp"
 
 #include <map>
@@ -35,7 +36,7 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
                   {},
                   static_cast<std::int64_t>(component->sequenceNumber())};
     if (component->hasPropertyForName(std::string("DTSTART"))) {
-        read.start = component->startDateTime(&error);
+        read.start = startOf(*component, &error);
         if (!read.start) {
             expansion.fault(component, component->propertyForName(std::string("DTSTART")),
                             "DTSTART: " + std::string(error.reason));

@@ -1,5 +1,6 @@
 #include "occurrences/SeriesExpansion.hpp"
 
+#include "model/ComponentTime.hpp"
 #include "occurrences/RecurrenceSet.hpp"
 #include "occurrences/ThisAndFuture.hpp"
 #include "occurrences/TimeRange.hpp"
@@ -121,7 +122,7 @@ void addOccurrences(const std::shared_ptr<const LXICalendarComponent>& component
         return;
     }
     LXICalendarFault error;
-    const auto start = component->startDateTime(&error);
+    const auto start = startOf(*component, &error);
     if (!start) {
         expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
         return;

@@ -1,12 +1,13 @@
 #include "occurrences/TimeRange.hpp"
 
+#include "model/ComponentTime.hpp"
 namespace morvik::detail {
 
 using std::chrono::sys_seconds;
 
 bool undatedTodoInWindow(const LXICalendarComponent& todo, const Expansion& expansion) {
     const auto from = expansion.window.from, to = expansion.window.to;
-    if (const auto due = todo.dueDateTime()) {
+    if (const auto due = dueOf(todo, nullptr)) {
         const auto instant = expansion.instantOf(*due);
         return from < instant && to >= instant;
     }

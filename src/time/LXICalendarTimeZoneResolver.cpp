@@ -1,5 +1,6 @@
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
+#include "model/ComponentTime.hpp"
 #include "time/WindowsZones.hpp"
 
 #include <string_view>
@@ -120,13 +121,13 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    return instantOfValue(component.startDateTime(error), floatingZone);
+    return instantOfValue(morvik::detail::startOf(component, error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    return instantOfValue(component.dueDateTime(error), floatingZone);
+    return instantOfValue(morvik::detail::dueOf(component, error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
@@ -138,7 +139,7 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInsta
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    const auto end = component.end(error);
+    const auto end = morvik::detail::endOf(component, error);
     if (!end) return std::nullopt;
     if (!end->duration) return instantOfDateTime(end->dateTime, floatingZone);
     const auto [zone, basis] = zoneOfDateTime(end->dateTime, floatingZone);
