@@ -549,6 +549,158 @@ Outcome typedValues(const fs::path& folder, double scale) {
     return outcome;
 }
 
+// A VTIMEZONE of European changes written as three observances of each kind, each changing
+// every third year: the rules do not repeat with the 400-year calendar, which a zone built
+// ahead of use had to expand up to year 9999.
+std::string everyThirdYearZone(const std::string& tzid) {
+    std::string text = "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\n";
+    for (int first = 1971; first < 1974; ++first) {
+        const auto year = std::to_string(first);
+        text += "BEGIN:DAYLIGHT\r\nDTSTART:" + year +
+                "0328T020000\r\nRRULE:FREQ=YEARLY;INTERVAL=3;BYMONTH=3;BYDAY=-1SU\r\n"
+                "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\nEND:DAYLIGHT\r\n"
+                "BEGIN:STANDARD\r\nDTSTART:" +
+                year +
+                "1024T030000\r\nRRULE:FREQ=YEARLY;INTERVAL=3;BYMONTH=10;BYDAY=-1SU\r\n"
+                "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\nEND:STANDARD\r\n";
+    }
+    return text + "END:VTIMEZONE\r\n";
+}
+
+// The start instants of the only object's events, through one resolver as the event listing
+// reads them; the time is the read's.
+std::vector<std::optional<LXICalendarInstant>> startInstants(const LXICalendar& document,
+                                                             Outcome& outcome) {
+    std::vector<std::optional<LXICalendarInstant>> instants;
+    if (document.objects()->size() != 1) return instants;
+    const auto start = Clock::now();
+    const auto& object = document.objects()->front();
+    const LXICalendarTimeZoneResolver resolver(object);
+    for (const auto& component : *object->components())
+        if (component->isEvent()) instants.push_back(resolver.startInstant(*component));
+    outcome.readSeconds += secondsSince(start);
+    return instants;
+}
+
+constexpr std::chrono::sys_seconds july2024Noon{
+    std::chrono::sys_days{std::chrono::year{2024} / 7 / 1} + std::chrono::hours{12}};
+
+// Two events whose TZIDs are 600 KB of "/a" parts, one ending in Europe/Berlin and one in
+// nothing a zone is named: the first resolves to Europe/Berlin, the second to nothing, each in
+// time linear in its length.
+Outcome vendorPrefixedTZID(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto parts = static_cast<std::uint64_t>(3e5 * scale);
+    const fs::path input = folder / "vendor-tzid.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART;TZID=";
+        file.repeat("/a", parts);
+        file << "/Europe/Berlin:20240701T140000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:2\r\n"
+                "DTSTART;TZID=";
+        file.repeat("/a", parts);
+        file << "/Nowhere:20240701T120000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "vendor-tzid.out.ics", outcome);
+    const auto instants = startInstants(*result.document, outcome);
+    using Basis = LXICalendarInstantBasis;
+    if (!result.parsed || !result.written || instants.size() != 2 || !instants[0] || !instants[1])
+        outcome.fault = "not read as two events with a start";
+    else if (instants[0]->basis != Basis::zoned || instants[0]->instant != july2024Noon)
+        outcome.fault = "the prefixed Europe/Berlin did not resolve to it";
+    else if (instants[1]->basis != Basis::unresolvedZone || instants[1]->instant != july2024Noon)
+        outcome.fault = "the prefixed garbage resolved to a zone";
+    return outcome;
+}
+
+// Distinct VTIMEZONEs each used by one event at 14:00 on 1 July 2024, which is noon UTC in
+// every one of them.
+Outcome distinctZones(const fs::path& folder, double scale, std::uint64_t fullCount,
+                      const std::string& name) {
+    Outcome outcome;
+    const auto zones = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(fullCount * scale));
+    const fs::path input = folder / (name + ".ics");
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\n";
+        for (std::uint64_t zone = 0; zone < zones; ++zone)
+            file << everyThirdYearZone("Zone " + std::to_string(zone));
+        for (std::uint64_t zone = 0; zone < zones; ++zone)
+            file << "BEGIN:VEVENT\r\nUID:" << std::to_string(zone) << "\r\nDTSTART;TZID=Zone "
+                 << std::to_string(zone) << ":20240701T140000\r\nEND:VEVENT\r\n";
+        file << "END:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / (name + ".out.ics"), outcome);
+    const auto instants = startInstants(*result.document, outcome);
+    if (!result.parsed || !result.written || instants.size() != zones) {
+        outcome.fault = expectSize("events with a start", zones, instants.size());
+        return outcome;
+    }
+    for (std::uint64_t zone = 0; zone < zones; ++zone)
+        if (!instants[zone] || instants[zone]->basis != LXICalendarInstantBasis::zoned ||
+            instants[zone]->instant != july2024Noon) {
+            outcome.fault = "the event in Zone " + std::to_string(zone) + " is not at noon UTC";
+            break;
+        }
+    return outcome;
+}
+
+Outcome zones1024(const fs::path& folder, double scale) {
+    return distinctZones(folder, scale, 1024, "zones-1024");
+}
+
+Outcome zones4097(const fs::path& folder, double scale) {
+    return distinctZones(folder, scale, 4097, "zones-4097");
+}
+
+// 4,097 VTIMEZONEs, the first 4,096 each used by an event, then a daily series of 2,000 days in
+// the last one with 1,000 EXDATEs in it: 1,000 occurrences are left, and the zone the EXDATEs
+// name is built once, not once for each.
+Outcome exdatesInALateZone(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto zones = std::max<std::uint64_t>(2, static_cast<std::uint64_t>(4097 * scale));
+    const std::string late = "Zone " + std::to_string(zones - 1);
+    const fs::path input = folder / "exdates-late-zone.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\n";
+        for (std::uint64_t zone = 0; zone < zones; ++zone)
+            file << everyThirdYearZone("Zone " + std::to_string(zone));
+        for (std::uint64_t zone = 0; zone + 1 < zones; ++zone)
+            file << "BEGIN:VEVENT\r\nUID:" << std::to_string(zone) << "\r\nDTSTART;TZID=Zone "
+                 << std::to_string(zone) << ":20240701T140000\r\nEND:VEVENT\r\n";
+        file << "BEGIN:VEVENT\r\nUID:series\r\nDTSTART;TZID=" << late
+             << ":20240101T140000\r\nRRULE:FREQ=DAILY;COUNT=2000\r\n";
+        for (int day = 0; day < 1000; ++day) {
+            const auto date =
+                std::chrono::year_month_day{std::chrono::sys_days{std::chrono::year{2024} / 1 / 1} +
+                                            std::chrono::days{2 * day}};
+            char text[16];
+            std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(date.year()),
+                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+            file << "EXDATE;TZID=" << late << ":" << text << "T140000\r\n";
+        }
+        file << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "exdates-late-zone.out.ics", outcome);
+    if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
+        outcome.fault = "not read as one calendar object";
+        return outcome;
+    }
+    const auto start = Clock::now();
+    using namespace std::chrono;
+    const LXICalendarOccurrenceWindow window{sys_days{year{2024} / 1 / 1},
+                                             sys_days{year{2030} / 1 / 1}, nullptr};
+    const auto occurrences =
+        LXICalendarOccurrences::occurrencesOfObject(result.document->objects()->front(), window);
+    outcome.readSeconds += secondsSince(start);
+    const auto series = std::count_if(occurrences.begin(), occurrences.end(),
+                                      [](const auto& o) { return o.component->UID() == "series"; });
+    outcome.fault =
+        expectSize("occurrences of the series", 1000, static_cast<std::uint64_t>(series));
+    return outcome;
+}
+
 const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
     {"continuation-lines", continuationLines},
     {"empty-lines-in-event", emptyLinesInEvent},
@@ -559,6 +711,10 @@ const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cas
     {"changing-file", changingFile},
     {"special-paths", specialPaths},
     {"typed-values", typedValues},
+    {"vendor-tzid", vendorPrefixedTZID},
+    {"zones-1024", zones1024},
+    {"zones-4097", zones4097},
+    {"exdates-late-zone", exdatesInALateZone},
 };
 
 int usage() {
