@@ -1,6 +1,7 @@
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
 #include "model/ComponentTime.hpp"
+#include "time/SystemTimeZones.hpp"
 #include "time/WindowsZones.hpp"
 
 #include <string_view>
@@ -21,12 +22,18 @@ std::shared_ptr<const LXICalendarTimeZone> systemZone(std::string_view name) {
     return LXICalendarTimeZone::timeZoneWithName(std::string(name));
 }
 
-// "/mozilla.org/20050126_1/Europe/Berlin": the tails after each "/", longest first.
+// "/mozilla.org/20050126_1/Europe/Berlin": the longest tail after a "/" that names a system
+// zone. A tail of more parts than any zone name has cannot be one, so only the tails after the
+// last few slashes are looked up: the work is linear in the TZID however many slashes it holds.
 std::shared_ptr<const LXICalendarTimeZone> zoneOfVendorPrefixedName(std::string_view tzid) {
     if (tzid.empty() || tzid.front() != '/') return nullptr;
-    for (std::size_t slash = 0; slash != std::string_view::npos;
-         slash = tzid.find('/', slash + 1)) {
-        const auto tail = tzid.substr(slash + 1);
+    const std::size_t parts = morvik::detail::mostSystemZoneNameParts();
+    // Where the longest tail of at most `parts` parts starts, just after a slash.
+    std::size_t start = tzid.size();
+    for (std::size_t found = 0; found < parts && start > 0; ++found)
+        start = tzid.rfind('/', start - 1);
+    for (; start < tzid.size(); start = tzid.find('/', start + 1)) {
+        const auto tail = tzid.substr(start + 1);
         if (tail.empty()) break;
         if (auto zone = systemZone(tail)) return zone;
     }

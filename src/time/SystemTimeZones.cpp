@@ -30,6 +30,15 @@ const date::tzdb* database() {
     return loaded;
 }
 
+// date/tz keeps the database's zones sorted by name; it throws for a name it does not hold,
+// which is too slow to meet for every made-up name, so names are looked up here first.
+bool holdsZoneNamed(const date::tzdb& db, std::string_view name) {
+    const auto found = std::lower_bound(
+        db.zones.begin(), db.zones.end(), name,
+        [](const date::time_zone& zone, std::string_view wanted) { return zone.name() < wanted; });
+    return found != db.zones.end() && found->name() == name;
+}
+
 LXICalendarTimeZonePeriod periodOf(const date::sys_info& info) {
     LXICalendarTimeZonePeriod period;
     period.begin = info.begin <= farPast ? sys_seconds::min() : info.begin;
@@ -66,7 +75,7 @@ private:
 
 std::shared_ptr<const TimeZoneRules> systemZoneRules(std::string_view name) {
     const auto* db = database();
-    if (!db) return nullptr;
+    if (!db || !holdsZoneNamed(*db, name)) return nullptr;
     try {
         const auto* zone = date::locate_zone(name);
         std::optional<PosixTimeZoneRule> footer;
@@ -78,6 +87,20 @@ std::shared_ptr<const TimeZoneRules> systemZoneRules(std::string_view name) {
     } catch (...) {
         return nullptr;
     }
+}
+
+std::size_t mostSystemZoneNameParts() {
+    static const std::size_t parts = [] {
+        std::size_t most = 0;
+        if (const auto* db = database())
+            for (const auto& zone : db->zones) {
+                const auto name = zone.name();
+                most = std::max<std::size_t>(
+                    most, static_cast<std::size_t>(std::count(name.begin(), name.end(), '/')) + 1);
+            }
+        return most;
+    }();
+    return parts;
 }
 
 std::vector<std::string> systemZoneNames() {

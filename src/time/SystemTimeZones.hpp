@@ -11,8 +11,11 @@
 namespace morvik::detail {
 
 // The rules of the zone or alias of that name; nullptr when the database has none or cannot be
-// read.
+// read. A name the database does not hold costs a search of its names, no more.
 std::shared_ptr<const TimeZoneRules> systemZoneRules(std::string_view name);
+// The most "/"-separated parts any name of the database has (3, as in
+// America/Argentina/Buenos_Aires); 0 when it cannot be read.
+std::size_t mostSystemZoneNameParts();
 // Zone and alias names, sorted; empty when the database cannot be read.
 std::vector<std::string> systemZoneNames();
 

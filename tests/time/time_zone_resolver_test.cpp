@@ -69,6 +69,37 @@ TEST(TimeZoneResolver, LeavesEverythingElseUnresolved) {
     }
 }
 
+// A prefix of many parts is looked past: only the tails short enough to be zone names are
+// tried, the longest first, which must still find a name of three parts.
+TEST(TimeZoneResolver, FindsTheZoneAfterAPrefixOfManySlashes) {
+    std::string prefix;
+    for (int part = 0; part < 20000; ++part)
+        prefix += "/" + std::to_string(part % 7);
+    const struct {
+        std::string tzid;
+        const char* zone; // nullptr: unresolved
+    } cases[] = {
+        {prefix + "/Europe/Berlin", "Europe/Berlin"},
+        {prefix + "/America/Argentina/Buenos_Aires", "America/Argentina/Buenos_Aires"},
+        {prefix + "//America/New_York", "America/New_York"},
+        {prefix + "/Europe/Berlin/", nullptr},
+        {prefix + "/Nowhere", nullptr},
+        {prefix, nullptr},
+    };
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    for (const auto& c : cases) {
+        const auto resolution = resolver.resolve(c.tzid);
+        const auto tail = c.tzid.substr(prefix.size());
+        if (!c.zone) {
+            EXPECT_EQ(resolution.zone, nullptr) << tail;
+            continue;
+        }
+        EXPECT_EQ(resolution.source, Source::vendorPrefix) << tail;
+        ASSERT_NE(resolution.zone, nullptr) << tail;
+        EXPECT_EQ(resolution.zone->name(), c.zone) << tail;
+    }
+}
+
 TEST(TimeZoneResolver, GivesTheSameZoneOnEveryCall) {
     const LXICalendarTimeZoneResolver resolver(nullptr);
     const auto first = resolver.timeZoneForTZID(std::string("Romance Standard Time"));
