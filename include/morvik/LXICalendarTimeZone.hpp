@@ -10,7 +10,7 @@ class LXICalendarComponent;
 
 namespace morvik::detail {
 class TimeZoneRules;
-class TransitionTable;
+class DeferredTransitionTable;
 } // namespace morvik::detail
 
 // A stretch of time with one offset. The first period of a zone begins at sys_seconds::min(),
@@ -32,8 +32,11 @@ enum class LXICalendarLocalTimeKind {
 
 class LXICalendarTimeZone {
 public:
+    // A zone answers the years most calendars use from a quick table of its changes, which it
+    // makes after answering `questionsBeforeQuickTable` questions from its rules (0: at once).
     LXICalendarTimeZone(std::string name,
-                        std::shared_ptr<const morvik::detail::TimeZoneRules> rules);
+                        std::shared_ptr<const morvik::detail::TimeZoneRules> rules,
+                        unsigned questionsBeforeQuickTable = 0);
 
     // The zone of the system's database (/usr/share/zoneinfo) with that name or alias
     // ("Europe/Berlin", "US/Eastern", "UTC"); nullptr when the database has no such zone or is
@@ -77,5 +80,5 @@ private:
     std::string name_;
     std::shared_ptr<const morvik::detail::TimeZoneRules> rules_;
     // The offsets of the years most calendars use, for quick answers.
-    std::shared_ptr<const morvik::detail::TransitionTable> table_;
+    std::shared_ptr<const morvik::detail::DeferredTransitionTable> table_;
 };

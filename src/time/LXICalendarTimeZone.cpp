@@ -22,18 +22,35 @@ constexpr sys_seconds tableTo{sys_days{year{2150} / January / 1}};
 constexpr seconds localSearchMargin = hours{48};
 // Bounds the walk for zones with absurdly many changes in a few days.
 constexpr int maximumPeriodsWalked = 64;
+// A VTIMEZONE is often read for one or two times: its quick table, which expands its rules over
+// the table's whole span, waits until it has answered this many questions without it.
+constexpr unsigned questionsBeforeVTimeZoneTable = 64;
 
 sys_seconds heldInRange(sys_seconds instant) {
     return std::clamp(instant, morvik::detail::farPast, morvik::detail::farFuture);
 }
 
+// An instant whose offset shows the wall-clock time, found from the offset the time would have
+// read as UTC; for zones with too many changes around the time to walk them all.
+std::optional<sys_seconds> instantShowing(const morvik::detail::TimeZoneRules& rules,
+                                          sys_seconds wall) {
+    auto offset = rules.periodAt(wall).offset;
+    for (int tries = 0; tries < 4; ++tries) {
+        const auto shown = rules.periodAt(wall - offset).offset;
+        if (shown == offset) return wall - offset;
+        offset = shown;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 LXICalendarTimeZone::LXICalendarTimeZone(std::string name,
-                                         std::shared_ptr<const morvik::detail::TimeZoneRules> rules)
+                                         std::shared_ptr<const morvik::detail::TimeZoneRules> rules,
+                                         unsigned questionsBeforeQuickTable)
     : name_(std::move(name)), rules_(std::move(rules)),
-      table_(std::make_shared<const morvik::detail::TransitionTable>(*rules_, tableFrom, tableTo)) {
-}
+      table_(std::make_shared<const morvik::detail::DeferredTransitionTable>(
+          rules_, tableFrom, tableTo, questionsBeforeQuickTable)) {}
 
 std::shared_ptr<const LXICalendarTimeZone>
 LXICalendarTimeZone::timeZoneWithName(const LXText& name) {
@@ -56,7 +73,8 @@ std::shared_ptr<const LXICalendarTimeZone> LXICalendarTimeZone::timeZoneWithComp
     auto rules = morvik::detail::VTimeZoneRules::fromComponent(*component, fault);
     if (!rules) return nullptr;
     return std::make_shared<const LXICalendarTimeZone>(
-        component->propertyValueForName("TZID").value_or(""), std::move(rules));
+        component->propertyValueForName("TZID").value_or(""), std::move(rules),
+        questionsBeforeVTimeZoneTable);
 }
 
 std::vector<std::string> LXICalendarTimeZone::systemTimeZoneNames() {
@@ -68,7 +86,8 @@ LXICalendarTimeZonePeriod LXICalendarTimeZone::periodAt(sys_seconds instant) con
 }
 
 seconds LXICalendarTimeZone::offsetAt(sys_seconds instant) const {
-    if (table_->coversInstant(instant)) return table_->offsetAt(instant);
+    if (const auto* table = table_->table(); table && table->coversInstant(instant))
+        return table->offsetAt(instant);
     return periodAt(instant).offset;
 }
 
@@ -94,8 +113,8 @@ LXICalendarLocalTimeKind LXICalendarTimeZone::kindOfLocalTime(local_seconds loca
 // that no period shows lies in a gap, which opens where a period's first shown time is already
 // past it: the period before the gap gives the offset.
 LXICalendarTimeZone::LocalTimeMapping LXICalendarTimeZone::mapLocalTime(local_seconds local) const {
-    if (table_->coversLocalTime(local)) {
-        const auto [instant, kind] = table_->instantOfLocalTime(local);
+    if (const auto* table = table_->table(); table && table->coversLocalTime(local)) {
+        const auto [instant, kind] = table->instantOfLocalTime(local);
         return {instant, kind};
     }
     const sys_seconds wall = heldInRange(sys_seconds{local.time_since_epoch()});
@@ -103,6 +122,7 @@ LXICalendarTimeZone::LocalTimeMapping LXICalendarTimeZone::mapLocalTime(local_se
     std::optional<sys_seconds> first;
     int occurrences = 0;
     seconds offsetBefore = period.offset;
+    bool walkedAll = false;
     for (int walked = 0; walked < maximumPeriodsWalked; ++walked) {
         const sys_seconds candidate = wall - period.offset;
         if (period.begin <= candidate && candidate < period.end) {
@@ -111,10 +131,16 @@ LXICalendarTimeZone::LocalTimeMapping LXICalendarTimeZone::mapLocalTime(local_se
         } else if (!first && candidate < period.begin) {
             return {wall - offsetBefore, LXICalendarLocalTimeKind::skipped};
         }
-        if (period.end == sys_seconds::max() || period.end > wall + localSearchMargin) break;
+        if (period.end == sys_seconds::max() || period.end > wall + localSearchMargin) {
+            walkedAll = true;
+            break;
+        }
         offsetBefore = period.offset;
         period = rules_->periodAt(period.end);
     }
+    if (!first && !walkedAll)
+        if (const auto shown = instantShowing(*rules_, wall))
+            return {*shown, LXICalendarLocalTimeKind::unique};
     if (!first) return {wall - offsetBefore, LXICalendarLocalTimeKind::skipped};
     return {*first, occurrences > 1 ? LXICalendarLocalTimeKind::repeated
                                     : LXICalendarLocalTimeKind::unique};

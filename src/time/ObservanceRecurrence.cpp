@@ -1,23 +1,27 @@
 #include "time/ObservanceRecurrence.hpp"
 
-#include <morvik/LXICalendarRecurrence.hpp>
-
 namespace morvik::detail {
+
+ObservanceStarts::ObservanceStarts(const LXICalendarRecurrenceRule& rule,
+                                   std::chrono::local_seconds start,
+                                   std::chrono::seconds offsetFrom)
+    : recurrence_(rule, start) {
+    recurrence_.setUntilOffset(offsetFrom);
+}
 
 std::vector<std::chrono::local_seconds> observanceRecurrence(const LXICalendarRecurrenceRule& rule,
                                                              std::chrono::local_seconds start,
                                                              std::chrono::seconds offsetFrom,
                                                              std::chrono::local_seconds last,
                                                              std::size_t maximum) {
-    LXICalendarRecurrence recurrence(rule, start);
-    recurrence.setUntilOffset(offsetFrom);
-    std::vector<std::chrono::local_seconds> starts;
-    while (starts.size() < maximum) {
-        const auto next = recurrence.next();
+    ObservanceStarts starts(rule, start, offsetFrom);
+    std::vector<std::chrono::local_seconds> found;
+    while (found.size() < maximum) {
+        const auto next = starts.next();
         if (!next || *next > last) break;
-        starts.push_back(*next);
+        found.push_back(*next);
     }
-    return starts;
+    return found;
 }
 
 } // namespace morvik::detail

@@ -102,4 +102,28 @@ TransitionTable::instantOfLocalTime(local_seconds local) const {
     return {instant(offset), repeated ? Kind::repeated : Kind::unique};
 }
 
+DeferredTransitionTable::DeferredTransitionTable(std::shared_ptr<const TimeZoneRules> rules,
+                                                 sys_seconds from, sys_seconds to,
+                                                 unsigned questionsBefore)
+    : rules_(std::move(rules)), from_(from), to_(to), questionsLeft_(questionsBefore) {
+    if (questionsBefore == 0) make();
+}
+
+void DeferredTransitionTable::make() const {
+    std::call_once(made_, [this] {
+        table_ = std::make_unique<const TransitionTable>(*rules_, from_, to_);
+        ready_.store(table_.get(), std::memory_order_release);
+    });
+}
+
+const TransitionTable* DeferredTransitionTable::table() const {
+    if (const auto* ready = ready_.load(std::memory_order_acquire)) return ready;
+    unsigned left = questionsLeft_.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (questionsLeft_.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return nullptr;
+    make();
+    return ready_.load(std::memory_order_acquire);
+}
+
 } // namespace morvik::detail

@@ -6,7 +6,10 @@
 
 #include "time/TimeZoneRules.hpp"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace morvik::detail {
 
@@ -43,6 +46,32 @@ private:
     // and by local end.
     std::vector<std::uint32_t> firstByInstant_;
     std::vector<std::uint32_t> firstByLocalEnd_;
+};
+
+// A table made only once its zone has answered enough questions from its rules: a zone asked
+// about a few instants pays for no table, one asked about many pays for it once. Safe to use
+// from several threads.
+class DeferredTransitionTable {
+public:
+    // The table of TransitionTable(*rules, from, to), made after `questionsBefore` questions
+    // (0: at once).
+    DeferredTransitionTable(std::shared_ptr<const TimeZoneRules> rules,
+                            std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                            unsigned questionsBefore);
+
+    // The table; nullptr while it is not made, and each such call counts as a question.
+    const TransitionTable* table() const;
+
+private:
+    void make() const;
+
+    std::shared_ptr<const TimeZoneRules> rules_;
+    std::chrono::sys_seconds from_;
+    std::chrono::sys_seconds to_;
+    mutable std::atomic<unsigned> questionsLeft_;
+    mutable std::once_flag made_;
+    mutable std::unique_ptr<const TransitionTable> table_;
+    mutable std::atomic<const TransitionTable*> ready_{nullptr};
 };
 
 } // namespace morvik::detail

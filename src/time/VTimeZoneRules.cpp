@@ -2,7 +2,6 @@
 
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 
-#include "time/ObservanceRecurrence.hpp"
 #include "values/CivilCalendar.hpp"
 #include "values/PropertyFault.hpp"
 
@@ -21,6 +20,16 @@ constexpr days calendarCycle{daysPerCycle};
 constexpr std::size_t maximumOnsetsPerRule = 20000;
 constexpr std::size_t maximumOnsets = 100000;
 constexpr local_seconds endOfYear9999{seconds{endOfLastYear}};
+
+// Onsets at one instant keep the order of their observances: the last one gives the period.
+bool earlierOnset(const VTimeZoneRules::Onset& a, const VTimeZoneRules::Onset& b) {
+    return a.at != b.at ? a.at < b.at : a.observance < b.observance;
+}
+
+// The heap of endless rules has the earliest pending start on top.
+bool laterPending(const VTimeZoneRules::EndlessRule& a, const VTimeZoneRules::EndlessRule& b) {
+    return a.pending > b.pending;
+}
 
 // An endless rule repeats with the calendar when its interval divides the cycle in its unit.
 bool repeatsWithTheCalendar(const LXICalendarRecurrenceRule& rule) {
@@ -149,15 +158,9 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
     // Rules with COUNT or UNTIL first: with the DTSTARTs and RDATEs, they say from when on the
     // zone follows its endless rules alone. When those repeat with the calendar, they need
     // expanding only up to one cycle after that. The expansions share one budget of onsets, so
-    // that no component costs more than that many steps of the engine.
+    // that no component costs more than that many steps of the engine; the endless rules take
+    // theirs in time order as they are expanded.
     std::size_t budget = maximumOnsets;
-    auto expand = [&budget](const ObservanceText& text, const LXICalendarRecurrenceRule& rule,
-                            local_seconds last) {
-        auto starts = observanceRecurrence(rule, text.start, text.observance.offsetFrom, last,
-                                           std::min(budget, maximumOnsetsPerRule));
-        budget -= starts.size();
-        return starts;
-    };
     bool repeats = true;
     bool anyEndless = false;
     local_seconds settled = local_seconds::min();
@@ -173,18 +176,22 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
                 repeats = repeats && repeatsWithTheCalendar(rule);
                 continue;
             }
-            const auto starts = expand(text, rule, endOfYear9999);
+            const auto starts =
+                observanceRecurrence(rule, text.start, text.observance.offsetFrom, endOfYear9999,
+                                     std::min(budget, maximumOnsetsPerRule));
+            budget -= starts.size();
             if (!starts.empty()) settled = std::max(settled, starts.back());
             finiteStarts[index].insert(finiteStarts[index].end(), starts.begin(), starts.end());
         }
     }
     // Two days later every clock of the zone shows a time after `settled`.
     const local_seconds repeatFromLocal = settled + days{2};
-    const local_seconds endlessLimit =
-        repeats ? std::min(endOfYear9999, repeatFromLocal + calendarCycle + days{800})
-                : endOfYear9999;
 
     auto rules = std::make_shared<VTimeZoneRules>();
+    rules->endlessLimit_ =
+        repeats ? std::min(endOfYear9999, repeatFromLocal + calendarCycle + days{800})
+                : endOfYear9999;
+    rules->budget_ = budget;
     for (std::uint32_t index = 0; index < texts.size(); ++index) {
         const auto& text = texts[index];
         const auto from = text.observance.offsetFrom;
@@ -197,28 +204,92 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
         for (const auto& start : finiteStarts[index])
             add(start);
         for (const auto& rule : text.rules)
-            if (isEndless(rule))
-                for (const auto& start : expand(text, rule, endlessLimit))
-                    add(start);
+            if (isEndless(rule)) rules->addEndlessRule(rule, text.start, from, index);
         rules->observances_.push_back(text.observance);
     }
-    // An exhausted budget leaves onsets out, and the cycle would repeat the gap.
-    if (budget == 0) repeats = false;
-    std::stable_sort(rules->onsets_.begin(), rules->onsets_.end(),
-                     [](const Onset& a, const Onset& b) { return a.at < b.at; });
+    std::sort(rules->onsets_.begin(), rules->onsets_.end(), earlierOnset);
+    if (!rules->endless_.empty()) {
+        rules->completeBefore_ = sys_seconds::min();
+        rules->expandedThrough_ = rules->endless_.front().pending - seconds{1};
+    }
     if (anyEndless && repeats && repeatFromLocal + calendarCycle < endOfYear9999)
         rules->repeatsFrom_ = sys_seconds{repeatFromLocal.time_since_epoch()};
     return rules;
 }
 
+void VTimeZoneRules::addEndlessRule(const LXICalendarRecurrenceRule& rule, local_seconds start,
+                                    seconds offsetFrom, std::uint32_t observance) {
+    ObservanceStarts starts(rule, start, offsetFrom);
+    const auto first = starts.next();
+    if (!first || *first > endlessLimit_) return;
+    largestOffsetFrom_ = endless_.empty() ? offsetFrom : std::max(largestOffsetFrom_, offsetFrom);
+    endless_.push_back({std::move(starts), *first, observance, offsetFrom, maximumOnsetsPerRule});
+    std::push_heap(endless_.begin(), endless_.end(), laterPending);
+}
+
+// Adds the endless rules' starts up to `limit`, each while it has starts left and the budget
+// lasts; once they can add none, every onset is known.
+void VTimeZoneRules::expandThrough(local_seconds limit) const {
+    limit = std::min(limit, endlessLimit_);
+    if (limit <= expandedThrough_) return;
+    const auto firstUnsorted =
+        std::lower_bound(onsets_.begin(), onsets_.end(), completeBefore_,
+                         [](const Onset& onset, sys_seconds at) { return onset.at < at; }) -
+        onsets_.begin();
+    while (!endless_.empty() && budget_ > 0 && endless_.front().pending <= limit) {
+        std::pop_heap(endless_.begin(), endless_.end(), laterPending);
+        auto& rule = endless_.back();
+        onsets_.push_back(
+            {sys_seconds{rule.pending.time_since_epoch()} - rule.offsetFrom, rule.observance});
+        --budget_;
+        --rule.left;
+        const auto next = rule.left > 0 ? rule.starts.next() : std::nullopt;
+        if (next && *next <= endlessLimit_) {
+            rule.pending = *next;
+            std::push_heap(endless_.begin(), endless_.end(), laterPending);
+        } else {
+            endless_.pop_back();
+        }
+    }
+    std::sort(onsets_.begin() + firstUnsorted, onsets_.end(), earlierOnset);
+    expandedThrough_ = limit;
+    // A start still to come is later than `limit` on its clock.
+    completeBefore_ = endless_.empty() || budget_ == 0 || limit == endlessLimit_
+                          ? sys_seconds::max()
+                          : sys_seconds{limit.time_since_epoch()} - largestOffsetFrom_;
+}
+
+// Expands until every onset up to the instant is known, and the first after it (if any).
+void VTimeZoneRules::expandToHold(sys_seconds instant) const {
+    if (completeBefore_ <= instant) {
+        const auto held = std::clamp(instant, farPast, farFuture);
+        expandThrough(local_seconds{held.time_since_epoch()} + largestOffsetFrom_ + days{1});
+    }
+    for (days step{366}; completeBefore_ != sys_seconds::max(); step *= 2) {
+        const auto next =
+            std::upper_bound(onsets_.begin(), onsets_.end(), instant,
+                             [](sys_seconds at, const Onset& onset) { return at < onset.at; });
+        if (next != onsets_.end() && next->at < completeBefore_) return;
+        expandThrough(expandedThrough_ + step);
+    }
+}
+
 LXICalendarTimeZonePeriod VTimeZoneRules::periodAt(sys_seconds instant) const {
-    if (!repeatsFrom_ || instant < *repeatsFrom_ + calendarCycle) return periodFromOnsets(instant);
-    const auto cycles = (instant - *repeatsFrom_) / calendarCycle;
-    const auto shift = duration_cast<seconds>(calendarCycle * cycles);
-    auto period = periodFromOnsets(instant - shift);
-    if (period.begin != sys_seconds::min()) period.begin += shift;
-    if (period.end != sys_seconds::max()) period.end += shift;
-    return period;
+    const std::lock_guard lock(mutex_);
+    if (repeatsFrom_ && instant >= *repeatsFrom_ + calendarCycle) {
+        // Whether the zone repeats depends on the budget lasting through the first cycle.
+        expandThrough(endlessLimit_);
+        if (budget_ > 0) {
+            const auto cycles = (instant - *repeatsFrom_) / calendarCycle;
+            const auto shift = duration_cast<seconds>(calendarCycle * cycles);
+            auto period = periodFromOnsets(instant - shift);
+            if (period.begin != sys_seconds::min()) period.begin += shift;
+            if (period.end != sys_seconds::max()) period.end += shift;
+            return period;
+        }
+    }
+    expandToHold(instant);
+    return periodFromOnsets(instant);
 }
 
 LXICalendarTimeZonePeriod VTimeZoneRules::periodFromOnsets(sys_seconds instant) const {
