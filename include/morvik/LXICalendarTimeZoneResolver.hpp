@@ -96,7 +96,14 @@ private:
     LXICalendarTimeZoneResolution resolveName(std::string_view tzid) const;
     LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
 
+    void indexTimezones() const;
+
     std::shared_ptr<const LXICalendarComponent> object_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, LXICalendarTimeZoneResolution, std::less<>> resolved_;
+    // How many of resolved_ the object's VTIMEZONEs do not define.
+    mutable std::size_t remembered_ = 0;
+    mutable bool timezonesIndexed_ = false;
+    mutable std::multimap<std::string, std::shared_ptr<const LXICalendarComponent>, std::less<>>
+        timezones_;
 };

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Only this many different TZIDs are remembered, so that a calendar naming millions of made-up
-// zones costs bounded memory; further ones are resolved at each call.
+// Only this many different TZIDs that the object's VTIMEZONEs do not define are remembered, so
+// that a stream of made-up names costs bounded memory; further ones are looked up again at
+// each call, which costs a search of the system's names and no building. The zones of the
+// VTIMEZONEs are always remembered: there are no more of them than components.
 constexpr std::size_t maximumRemembered = 4096;
 
 std::string_view withoutQuotes(std::string_view tzid) {
@@ -63,7 +65,11 @@ LXICalendarTimeZoneResolver::resolveName(std::string_view tzid) const {
     const std::lock_guard lock(mutex_);
     if (const auto found = resolved_.find(name); found != resolved_.end()) return found->second;
     auto resolution = resolveUncached(std::string(name));
-    if (resolved_.size() < maximumRemembered) resolved_.emplace(name, resolution);
+    if (resolution.source == LXICalendarTimeZoneSource::vtimezone ||
+        remembered_ < maximumRemembered) {
+        resolved_.emplace(name, resolution);
+        if (resolution.source != LXICalendarTimeZoneSource::vtimezone) ++remembered_;
+    }
     return resolution;
 }
 
@@ -75,19 +81,26 @@ LXICalendarTimeZoneResolver::timeZoneForTZID(const LXText& tzid) const {
 LXICalendarTimeZoneResolution
 LXICalendarTimeZoneResolver::resolveUncached(const std::string& tzid) const {
     using Source = LXICalendarTimeZoneSource;
-    if (object_ && object_->components())
-        for (const auto& component : *object_->components()) {
-            if (!component || !component->isTimezone() ||
-                component->propertyValueForName("TZID") != tzid)
-                continue;
-            if (auto zone = LXICalendarTimeZone::timeZoneWithComponent(component))
-                return {std::move(zone), Source::vtimezone};
-        }
+    if (!timezonesIndexed_) indexTimezones();
+    for (auto [at, end] = timezones_.equal_range(tzid); at != end; ++at)
+        if (auto zone = LXICalendarTimeZone::timeZoneWithComponent(at->second))
+            return {std::move(zone), Source::vtimezone};
     if (auto zone = systemZone(tzid)) return {std::move(zone), Source::iana};
     if (auto zone = zoneOfVendorPrefixedName(tzid)) return {std::move(zone), Source::vendorPrefix};
     if (const auto iana = morvik::detail::ianaNameOfWindowsZone(tzid))
         if (auto zone = systemZone(*iana)) return {std::move(zone), Source::windows};
     return {};
+}
+
+// The object's VTIMEZONEs by TZID, each name's in the order of the object, so that resolving a
+// TZID does not compare it with every component.
+void LXICalendarTimeZoneResolver::indexTimezones() const {
+    timezonesIndexed_ = true;
+    if (!object_ || !object_->components()) return;
+    for (const auto& component : *object_->components())
+        if (component && component->isTimezone())
+            if (const auto tzid = component->propertyValueForName("TZID"))
+                timezones_.emplace(*tzid, component);
 }
 
 namespace {

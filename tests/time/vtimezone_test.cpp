@@ -207,6 +207,56 @@ TEST(VTimeZoneResolution, TheObjectsOwnVTimeZoneComesBeforeTheSystemZone) {
               LXICalendarTimeZoneSource::vtimezone);
 }
 
+// Europe/Berlin's changes since 1996 as three observances of each kind, each every third year:
+// rules that do not repeat with the 400-year calendar, expanded only as far as asked.
+std::string everyThirdYearBerlin() {
+    std::string text = "BEGIN:VTIMEZONE\r\nTZID:Test/Thirds\r\n";
+    for (const char* year : {"1996", "1997", "1998"})
+        text += std::string("BEGIN:DAYLIGHT\r\nDTSTART:") + year +
+                "0331T020000\r\nRRULE:FREQ=YEARLY;INTERVAL=3;BYMONTH=3;BYDAY=-1SU\r\n"
+                "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n"
+                "BEGIN:STANDARD\r\nDTSTART:" +
+                year +
+                "1027T030000\r\nRRULE:FREQ=YEARLY;INTERVAL=3;BYMONTH=10;BYDAY=-1SU\r\n"
+                "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n";
+    return text + "END:VTIMEZONE\r\n";
+}
+
+TEST(VTimeZone, AnswersTheSameInWhateverOrderTheYearsAreAsked) {
+    const auto berlin = LXICalendarTimeZone::timeZoneWithName(std::string("Europe/Berlin"));
+    ASSERT_NE(berlin, nullptr);
+    const auto component = firstTimeZone(everyThirdYearBerlin());
+    const sys_seconds instants[] = {
+        utc(2024y / July / 1, hours{0}), utc(2090y / March / 26, hours{1}),
+        utc(2090y / March / 26, hours{0}, minutes{59}), utc(2090y / December / 1, hours{0}),
+        utc(2024y / October / 27, hours{0}, minutes{59})};
+    for (const bool latestFirst : {false, true}) {
+        const auto zone = LXICalendarTimeZone::timeZoneWithComponent(component);
+        ASSERT_NE(zone, nullptr);
+        std::vector<sys_seconds> order(std::begin(instants), std::end(instants));
+        if (latestFirst) std::sort(order.rbegin(), order.rend());
+        for (const auto instant : order) {
+            const auto period = zone->periodAt(instant);
+            const auto expected = berlin->periodAt(instant);
+            EXPECT_EQ(period.offset, expected.offset) << instant.time_since_epoch().count();
+            EXPECT_EQ(period.begin, expected.begin) << instant.time_since_epoch().count();
+            EXPECT_EQ(period.end, expected.end) << instant.time_since_epoch().count();
+            const auto local = berlin->localTimeOfInstant(instant);
+            EXPECT_EQ(zone->instantOfLocalTime(local), berlin->instantOfLocalTime(local));
+        }
+    }
+}
+
+TEST(VTimeZoneResolution, RemembersTheObjectsZonesAfterManyOtherNames) {
+    const LXICalendarTimeZoneResolver resolver(calendarWith(kolkata));
+    for (int name = 0; name < 5000; ++name)
+        EXPECT_EQ(resolver.resolve("Made/Up" + std::to_string(name)).zone, nullptr);
+    const auto first = resolver.resolve(std::string("Asia/Kolkata"));
+    EXPECT_EQ(first.source, LXICalendarTimeZoneSource::vtimezone);
+    ASSERT_NE(first.zone, nullptr);
+    EXPECT_EQ(resolver.resolve(std::string("Asia/Kolkata")).zone, first.zone);
+}
+
 // The instants where the offset changes, with the offset and abbreviation after each.
 struct Change {
     sys_seconds at;
