@@ -567,6 +567,16 @@ std::string everyThirdYearZone(const std::string& tzid) {
     return text + "END:VTIMEZONE\r\n";
 }
 
+// The zones "Zone 0" on of everyThirdYearZone, and an event at 14:00 on 1 July 2024 in each of
+// the first `events` of them.
+void writeZonesAndEvents(InputFile& file, std::uint64_t zones, std::uint64_t events) {
+    for (std::uint64_t zone = 0; zone < zones; ++zone)
+        file << everyThirdYearZone("Zone " + std::to_string(zone));
+    for (std::uint64_t zone = 0; zone < events; ++zone)
+        file << "BEGIN:VEVENT\r\nUID:" << std::to_string(zone) << "\r\nDTSTART;TZID=Zone "
+             << std::to_string(zone) << ":20240701T140000\r\nEND:VEVENT\r\n";
+}
+
 // The start instants of the only object's events, through one resolver as the event listing
 // reads them; the time is the read's.
 std::vector<std::optional<LXICalendarInstant>> startInstants(const LXICalendar& document,
@@ -623,11 +633,7 @@ Outcome distinctZones(const fs::path& folder, double scale, std::uint64_t fullCo
     {
         InputFile file(input);
         file << "BEGIN:VCALENDAR\r\n";
-        for (std::uint64_t zone = 0; zone < zones; ++zone)
-            file << everyThirdYearZone("Zone " + std::to_string(zone));
-        for (std::uint64_t zone = 0; zone < zones; ++zone)
-            file << "BEGIN:VEVENT\r\nUID:" << std::to_string(zone) << "\r\nDTSTART;TZID=Zone "
-                 << std::to_string(zone) << ":20240701T140000\r\nEND:VEVENT\r\n";
+        writeZonesAndEvents(file, zones, zones);
         file << "END:VCALENDAR\r\n";
     }
     const auto result = readAndWrite(input, folder / (name + ".out.ics"), outcome);
@@ -664,11 +670,7 @@ Outcome exdatesInALateZone(const fs::path& folder, double scale) {
     {
         InputFile file(input);
         file << "BEGIN:VCALENDAR\r\n";
-        for (std::uint64_t zone = 0; zone < zones; ++zone)
-            file << everyThirdYearZone("Zone " + std::to_string(zone));
-        for (std::uint64_t zone = 0; zone + 1 < zones; ++zone)
-            file << "BEGIN:VEVENT\r\nUID:" << std::to_string(zone) << "\r\nDTSTART;TZID=Zone "
-                 << std::to_string(zone) << ":20240701T140000\r\nEND:VEVENT\r\n";
+        writeZonesAndEvents(file, zones, zones - 1);
         file << "BEGIN:VEVENT\r\nUID:series\r\nDTSTART;TZID=" << late
              << ":20240101T140000\r\nRRULE:FREQ=DAILY;COUNT=2000\r\n";
         for (int day = 0; day < 1000; ++day) {
