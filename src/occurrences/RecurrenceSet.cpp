@@ -2,6 +2,7 @@
 
 #include <morvik/LXICalendarRecurrence.hpp>
 
+#include "occurrences/InstanceSource.hpp"
 #include "values/CivilCalendar.hpp"
 #include "values/PropertyFault.hpp"
 
@@ -162,58 +163,6 @@ std::int64_t RecurrenceSet::dayOf(const LXICalendarDateTime& dateTime) const {
 std::optional<LXICalendarDateTime> RecurrenceSet::instanceStart(local_seconds local) const {
     return LXICalendarDateTime::withForm(start_.form(), local, start_.timeZoneID());
 }
-
-namespace {
-
-// One source of instances in the merge: a rule's iterator, or the list of RDATEs.
-class InstanceSource {
-public:
-    // A rule from its start, at the first instance at or after `from`; `clock` must outlive the
-    // source.
-    InstanceSource(const LXICalendarRecurrenceRule& rule, local_seconds start, bool startIsDate,
-                   const SeriesClock& clock, local_seconds from)
-        : recurrence_(std::in_place, rule, start, startIsDate), clock_(&clock) {
-        // A pointer is small enough for std::function to hold without allocating.
-        const SeriesClock* shared = &clock;
-        recurrence_->setInstantOfLocalTime(
-            [shared](local_seconds local) { return shared->instantOf(local); });
-        local_ = recurrence_->firstAtOrAfter(from);
-    }
-    // The RDATEs from the first at or after `from`.
-    InstanceSource(const std::vector<SetInstance>& dates, sys_seconds from)
-        : dates_(&dates), date_(std::lower_bound(dates.begin(), dates.end(), from,
-                                                 [](const SetInstance& instance, sys_seconds time) {
-                                                     return instance.instant < time;
-                                                 })) {}
-
-    // The instant of the current instance, absent once the source is past `to`.
-    std::optional<sys_seconds> instant(local_seconds localTo, sys_seconds to) const {
-        if (recurrence_) {
-            if (!local_ || *local_ > localTo) return std::nullopt;
-            return clock_->instantOf(*local_);
-        }
-        if (date_ == dates_->end() || date_->instant > to) return std::nullopt;
-        return date_->instant;
-    }
-    local_seconds local() const { return *local_; }
-    bool isRule() const { return recurrence_.has_value(); }
-    const SetInstance& date() const { return *date_; }
-    void advance() {
-        if (recurrence_)
-            local_ = recurrence_->next();
-        else
-            ++date_;
-    }
-
-private:
-    std::optional<LXICalendarRecurrence> recurrence_;
-    const SeriesClock* clock_ = nullptr; // the set's, which outlives every source
-    std::optional<local_seconds> local_;
-    const std::vector<SetInstance>* dates_ = nullptr;
-    std::vector<SetInstance>::const_iterator date_;
-};
-
-} // namespace
 
 // An EXRULE without COUNT runs from a start whole calendar cycles before DTSTART, so that
 // DTSTART is removed only when it is one of the rule's own instances; with COUNT it runs from

@@ -7,6 +7,7 @@
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
 #include "occurrences/SeriesClock.hpp"
+#include "occurrences/SetInstance.hpp"
 
 #include <chrono>
 #include <functional>
@@ -16,15 +17,6 @@
 #include <vector>
 
 namespace morvik::detail {
-
-// One instance of the set: its start as written (or made by the rule) and as an instant, and
-// for an RDATE PERIOD its own end.
-struct SetInstance {
-    std::chrono::sys_seconds instant;
-    LXICalendarDateTime start;
-    std::optional<LXICalendarDateTime> periodEnd;
-    std::optional<std::chrono::sys_seconds> periodEndInstant;
-};
 
 class RecurrenceSet {
 public:
