@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,18 @@ inline long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The resident set the process has now, in KiB (from /proc/self/statm); -1 where it cannot be
+// told.
+inline long residentKiB() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return -1;
+    long sizePages = 0, residentPages = -1;
+    const int read = std::fscanf(statm, "%ld %ld", &sizePages, &residentPages);
+    std::fclose(statm);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    return read == 2 && pageBytes > 0 ? residentPages * (pageBytes / 1024) : -1;
 }
 
 // The text of the file a driver is given (its first argument); prints the usage and exits with 2
@@ -75,17 +88,21 @@ inline Timing timingOf(const std::vector<double>& values) {
 }
 
 // One line of key=value pairs; a write (free) time of -1 means the driver does not write (free
-// a tree).
+// a tree), a resident set of -1 that it was not measured (before the first parse, after the last
+// free).
 inline void report(const std::vector<double>& parseTimes, const std::vector<double>& writeTimes,
                    std::size_t inputBytes, std::size_t outputBytes, long parsePeakKiB,
-                   const std::vector<double>& freeTimes = {}) {
+                   const std::vector<double>& freeTimes = {}, long residentBeforeKiB = -1,
+                   long residentFreedKiB = -1) {
     const auto parse = timingOf(parseTimes), write = timingOf(writeTimes),
                freeing = timingOf(freeTimes);
     std::printf("parse_seconds=%.6f write_seconds=%.6f first_parse_seconds=%.6f "
                 "first_write_seconds=%.6f input_bytes=%zu output_bytes=%zu parse_peak_kib=%ld "
-                "peak_kib=%ld free_seconds=%.6f first_free_seconds=%.6f\n",
+                "peak_kib=%ld free_seconds=%.6f first_free_seconds=%.6f resident_before_kib=%ld "
+                "resident_freed_kib=%ld\n",
                 parse.others, write.others, parse.first, write.first, inputBytes, outputBytes,
-                parsePeakKiB, peakResidentKiB(), freeing.others, freeing.first);
+                parsePeakKiB, peakResidentKiB(), freeing.others, freeing.first, residentBeforeKiB,
+                residentFreedKiB);
 }
 
 } // namespace morvik_bench
