@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -47,6 +48,56 @@ constexpr std::size_t drawing = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
 
 std::atomic<std::size_t> blocksInUse{0};
 
+// The bytes of the large blocks not yet freed, the most they held since the heap last gave its
+// free pages back or was found not worth it, and since when they hold more than
+// giveBackBlockBytes; the heap's free pages are given back when the trees that held them are
+// gone (see areLargeTreesGone and wereHeldLongEnough).
+class LargeBlockTally {
+public:
+    static void taken(std::size_t bytes) noexcept {
+        const std::size_t held = held_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+        if (held - bytes < giveBackBlockBytes && held >= giveBackBlockBytes)
+            largeSince_.store(now(), std::memory_order_relaxed);
+        std::size_t peak = peak_.load(std::memory_order_relaxed);
+        while (held > peak && !peak_.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+        }
+    }
+
+    // Called after the block's memory went back to the heap, so that the heap's free pages then
+    // include it. Of the threads that free blocks at once, the one that moves the peak down to
+    // what is held decides. The strings and lists of a tree's last nodes are freed after most of
+    // its blocks, so when the pages were given back with some blocks left, they are given back
+    // once more when the last of them goes.
+    static void freed(std::size_t bytes) noexcept {
+        const std::size_t held = held_.fetch_sub(bytes, std::memory_order_relaxed) - bytes;
+        std::size_t peak = peak_.load(std::memory_order_relaxed);
+        if (areLargeTreesGone(peak, held) &&
+            peak_.compare_exchange_strong(peak, held, std::memory_order_relaxed)) {
+            const std::chrono::nanoseconds heldFor{now() -
+                                                   largeSince_.load(std::memory_order_relaxed)};
+            if (held >= giveBackBlockBytes) largeSince_.store(now(), std::memory_order_relaxed);
+            if (!wereHeldLongEnough(peak, heldFor)) return;
+            if (held != 0) giveBackAgainWhenEmpty_.store(true, std::memory_order_relaxed);
+            giveBackFreeHeapPages();
+        } else if (held == 0 &&
+                   giveBackAgainWhenEmpty_.exchange(false, std::memory_order_relaxed)) {
+            giveBackFreeHeapPages();
+        }
+    }
+
+private:
+    static std::int64_t now() noexcept {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    static inline std::atomic<std::size_t> held_{0};
+    static inline std::atomic<std::size_t> peak_{0};
+    static inline std::atomic<std::int64_t> largeSince_{0};
+    static inline std::atomic<bool> giveBackAgainWhenEmpty_{false};
+};
+
 // The memory of one block, from the heap, given back when it goes. A large block is taken a page
 // larger and aligned inside, rather than asked for aligned: an aligned request leaves the heap
 // small pieces before and after it, which small objects then fill, so that the block, once
@@ -60,14 +111,21 @@ public:
     // Throws std::bad_alloc when the system has no more.
     explicit BlockMemory(std::size_t bytes)
         : taken_(bytes < large ? std::aligned_alloc(pageBytes, bytes)
-                               : std::malloc(bytes + pageBytes)) {
+                               : std::malloc(bytes + pageBytes)),
+          bytes_(bytes) {
         if (!taken_) throw std::bad_alloc();
         const auto address = reinterpret_cast<std::uintptr_t>(taken_);
         start_ = static_cast<char*>(taken_) + (pageBytes - address % pageBytes) % pageBytes;
+        if (bytes_ >= large) LargeBlockTally::taken(bytes_);
     }
-    ~BlockMemory() { std::free(taken_); }
+    ~BlockMemory() {
+        if (!taken_) return;
+        std::free(taken_);
+        if (bytes_ >= large) LargeBlockTally::freed(bytes_);
+    }
     BlockMemory(BlockMemory&& other) noexcept
-        : taken_(std::exchange(other.taken_, nullptr)), start_(other.start_) {}
+        : taken_(std::exchange(other.taken_, nullptr)), start_(other.start_), bytes_(other.bytes_) {
+    }
     BlockMemory(const BlockMemory&) = delete;
     BlockMemory& operator=(const BlockMemory&) = delete;
     BlockMemory& operator=(BlockMemory&&) = delete;
@@ -77,6 +135,7 @@ public:
 private:
     void* taken_;
     char* start_;
+    std::size_t bytes_;
 };
 
 // True for a large block whose memory came fresh from the system, whose pages are then asked for

@@ -6,6 +6,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace morvik::detail {
 
@@ -80,6 +83,12 @@ char* populateFreshWindow(char* from, char* end) {
     char* const to = from + std::min<std::size_t>(freshBlockWindow, end - from);
     populatePages(from, to);
     return to;
+}
+
+void giveBackFreeHeapPages() noexcept {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 } // namespace morvik::detail

@@ -1,7 +1,8 @@
 // The system's memory pages, and every decision about them in one place: when a text is backed
 // by huge pages, when the pages of a text or of a node block are asked for ahead of writing
-// them, and when memory is left as it is because the process already holds it. Only advice:
-// where the system lacks a call, nothing happens.
+// them, when memory is left as it is because the process already holds it, and when the heap's
+// free pages go back to the system after a large tree is freed. Only advice: where the system
+// lacks a call, nothing happens.
 //
 // Huge pages are advised for one kind of text alone: one of 8 MiB and more whose room is
 // reserved whole before it is filled front to back (a file read whole, a block written after a
@@ -12,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -94,5 +96,36 @@ inline bool isFreshMemory(const void* start) {
 // Asks for the next window of fresh memory from `from` on, up to `end`; returns where what is
 // asked for now ends.
 char* populateFreshWindow(char* from, char* end);
+
+// ----- memory given back -----
+
+// The heap keeps the memory of freed node blocks, and of the strings and lists freed with their
+// tree, for the next allocations; only the pages at its very top go back to the system by
+// themselves. Its free pages are given back once a large tree is gone: when large node blocks
+// of at least giveBackBlockBytes have gone, at most an eighth of what they held at their peak
+// is left, and they held more than giveBackBlockBytes for long enough. Giving pages back costs
+// about 1 ms per MiB of blocks (the trim in the free, and the system handing the pages out
+// again, zeroed, to the next parse that needs them), so a tree must have been held
+// giveBackAfterPerMiB per MiB of its blocks: a program that reads large calendars one after
+// another and drops each soon (a parse loop, a conversion) keeps reusing the heap's memory as
+// before, and one that holds a large tree for a while pays at most about a tenth of that while
+// to give its memory back.
+constexpr std::size_t giveBackBlockBytes = std::size_t{16} << 20;
+constexpr std::chrono::nanoseconds giveBackAfterPerMiB = std::chrono::milliseconds{10};
+
+// True when the large node blocks held fell from peakBytes to heldBytes far enough for their
+// trees to be taken as gone.
+constexpr bool areLargeTreesGone(std::size_t peakBytes, std::size_t heldBytes) {
+    return heldBytes <= peakBytes / 8 && peakBytes - heldBytes >= giveBackBlockBytes;
+}
+
+// True when blocks that peaked at peakBytes, held for heldFor, are worth giving back.
+constexpr bool wereHeldLongEnough(std::size_t peakBytes, std::chrono::nanoseconds heldFor) {
+    return heldFor >= giveBackAfterPerMiB * static_cast<std::int64_t>(peakBytes >> 20);
+}
+
+// Gives the whole free pages of the heap back to the system (glibc's malloc_trim); where the
+// heap has no such call, nothing happens.
+void giveBackFreeHeapPages() noexcept;
 
 } // namespace morvik::detail

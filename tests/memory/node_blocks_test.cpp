@@ -4,21 +4,33 @@
 #include <morvik/morvik.hpp>
 
 #include "memory/NodeBlocks.hpp"
+#include "platform/Pages.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using morvik::detail::makeNode;
 using morvik::detail::NodeBlocks;
 
 namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 // The allocations this program may still make before operator new throws; negative: no limit.
 std::atomic<long> allocationsBeforeFailure{-1};
 } // namespace
@@ -107,17 +119,22 @@ TEST(NodeBlocks, GivesBackTheBlockOfANodeWhoseConstructionThrows) {
     EXPECT_EQ(NodeBlocks::blocksHeld(), before);
 }
 
+// False where a tool (valgrind) puts its own operator new in place of this program's.
+bool programsOperatorNewIsInUse() {
+    allocationsBeforeFailure = 1000000;
+    auto probe = std::make_shared<LXICalendar>();
+    const bool replaced = allocationsBeforeFailure != 1000000;
+    allocationsBeforeFailure = -1;
+    return replaced;
+}
+
 // Memory that runs out at any point of a parse: the exception leaves the parse, and the partly
 // built tree, once dropped, gives back every block (and, under AddressSanitizer's leak check,
 // every heap block).
 TEST(NodeBlocks, GivesBackEveryBlockOfAParseThatRunsOutOfMemoryHalfWay) {
     const LXText text = calendarOf(40);
-    allocationsBeforeFailure = 1000000;
-    auto probe = std::make_shared<LXICalendar>();
-    const bool replaced = allocationsBeforeFailure != 1000000;
-    allocationsBeforeFailure = -1;
-    probe.reset();
-    if (!replaced) GTEST_SKIP() << "this program's operator new is not in use (valgrind?)";
+    if (!programsOperatorNewIsInUse())
+        GTEST_SKIP() << "this program's operator new is not in use (valgrind?)";
     const std::size_t before = NodeBlocks::blocksHeld();
     int failedParses = 0;
     for (long failAt = 0;; ++failAt) {
@@ -148,6 +165,34 @@ TEST(NodeBlocks, GivesBackEveryBlockOfAParsedTreeWhenItIsFreed) {
     ASSERT_EQ(document->objectAtIndex(0)->components()->size(), 20000u);
     document.reset();
     EXPECT_EQ(NodeBlocks::blocksHeld(), before);
+}
+
+// The memory this process has in memory now, in bytes; nothing where /proc is absent.
+std::optional<std::size_t> residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t sizePages = 0, residentPages = 0;
+    if (!(statm >> sizePages >> residentPages)) return std::nullopt;
+    return residentPages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A large tree held for a while, once freed, leaves the process with about the memory it had
+// before the tree was read: the heap's free pages go back to the system, those of the node
+// blocks and those of the strings and lists freed with them.
+TEST(NodeBlocks, GivesTheMemoryOfALargeTreeHeldForAWhileBackToTheSystemWhenItIsFreed) {
+    if (underAddressSanitizer || !programsOperatorNewIsInUse())
+        GTEST_SKIP() << "the heap is a tool's (AddressSanitizer, valgrind)";
+    const std::string text = calendarOf(120000); // about 14 MB
+    const auto before = residentBytes();
+    if (!before) GTEST_SKIP() << "no /proc/self/statm to read the resident memory from";
+    auto document = parsed(text);
+    const std::size_t parsedBytes = *residentBytes() - *before;
+    ASSERT_GT(parsedBytes, std::size_t{40} << 20);
+    // Held as long as the blocks of a tree of parsedBytes would need, more than these hold.
+    std::this_thread::sleep_for(morvik::detail::giveBackAfterPerMiB * (parsedBytes >> 20));
+    document.reset();
+    EXPECT_LT(*residentBytes(), *before + parsedBytes / 8)
+        << "resident before the parse " << (*before >> 20) << " MiB, with the tree "
+        << ((*before + parsedBytes) >> 20) << " MiB";
 }
 
 TEST(NodeBlocks, KeepsANodeAfterItsTreeAndGivesItsBlockBackWithIt) {
