@@ -167,7 +167,7 @@ TEST(NodeBlocks, GivesBackEveryBlockOfAParsedTreeWhenItIsFreed) {
     EXPECT_EQ(NodeBlocks::blocksHeld(), before);
 }
 
-// The memory this process has in memory now, in bytes; nothing where /proc is absent.
+// The bytes of this process that are resident now; nothing where /proc is absent.
 std::optional<std::size_t> residentBytes() {
     std::ifstream statm("/proc/self/statm");
     std::size_t sizePages = 0, residentPages = 0;
@@ -179,6 +179,9 @@ std::optional<std::size_t> residentBytes() {
 // before the tree was read: the heap's free pages go back to the system, those of the node
 // blocks and those of the strings and lists freed with them.
 TEST(NodeBlocks, GivesTheMemoryOfALargeTreeHeldForAWhileBackToTheSystemWhenItIsFreed) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the heap gives its free pages back only with glibc";
+#endif
     if (underAddressSanitizer || !programsOperatorNewIsInUse())
         GTEST_SKIP() << "the heap is a tool's (AddressSanitizer, valgrind)";
     const std::string text = calendarOf(120000); // about 14 MB
