@@ -45,11 +45,13 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
     return length;
 }
 
-seconds reachOf(const Length& length) {
+seconds reachOf(const Length& length, bool onWallClock) {
     const auto nominal = length.duration.nominalDays();
     const auto exact = length.duration.exactTime();
+    const seconds spare =
+        onWallClock || nominal != days{0} ? seconds{largestOffsetChange} : seconds{0};
     // A negative length counts as none.
-    return std::max(seconds{nominal + exact}, seconds{0}) + days{1};
+    return std::max(seconds{nominal + exact}, seconds{0}) + spare;
 }
 
 } // namespace morvik::detail

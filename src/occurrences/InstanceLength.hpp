@@ -19,8 +19,10 @@ struct Length {
 Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
                 const LXICalendarDateTime& start, const Expansion& expansion);
 
-// A bound on how far an instance's end lies after its start, with a day to spare for offsets.
-std::chrono::seconds reachOf(const Length& length);
+// A bound on how far an instance's end lies after its start. Nominal days, and a length taken
+// on the wall clock (after a date or a floating time, `onWallClock`), may span a change of
+// offset, and the bound then holds the largest one.
+std::chrono::seconds reachOf(const Length& length, bool onWallClock);
 
 // The end of an instance that starts at `start`: nominal days on the wall clock, then exact time
 // on the instant (for a floating time or a date, on the wall clock too). The instant comes first,
@@ -28,8 +30,7 @@ std::chrono::seconds reachOf(const Length& length);
 inline std::chrono::sys_seconds endInstantOf(const LXICalendarDateTime& start,
                                              const SeriesClock& clock, const Length& length) {
     const auto& duration = length.duration;
-    if (start.isDate() || start.isFloating())
-        return clock.instantOf(duration.addedTo(start.localTime()));
+    if (onWallClock(start)) return clock.instantOf(duration.addedTo(start.localTime()));
     return clock.instantOf(duration.addNominalTo(start.localTime())) + duration.exactTime();
 }
 
@@ -37,7 +38,7 @@ inline std::chrono::sys_seconds endInstantOf(const LXICalendarDateTime& start,
 inline void setEndValue(LXICalendarOccurrence& occurrence, const SeriesClock& clock,
                         const Length& length) {
     const auto& start = *occurrence.start;
-    if (start.isDate() || start.isFloating())
+    if (onWallClock(start))
         occurrence.end =
             LXICalendarDateTime::withForm(start.form(), length.duration.addedTo(start.localTime()));
     else

@@ -62,6 +62,7 @@ void RecurrenceSet::keepStartOnly() {
     rules_.clear();
     exceptionRules_.clear();
     dates_.clear();
+    wallClockDates_ = false;
     excludedInstants_.clear();
     excludedDays_.clear();
 }
@@ -122,7 +123,7 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
                     period.start().form(), startClock.localOf(*instance.periodEndInstant),
                     period.start().timeZoneID());
             }
-            dates_.push_back(std::move(instance));
+            addDate(std::move(instance));
         }
         return;
     }
@@ -132,9 +133,13 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
         return;
     }
     for (const auto& value : *values)
-        dates_.push_back(
-            {clockOfDateTime(value, resolver_, floatingZone_).instantOf(value.localTime()), value,
-             std::nullopt, std::nullopt});
+        addDate({clockOfDateTime(value, resolver_, floatingZone_).instantOf(value.localTime()),
+                 value, std::nullopt, std::nullopt});
+}
+
+void RecurrenceSet::addDate(SetInstance instance) {
+    wallClockDates_ = wallClockDates_ || onWallClock(instance.start);
+    dates_.push_back(std::move(instance));
 }
 
 void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& property) {
@@ -191,10 +196,11 @@ bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
 
 void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
                                            const std::function<void(SetInstance&)>& visit) const {
-    // The wall clock runs at most a day off the instants (offsets stay within ±26 hours), so a
-    // day either side holds every instance whose instant lies in [from, to].
-    const auto localFrom = clock_.localOf(from) - days{1};
-    const auto localTo = clock_.localOf(to) + days{1};
+    // The largest change of offset either side of the wall clock of `from` and `to` holds every
+    // instance whose instant lies between them; the instances it brings in beyond them are
+    // passed over.
+    const auto localFrom = clock_.localOf(from) - largestOffsetChange;
+    const auto localTo = clock_.localOf(to) + largestOffsetChange;
     std::vector<InstanceSource> sources;
     sources.reserve(rules_.size() + 2);
     for (const auto& rule : rules_)
@@ -241,8 +247,8 @@ void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
         // An instance named by two sources (an RDATE that the rule also gives) appears once.
         const bool repeated = last && *last == *earliestInstant;
         last = earliestInstant;
-        // Instances before the window and repeated ones are passed without being made.
-        if (repeated || *earliestInstant < from) {
+        // Instances outside [from, to] and repeated ones are passed without being made.
+        if (repeated || *earliestInstant < from || *earliestInstant > to) {
             earliest->advance();
             continue;
         }

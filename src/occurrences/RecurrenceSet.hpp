@@ -36,6 +36,9 @@ public:
     const SeriesClock& clock() const { return clock_; }
     // The longest of the RDATE periods (0 without any).
     std::chrono::seconds longestPeriod() const;
+    // True when an RDATE is a date or a floating time, whose instances' lengths are taken on
+    // the wall clock.
+    bool hasWallClockDates() const { return wallClockDates_; }
 
     // Calls `visit` with each instance whose instant lies in [from, to] (its to take: the set keeps
     // no reference to it), in order of instants
@@ -51,6 +54,7 @@ private:
     void readRule(const std::shared_ptr<LXICalendarProperty>& property,
                   std::vector<LXICalendarRecurrenceRule>& rules);
     void readDates(const std::shared_ptr<LXICalendarProperty>& property);
+    void addDate(SetInstance instance);
     void readExclusions(const std::shared_ptr<LXICalendarProperty>& property);
     std::optional<LXICalendarDateTime> instanceStart(std::chrono::local_seconds local) const;
     std::chrono::local_seconds exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const;
@@ -62,7 +66,8 @@ private:
     const LXICalendarTimeZoneResolver& resolver_;
     std::shared_ptr<const LXICalendarTimeZone> floatingZone_;
     std::vector<LXICalendarRecurrenceRule> rules_, exceptionRules_;
-    std::vector<SetInstance> dates_;                         // RDATE, sorted by instant
+    std::vector<SetInstance> dates_; // RDATE, sorted by instant
+    bool wallClockDates_ = false;
     std::vector<std::chrono::sys_seconds> excludedInstants_; // EXDATE date-times, sorted
     std::vector<std::int64_t> excludedDays_;                 // EXDATE days, sorted
     LXICalendarFaults faults_;

@@ -11,7 +11,6 @@ namespace morvik::detail {
 
 namespace {
 
-using std::chrono::days;
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
 
@@ -31,8 +30,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         if (const auto occurrence = occurrenceOfOverride(read, expansion))
             out.push_back(*occurrence);
     const auto replaced = [&](sys_seconds instant) {
-        return std::any_of(overrides.begin(), overrides.end(),
-                           [&](const Override& read) { return read.recurrenceInstant == instant; });
+        return std::ranges::binary_search(overrides, instant, {}, &Override::recurrenceInstant);
     };
     const auto& window = expansion.window;
     const Override* governing = nullptr;
@@ -85,9 +83,12 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         const seconds moved =
             governing ? expansion.instantOf(*governing->start) - governing->recurrenceInstant
                       : seconds{0};
-        const seconds reach = reachOf(used) + (governing ? seconds{0} : set.longestPeriod());
+        const bool wallClock = governing ? onWallClock(*governing->start)
+                                         : onWallClock(start) || set.hasWallClockDates();
+        const seconds reach =
+            reachOf(used, wallClock) + (governing ? seconds{0} : set.longestPeriod());
         // A move carried on the wall clock may differ from the exact one by the zone's offsets.
-        const seconds margin = governing ? seconds{days{1}} : seconds{0};
+        const seconds margin = governing ? seconds{largestOffsetChange} : seconds{0};
         const auto from = std::max(segment.after, window.from - reach - moved - margin);
         const auto to = std::min(segment.upTo, window.to - moved + margin);
         if (from <= to) set.forEachInstanceBetween(from, to, visit);

@@ -4,7 +4,9 @@
 // cases other libraries get wrong.
 #include <morvik/morvik.hpp>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -265,6 +267,43 @@ TEST(Occurrences, LengthsAcrossDaylightSavingChanges) {
     }
 }
 
+// A zone that falls back 25 hours, from +13:00 to -12:00: the wall clocks of two instants near
+// the change lie more than a day further apart than the instants. Each series is listed in a
+// one-hour window around its instance as in a wide one.
+TEST(Occurrences, AFallBackOfMoreThanADayKeepsTheRowsOfEveryWindow) {
+    const std::string dateline = "BEGIN:VTIMEZONE\r\nTZID:Dateline\r\n"
+                                 "BEGIN:STANDARD\r\nTZOFFSETFROM:+1300\r\nTZOFFSETTO:+1300\r\n"
+                                 "DTSTART:20000101T000000\r\nEND:STANDARD\r\n"
+                                 "BEGIN:STANDARD\r\nTZOFFSETFROM:+1300\r\nTZOFFSETTO:-1200\r\n"
+                                 "DTSTART:20240310T030000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    struct Case {
+        const char* name;
+        std::string properties;
+        const char* from; // of the one-hour window
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // A window that ends after the change reads the wall clock 25 hours behind the instance.
+        {"a quarter of an hour before the change",
+         "DTSTART;TZID=Dateline:20240310T024500\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
+         "20240309T131500Z", "20240309T134500Z/20240309T134500Z"},
+        // A nominal day across the change lasts 49 hours.
+        {"a day that lasts 49 hours", "DTSTART;TZID=Dateline:20240310T000000\r\nDURATION:P1D\r\n",
+         "20240311T113000Z", "20240309T110000Z/20240311T120000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto text = dateline + event(c.properties);
+        const auto wide =
+            spans(occurrencesIn(text, windowOf("20240101T000000Z", "20250101T000000Z")));
+        ASSERT_FALSE(wide.empty());
+        EXPECT_EQ(wide.front(), c.expected);
+        const auto from = utcTime(c.from);
+        EXPECT_EQ(spans(occurrencesIn(text, {from, from + 1h, nullptr})),
+                  std::vector<std::string>{c.expected});
+    }
+}
+
 TEST(Occurrences, FloatingTimesAndDatesAreReadInTheWindowsZone) {
     const auto text = event("DTSTART:20240701T090000\r\nDTEND:20240701T100000\r\n") +
                       event("DTSTART;VALUE=DATE:20240702\r\n", "b");
@@ -348,6 +387,47 @@ TEST(Occurrences, OverridesReplaceTheInstanceTheyName) {
                            utcText(*occurrence.endInstant) + " " +
                            *occurrence.component->summary());
         EXPECT_EQ(rows, c.expected);
+    }
+}
+
+// A THISANDFUTURE override ends the segment before it at its own instance: every instance is
+// listed once, the ones from the override on at the moved time.
+TEST(Occurrences, ThisAndFutureListsEachInstanceOnce) {
+    struct Case {
+        const char* name;
+        std::string master;
+        std::string overrides;
+        std::size_t rows;
+        std::size_t moved; // rows of the override's component
+    };
+    const auto movedThird = [](const std::string& recurrenceID, const std::string& start) {
+        return override(";RANGE=THISANDFUTURE:" + recurrenceID, ":" + start);
+    };
+    const std::vector<Case> cases = {
+        {"daily, the third an hour later",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\n",
+         movedThird("20240103T090000Z", "20240103T100000Z"), 5, 3},
+        {"hourly, the third an hour later",
+         "DTSTART:20240101T000000Z\r\nRRULE:FREQ=HOURLY;COUNT=48\r\n",
+         movedThird("20240101T020000Z", "20240101T030000Z"), 48, 46},
+        {"a chain, each override moving the rest an hour on",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=6\r\n",
+         movedThird("20240102T090000Z", "20240102T100000Z") +
+             movedThird("20240104T090000Z", "20240104T110000Z"),
+         6, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = occurrencesIn(event(c.master + "SUMMARY:Master\r\n") + c.overrides,
+                                         windowOf("20231201T000000Z", "20240201T000000Z"));
+        auto rows = starts(found);
+        EXPECT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                                [](const auto& occurrence) {
+                                    return *occurrence.component->summary() == "Moved";
+                                }),
+                  static_cast<std::ptrdiff_t>(c.moved));
+        EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size());
     }
 }
 
