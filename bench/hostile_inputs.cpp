@@ -703,6 +703,93 @@ Outcome exdatesInALateZone(const fs::path& folder, double scale) {
     return outcome;
 }
 
+// A UTC date-time's text.
+std::string utcText(std::chrono::sys_seconds instant) {
+    using namespace std::chrono;
+    const auto day = floor<days>(instant);
+    const year_month_day date{day};
+    const hh_mm_ss time{instant - day};
+    char text[20];
+    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+// A daily series at 09:00 UTC from 1 January 1900 with `count` instances and an override of each
+// instance that `overridden` picks, moved an hour on, with `range` after its RECURRENCE-ID; then
+// every occurrence of the series is listed, and the rows are counted by component.
+struct SeriesRows {
+    std::uint64_t instances = 0, ofMaster = 0, ofOverrides = 0;
+};
+
+SeriesRows overriddenSeries(const fs::path& input, const fs::path& output, std::uint64_t count,
+                            const std::function<bool(std::uint64_t)>& overridden,
+                            const std::string& range, Outcome& outcome) {
+    using namespace std::chrono;
+    const sys_seconds first = sys_days{year{1900} / 1 / 1} + hours{9};
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:series\r\nSUMMARY:Master\r\nDTSTART:"
+             << utcText(first) << "\r\nRRULE:FREQ=DAILY;COUNT=" << std::to_string(count)
+             << "\r\nEND:VEVENT\r\n";
+        for (std::uint64_t instance = 0; instance < count; ++instance) {
+            if (!overridden(instance)) continue;
+            const auto at = first + days{instance};
+            file << "BEGIN:VEVENT\r\nUID:series\r\nSUMMARY:Moved\r\nRECURRENCE-ID" << range << ":"
+                 << utcText(at) << "\r\nDTSTART:" << utcText(at + hours{1}) << "\r\nEND:VEVENT\r\n";
+        }
+        file << "END:VCALENDAR\r\n";
+    }
+    SeriesRows rows;
+    const auto result = readAndWrite(input, output, outcome);
+    if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
+        outcome.fault = "not read as one calendar object";
+        return rows;
+    }
+    const auto start = Clock::now();
+    const LXICalendarOccurrenceWindow window{first - days{1}, first + days{count + 1}, nullptr};
+    const auto occurrences =
+        LXICalendarOccurrences::occurrencesOfObject(result.document->objects()->front(), window);
+    outcome.readSeconds += secondsSince(start);
+    rows.instances = occurrences.size();
+    for (const auto& occurrence : occurrences)
+        ++(occurrence.component->summary() == "Master" ? rows.ofMaster : rows.ofOverrides);
+    return rows;
+}
+
+std::string expectRows(const SeriesRows& rows, std::uint64_t ofMaster, std::uint64_t ofOverrides) {
+    auto fault = expectSize("rows of the master", ofMaster, rows.ofMaster);
+    if (fault.empty()) fault = expectSize("rows of the overrides", ofOverrides, rows.ofOverrides);
+    return fault;
+}
+
+// A daily series of 20,000 instances with a RANGE=THISANDFUTURE override of every other one from
+// the second, 10,000 in a chain: each instance is listed once, the first by the master and the
+// others by the override before them.
+Outcome thisAndFutureChain(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto count = std::max<std::uint64_t>(2, static_cast<std::uint64_t>(20000 * scale));
+    const auto rows = overriddenSeries(
+        folder / "thisandfuture-chain.ics", folder / "thisandfuture-chain.out.ics", count,
+        [](std::uint64_t instance) { return instance % 2 == 1; }, ";RANGE=THISANDFUTURE", outcome);
+    if (outcome.fault.empty()) outcome.fault = expectRows(rows, 1, count - 1);
+    return outcome;
+}
+
+// A daily series of 100,000 instances, each replaced by an override of its own: each is listed
+// once, by its override.
+Outcome overrideEachInstance(const fs::path& folder, double scale) {
+    Outcome outcome;
+    const auto count = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(100000 * scale));
+    const auto rows = overriddenSeries(
+        folder / "override-each-instance.ics", folder / "override-each-instance.out.ics", count,
+        [](std::uint64_t) { return true; }, "", outcome);
+    if (outcome.fault.empty()) outcome.fault = expectRows(rows, 0, count);
+    return outcome;
+}
+
 const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
     {"continuation-lines", continuationLines},
     {"empty-lines-in-event", emptyLinesInEvent},
@@ -717,6 +804,8 @@ const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cas
     {"zones-1024", zones1024},
     {"zones-4097", zones4097},
     {"exdates-late-zone", exdatesInALateZone},
+    {"thisandfuture-chain", thisAndFutureChain},
+    {"override-each-instance", overrideEachInstance},
 };
 
 int usage() {
