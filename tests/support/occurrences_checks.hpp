@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace morvik_test {
 
@@ -37,8 +40,39 @@ inline LXICalendarOccurrenceWindow occurrencesWindowOf(std::string_view input) {
 }
 
 // The occurrences of the calendar in its window must be sorted by start (to-dos without a start
-// last), each in the window by RFC 4791 9.9, and a series with one RRULE with COUNT, no RDATE and
-// no override must give no more occurrences than COUNT. Empty when all holds, else what broke.
+// last), each in the window by RFC 4791 9.9, no instance of a series listed twice, and a series
+// with one RRULE with COUNT, no RDATE and no override must give no more occurrences than COUNT.
+// Empty when all holds, else what broke.
+// No instance of a series is listed twice: the rows of a master and of its overrides name each
+// recurrence id once. Only a type and UID of one master in the document are asked, and an
+// override whose RECURRENCE-ID does not read is listed on its own and left out.
+inline std::string repeatedInstanceFault(const LXICalendar& document,
+                                         const std::vector<LXICalendarOccurrence>& occurrences) {
+    using Series = std::pair<bool, std::string>;
+    const auto seriesOf = [](const LXICalendarComponent& component) {
+        return Series{component.isTodo(), component.UID().value_or("")};
+    };
+    std::map<Series, int> masters;
+    if (const auto& objects = document.objects())
+        for (const auto& object : *objects)
+            if (const auto& components = object->components())
+                for (const auto& component : *components)
+                    if (!component->hasPropertyForName(std::string("RECURRENCE-ID")))
+                        ++masters[seriesOf(*component)];
+    std::set<std::pair<Series, std::string>> named;
+    for (const auto& occurrence : occurrences) {
+        const auto& component = *occurrence.component;
+        if (!occurrence.recurrenceID || masters[seriesOf(component)] != 1) continue;
+        if (component.hasPropertyForName(std::string("RECURRENCE-ID")) &&
+            !component.recurrenceIDDateTime())
+            continue;
+        const auto& id = *occurrence.recurrenceID;
+        if (!named.emplace(seriesOf(component), id.timeZoneID() + ":" + id.description()).second)
+            return "the instance " + id.description() + " listed twice";
+    }
+    return {};
+}
+
 inline std::string occurrencesFault(std::string_view input) {
     const auto document = LXICalendar::initWithString(std::string(input));
     const auto window = occurrencesWindowOf(input);
@@ -75,6 +109,8 @@ inline std::string occurrencesFault(std::string_view input) {
             return "a to-do due outside the window";
         }
     }
+    if (const auto fault = repeatedInstanceFault(*document, occurrences); !fault.empty())
+        return fault;
     // COUNT: the occurrences that name a series are its own instances (an override names
     // itself), so one RRULE with COUNT and no RDATE bounds their number.
     for (const auto& [component, count] : perComponent) {
