@@ -7,6 +7,7 @@
 #include "values/PropertyFault.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace morvik::detail {
 
@@ -169,6 +170,29 @@ std::optional<LXICalendarDateTime> RecurrenceSet::instanceStart(local_seconds lo
     return LXICalendarDateTime::withForm(start_.form(), local, start_.timeZoneID());
 }
 
+namespace {
+
+// The instants two or more sources have given lately. A source gives its instances in order of
+// wall-clock time, which a jump of the offset by more than the space between instances takes out
+// of order of their instants; the merge then meets an instance named by two sources at two
+// times, less than the largest change of offset apart, so that span is remembered and no more.
+class GivenInstants {
+public:
+    // True the first time the instant is offered.
+    bool firstTime(sys_seconds instant) {
+        if (!given_.insert(instant).second) return false;
+        latest_ = std::max(latest_, instant);
+        given_.erase(given_.begin(), given_.lower_bound(latest_ - 2 * largestOffsetChange));
+        return true;
+    }
+
+private:
+    std::set<sys_seconds> given_;
+    sys_seconds latest_ = sys_seconds::min();
+};
+
+} // namespace
+
 // An EXRULE without COUNT runs from a start whole calendar cycles before DTSTART, so that
 // DTSTART is removed only when it is one of the rule's own instances; with COUNT it runs from
 // DTSTART, which counts as its first.
@@ -233,6 +257,8 @@ void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
         return excluded;
     };
     std::optional<sys_seconds> last;
+    GivenInstants given;
+    const bool merged = sources.size() > 1;
     while (true) {
         InstanceSource* earliest = nullptr;
         std::optional<sys_seconds> earliestInstant;
@@ -245,7 +271,8 @@ void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
         }
         if (!earliest) return;
         // An instance named by two sources (an RDATE that the rule also gives) appears once.
-        const bool repeated = last && *last == *earliestInstant;
+        const bool repeated =
+            (last && *last == *earliestInstant) || (merged && !given.firstTime(*earliestInstant));
         last = earliestInstant;
         // Instances outside [from, to] and repeated ones are passed without being made.
         if (repeated || *earliestInstant < from || *earliestInstant > to) {

@@ -267,36 +267,50 @@ TEST(Occurrences, LengthsAcrossDaylightSavingChanges) {
     }
 }
 
-// A zone that falls back 25 hours, from +13:00 to -12:00: the wall clocks of two instants near
-// the change lie more than a day further apart than the instants. Each series is listed in a
-// one-hour window around its instance as in a wide one.
-TEST(Occurrences, AFallBackOfMoreThanADayKeepsTheRowsOfEveryWindow) {
+// A zone that falls back 25 hours, from +13:00 to -12:00, and one that jumps 25 hours on, from
+// -11:00 to +14:00: the wall clocks of two instants near the change lie more than a day further
+// apart, or closer together, than the instants. Each series is listed in a one-hour window
+// around its instance as in a wide one, and each instance once.
+TEST(Occurrences, AnOffsetChangeOfMoreThanADayKeepsTheRowsOfEveryWindow) {
     const std::string dateline = "BEGIN:VTIMEZONE\r\nTZID:Dateline\r\n"
                                  "BEGIN:STANDARD\r\nTZOFFSETFROM:+1300\r\nTZOFFSETTO:+1300\r\n"
                                  "DTSTART:20000101T000000\r\nEND:STANDARD\r\n"
                                  "BEGIN:STANDARD\r\nTZOFFSETFROM:+1300\r\nTZOFFSETTO:-1200\r\n"
-                                 "DTSTART:20240310T030000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+                                 "DTSTART:20240310T030000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                                 "BEGIN:VTIMEZONE\r\nTZID:Jump\r\n"
+                                 "BEGIN:STANDARD\r\nTZOFFSETFROM:-1100\r\nTZOFFSETTO:-1100\r\n"
+                                 "DTSTART:20000101T000000\r\nEND:STANDARD\r\n"
+                                 "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:-1100\r\nTZOFFSETTO:+1400\r\n"
+                                 "DTSTART:20240310T030000\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
     struct Case {
         const char* name;
         std::string properties;
         const char* from; // of the one-hour window
         std::string expected;
+        std::size_t rows; // in the wide window
     };
     const std::vector<Case> cases = {
         // A window that ends after the change reads the wall clock 25 hours behind the instance.
         {"a quarter of an hour before the change",
          "DTSTART;TZID=Dateline:20240310T024500\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
-         "20240309T131500Z", "20240309T134500Z/20240309T134500Z"},
+         "20240309T131500Z", "20240309T134500Z/20240309T134500Z", 2},
         // A nominal day across the change lasts 49 hours.
         {"a day that lasts 49 hours", "DTSTART;TZID=Dateline:20240310T000000\r\nDURATION:P1D\r\n",
-         "20240311T113000Z", "20240309T110000Z/20240311T120000Z"},
+         "20240311T113000Z", "20240309T110000Z/20240311T120000Z", 1},
+        // The 11th at 02:00, in the gap, comes 13 hours after the 12th at 02:00 (12:00 UTC on
+        // the 11th): the two rules give their instances out of order of their instants.
+        {"two rules across a jump of 25 hours",
+         "DTSTART;TZID=Jump:20240310T020000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+         "RRULE:FREQ=DAILY;COUNT=2\r\n",
+         "20240310T123000Z", "20240310T130000Z/20240310T130000Z", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto text = dateline + event(c.properties);
         const auto wide =
             spans(occurrencesIn(text, windowOf("20240101T000000Z", "20250101T000000Z")));
-        ASSERT_FALSE(wide.empty());
+        ASSERT_EQ(wide.size(), c.rows);
+        EXPECT_EQ(std::set<std::string>(wide.begin(), wide.end()).size(), wide.size());
         EXPECT_EQ(wide.front(), c.expected);
         const auto from = utcTime(c.from);
         EXPECT_EQ(spans(occurrencesIn(text, {from, from + 1h, nullptr})),
