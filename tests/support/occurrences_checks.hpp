@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,30 +45,35 @@ inline LXICalendarOccurrenceWindow occurrencesWindowOf(std::string_view input) {
 // with one RRULE with COUNT, no RDATE and no override must give no more occurrences than COUNT.
 // Empty when all holds, else what broke.
 // No instance of a series is listed twice: the rows of a master and of its overrides name each
-// recurrence id once. Only a type and UID of one master in the document are asked, and an
+// recurrence id once. A series is a type and UID within one calendar object, asked only when the
+// object holds one master of it (overrides without a master are each listed on their own); an
 // override whose RECURRENCE-ID does not read is listed on its own and left out.
 inline std::string repeatedInstanceFault(const LXICalendar& document,
                                          const std::vector<LXICalendarOccurrence>& occurrences) {
-    using Series = std::pair<bool, std::string>;
-    const auto seriesOf = [](const LXICalendarComponent& component) {
-        return Series{component.isTodo(), component.UID().value_or("")};
-    };
+    using Series = std::tuple<std::size_t, bool, std::string>;
+    std::map<const LXICalendarComponent*, Series> seriesOf;
     std::map<Series, int> masters;
     if (const auto& objects = document.objects())
-        for (const auto& object : *objects)
-            if (const auto& components = object->components())
-                for (const auto& component : *components)
+        for (std::size_t index = 0; index < objects->size(); ++index)
+            if (const auto& components = (*objects)[index]->components())
+                for (const auto& component : *components) {
+                    if (!component->isEvent() && !component->isTodo()) continue;
+                    const Series series{index, component->isTodo(), component->UID().value_or("")};
+                    seriesOf.emplace(component.get(), series);
                     if (!component->hasPropertyForName(std::string("RECURRENCE-ID")))
-                        ++masters[seriesOf(*component)];
+                        ++masters[series];
+                }
     std::set<std::pair<Series, std::string>> named;
     for (const auto& occurrence : occurrences) {
         const auto& component = *occurrence.component;
-        if (!occurrence.recurrenceID || masters[seriesOf(component)] != 1) continue;
+        const auto series = seriesOf.find(&component);
+        if (!occurrence.recurrenceID || series == seriesOf.end() || masters[series->second] != 1)
+            continue;
         if (component.hasPropertyForName(std::string("RECURRENCE-ID")) &&
             !component.recurrenceIDDateTime())
             continue;
         const auto& id = *occurrence.recurrenceID;
-        if (!named.emplace(seriesOf(component), id.timeZoneID() + ":" + id.description()).second)
+        if (!named.emplace(series->second, id.timeZoneID() + ":" + id.description()).second)
             return "the instance " + id.description() + " listed twice";
     }
     return {};
