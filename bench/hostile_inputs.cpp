@@ -703,32 +703,24 @@ Outcome exdatesInALateZone(const fs::path& folder, double scale) {
     return outcome;
 }
 
-// A UTC date-time's text.
 std::string utcText(std::chrono::sys_seconds instant) {
-    using namespace std::chrono;
-    const auto day = floor<days>(instant);
-    const year_month_day date{day};
-    const hh_mm_ss time{instant - day};
-    char text[20];
-    std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
+    return LXICalendarDateTime::utc(instant)->description();
 }
 
-// A daily series at 09:00 UTC from 1 January 1900 with `count` instances and an override of each
-// instance that `overridden` picks, moved an hour on, with `range` after its RECURRENCE-ID; then
-// every occurrence of the series is listed, and the rows are counted by component.
-struct SeriesRows {
-    std::uint64_t instances = 0, ofMaster = 0, ofOverrides = 0;
-};
-
-SeriesRows overriddenSeries(const fs::path& input, const fs::path& output, std::uint64_t count,
-                            const std::function<bool(std::uint64_t)>& overridden,
-                            const std::string& range, Outcome& outcome) {
+// A daily series at 09:00 UTC from 1 January 1900 of `fullCount` instances at scale 1, with an
+// override of each instance that `overridden` picks, moved an hour on, with `range` after its
+// RECURRENCE-ID. Every occurrence of the series is listed: `ofMaster` by the master, the others
+// by the overrides.
+Outcome overriddenSeries(const fs::path& folder, double scale, const std::string& name,
+                         std::uint64_t fullCount,
+                         const std::function<bool(std::uint64_t)>& overridden,
+                         const std::string& range, std::uint64_t ofMaster) {
     using namespace std::chrono;
+    Outcome outcome;
+    const auto count = std::max<std::uint64_t>(
+        2, static_cast<std::uint64_t>(static_cast<double>(fullCount) * scale));
     const sys_seconds first = sys_days{year{1900} / 1 / 1} + hours{9};
+    const fs::path input = folder / (name + ".ics");
     {
         InputFile file(input);
         file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:series\r\nSUMMARY:Master\r\nDTSTART:"
@@ -742,52 +734,40 @@ SeriesRows overriddenSeries(const fs::path& input, const fs::path& output, std::
         }
         file << "END:VCALENDAR\r\n";
     }
-    SeriesRows rows;
-    const auto result = readAndWrite(input, output, outcome);
+    const auto result = readAndWrite(input, folder / (name + ".out.ics"), outcome);
     if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
         outcome.fault = "not read as one calendar object";
-        return rows;
+        return outcome;
     }
     const auto start = Clock::now();
     const LXICalendarOccurrenceWindow window{first - days{1}, first + days{count + 1}, nullptr};
     const auto occurrences =
         LXICalendarOccurrences::occurrencesOfObject(result.document->objects()->front(), window);
     outcome.readSeconds += secondsSince(start);
-    rows.instances = occurrences.size();
-    for (const auto& occurrence : occurrences)
-        ++(occurrence.component->summary() == "Master" ? rows.ofMaster : rows.ofOverrides);
-    return rows;
-}
-
-std::string expectRows(const SeriesRows& rows, std::uint64_t ofMaster, std::uint64_t ofOverrides) {
-    auto fault = expectSize("rows of the master", ofMaster, rows.ofMaster);
-    if (fault.empty()) fault = expectSize("rows of the overrides", ofOverrides, rows.ofOverrides);
-    return fault;
+    const auto master = static_cast<std::uint64_t>(
+        std::count_if(occurrences.begin(), occurrences.end(),
+                      [](const auto& o) { return o.component->summary() == "Master"; }));
+    outcome.fault = expectSize("rows of the master", ofMaster, master);
+    if (outcome.fault.empty())
+        outcome.fault =
+            expectSize("rows of the overrides", count - ofMaster, occurrences.size() - master);
+    return outcome;
 }
 
 // A daily series of 20,000 instances with a RANGE=THISANDFUTURE override of every other one from
 // the second, 10,000 in a chain: each instance is listed once, the first by the master and the
 // others by the override before them.
 Outcome thisAndFutureChain(const fs::path& folder, double scale) {
-    Outcome outcome;
-    const auto count = std::max<std::uint64_t>(2, static_cast<std::uint64_t>(20000 * scale));
-    const auto rows = overriddenSeries(
-        folder / "thisandfuture-chain.ics", folder / "thisandfuture-chain.out.ics", count,
-        [](std::uint64_t instance) { return instance % 2 == 1; }, ";RANGE=THISANDFUTURE", outcome);
-    if (outcome.fault.empty()) outcome.fault = expectRows(rows, 1, count - 1);
-    return outcome;
+    return overriddenSeries(
+        folder, scale, "thisandfuture-chain", 20000,
+        [](std::uint64_t instance) { return instance % 2 == 1; }, ";RANGE=THISANDFUTURE", 1);
 }
 
 // A daily series of 100,000 instances, each replaced by an override of its own: each is listed
 // once, by its override.
 Outcome overrideEachInstance(const fs::path& folder, double scale) {
-    Outcome outcome;
-    const auto count = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(100000 * scale));
-    const auto rows = overriddenSeries(
-        folder / "override-each-instance.ics", folder / "override-each-instance.out.ics", count,
-        [](std::uint64_t) { return true; }, "", outcome);
-    if (outcome.fault.empty()) outcome.fault = expectRows(rows, 0, count);
-    return outcome;
+    return overriddenSeries(
+        folder, scale, "override-each-instance", 100000, [](std::uint64_t) { return true; }, "", 0);
 }
 
 const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
