@@ -220,11 +220,11 @@ bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
 
 void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
                                            const std::function<void(SetInstance&)>& visit) const {
-    // The largest change of offset either side of the wall clock of `from` and `to` holds every
-    // instance whose instant lies between them; the instances it brings in beyond them are
-    // passed over.
-    const auto localFrom = clock_.localOf(from) - largestOffsetChange;
-    const auto localTo = clock_.localOf(to) + largestOffsetChange;
+    // The wall clock of every instance whose instant lies in [from, to] is within these; the
+    // instances they bring in beyond them are passed over.
+    const auto localFrom =
+        local_seconds{from.time_since_epoch()} + clock_.offsetsAround(from).lowest;
+    const auto localTo = local_seconds{to.time_since_epoch()} + clock_.offsetsAround(to).highest;
     std::vector<InstanceSource> sources;
     sources.reserve(rules_.size() + 2);
     for (const auto& rule : rules_)

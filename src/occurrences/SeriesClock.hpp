@@ -11,7 +11,8 @@ namespace morvik::detail {
 // No zone's UTC offset reaches 26 hours either way (a VTIMEZONE's stays under 24, a zone file's
 // footer rule under 26), so the wall-clock times of two instants lie less than this further
 // apart, or closer together, than the instants themselves.
-inline constexpr std::chrono::hours largestOffsetChange{52};
+inline constexpr std::chrono::hours largestOffset{26};
+inline constexpr std::chrono::hours largestOffsetChange = 2 * largestOffset;
 
 // In the series' zone, or in UTC when it has none.
 struct SeriesClock {
@@ -19,6 +20,16 @@ struct SeriesClock {
 
     std::chrono::sys_seconds instantOf(std::chrono::local_seconds local) const;
     std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const;
+
+    // The lowest and the highest offset of the instants within the largest change of offset of
+    // `instant`: with them, the wall-clock time of an instant at or after it is no earlier than
+    // the instant with the lowest, and of one at or before it no later than with the highest
+    // (an instant further off lies further off on the wall clock too). 0 in UTC; past 16
+    // changes of offset, the bounds of all offsets.
+    struct Offsets {
+        std::chrono::seconds lowest, highest;
+    };
+    Offsets offsetsAround(std::chrono::sys_seconds instant) const;
 };
 
 // True for a date or a floating time, whose lengths are taken on the wall clock.
