@@ -116,8 +116,7 @@ void DeferredTransitionTable::make() const {
     });
 }
 
-const TransitionTable* DeferredTransitionTable::table() const {
-    if (const auto* ready = ready_.load(std::memory_order_acquire)) return ready;
+const TransitionTable* DeferredTransitionTable::tableAfterQuestion() const {
     unsigned left = questionsLeft_.load(std::memory_order_relaxed);
     while (left > 0)
         if (questionsLeft_.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))

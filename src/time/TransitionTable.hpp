@@ -59,10 +59,16 @@ public:
                             std::chrono::sys_seconds from, std::chrono::sys_seconds to,
                             unsigned questionsBefore);
 
-    // The table; nullptr while it is not made, and each such call counts as a question.
-    const TransitionTable* table() const;
+    // The table; nullptr while it is not made, and each such call counts as a question. Inline,
+    // since every instant asked of a zone asks for it: once made, one load answers.
+    const TransitionTable* table() const {
+        if (const auto* ready = ready_.load(std::memory_order_acquire)) return ready;
+        return tableAfterQuestion();
+    }
 
 private:
+    // Counts a question while the table is not made, and makes it when none are left.
+    const TransitionTable* tableAfterQuestion() const;
     void make() const;
 
     std::shared_ptr<const TimeZoneRules> rules_;
