@@ -26,12 +26,20 @@ bool unsignedNumber(std::string_view text, std::size_t& at, std::int64_t& number
     return true;
 }
 
-std::int64_t leadingInteger(std::string_view text) {
-    std::size_t at = 0;
+namespace {
+
+// Moves past leading white space and an optional sign; true when the sign is '-'.
+bool skipSpaceAndSign(std::string_view text, std::size_t& at) {
     while (at < text.size() && isAsciiWhiteSpace(text[at]))
         ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    return at < text.size() && (text[at] == '+' || text[at] == '-') && text[at++] == '-';
+}
+
+} // namespace
+
+std::int64_t leadingInteger(std::string_view text) {
+    std::size_t at = 0;
+    const bool negative = skipSpaceAndSign(text, at);
     const std::size_t start = at;
     std::int64_t magnitude = 0;
     if (unsignedNumber(text, at, magnitude)) return negative ? -magnitude : magnitude;
@@ -43,10 +51,7 @@ std::int64_t leadingInteger(std::string_view text) {
 
 float leadingFloat(std::string_view text) {
     std::size_t at = 0;
-    while (at < text.size() && isAsciiWhiteSpace(text[at]))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    const bool negative = skipSpaceAndSign(text, at);
     const std::size_t start = at;
     auto digitsFrom = [&](std::size_t from) {
         std::size_t end = from;
