@@ -136,6 +136,19 @@ std::string expectSize(std::string_view what, std::uint64_t expected, std::uint6
            std::to_string(expected);
 }
 
+// A case's size at `scale` of its full `count`, and at least `least`.
+std::uint64_t scaledCount(std::uint64_t count, double scale, std::uint64_t least) {
+    return std::max(least, static_cast<std::uint64_t>(static_cast<double>(count) * scale));
+}
+
+// Whether the file was read and written back as one calendar object; says so in the outcome
+// when it was not.
+bool readAsOneObject(const ReadAndWrite& result, Outcome& outcome) {
+    if (result.parsed && result.written && result.document->objects()->size() == 1) return true;
+    outcome.fault = "not read as one calendar object";
+    return false;
+}
+
 std::shared_ptr<LXICalendarComponent> onlyEvent(const LXICalendar& document) {
     if (document.objects()->size() != 1) return nullptr;
     const auto& object = document.objects()->front();
@@ -284,10 +297,7 @@ Outcome openNesting(const fs::path& folder, double scale) {
         file.repeat("BEGIN:X\r\n", depth);
     }
     auto result = readAndWrite(input, folder / "open-nesting.out.ics", outcome);
-    if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
-        outcome.fault = "not read as one calendar object";
-        return outcome;
-    }
+    if (!readAsOneObject(result, outcome)) return outcome;
     if (result.document->parserStack()->size() != depth + 1) {
         outcome.fault =
             expectSize("open blocks", depth + 1, result.document->parserStack()->size());
@@ -592,6 +602,20 @@ std::vector<std::optional<LXICalendarInstant>> startInstants(const LXICalendar& 
     return instants;
 }
 
+// The occurrences of the only object within [from, to), as the occurrences command lists them;
+// the time is the read's.
+std::vector<LXICalendarOccurrence> occurrencesInWindow(const ReadAndWrite& result,
+                                                       std::chrono::sys_seconds from,
+                                                       std::chrono::sys_seconds to,
+                                                       Outcome& outcome) {
+    const auto start = Clock::now();
+    const LXICalendarOccurrenceWindow window{from, to, nullptr};
+    auto occurrences =
+        LXICalendarOccurrences::occurrencesOfObject(result.document->objects()->front(), window);
+    outcome.readSeconds += secondsSince(start);
+    return occurrences;
+}
+
 constexpr std::chrono::sys_seconds july2024Noon{
     std::chrono::sys_days{std::chrono::year{2024} / 7 / 1} + std::chrono::hours{12}};
 
@@ -628,7 +652,7 @@ Outcome vendorPrefixedTZID(const fs::path& folder, double scale) {
 Outcome distinctZones(const fs::path& folder, double scale, std::uint64_t fullCount,
                       const std::string& name) {
     Outcome outcome;
-    const auto zones = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(fullCount * scale));
+    const auto zones = scaledCount(fullCount, scale, 1);
     const fs::path input = folder / (name + ".ics");
     {
         InputFile file(input);
@@ -664,7 +688,7 @@ Outcome zones4097(const fs::path& folder, double scale) {
 // name is built once, not once for each.
 Outcome exdatesInALateZone(const fs::path& folder, double scale) {
     Outcome outcome;
-    const auto zones = std::max<std::uint64_t>(2, static_cast<std::uint64_t>(4097 * scale));
+    const auto zones = scaledCount(4097, scale, 2);
     const std::string late = "Zone " + std::to_string(zones - 1);
     const fs::path input = folder / "exdates-late-zone.ics";
     {
@@ -685,17 +709,10 @@ Outcome exdatesInALateZone(const fs::path& folder, double scale) {
         file << "END:VEVENT\r\nEND:VCALENDAR\r\n";
     }
     const auto result = readAndWrite(input, folder / "exdates-late-zone.out.ics", outcome);
-    if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
-        outcome.fault = "not read as one calendar object";
-        return outcome;
-    }
-    const auto start = Clock::now();
+    if (!readAsOneObject(result, outcome)) return outcome;
     using namespace std::chrono;
-    const LXICalendarOccurrenceWindow window{sys_days{year{2024} / 1 / 1},
-                                             sys_days{year{2030} / 1 / 1}, nullptr};
-    const auto occurrences =
-        LXICalendarOccurrences::occurrencesOfObject(result.document->objects()->front(), window);
-    outcome.readSeconds += secondsSince(start);
+    const auto occurrences = occurrencesInWindow(result, sys_days{year{2024} / 1 / 1},
+                                                 sys_days{year{2030} / 1 / 1}, outcome);
     const auto series = std::count_if(occurrences.begin(), occurrences.end(),
                                       [](const auto& o) { return o.component->UID() == "series"; });
     outcome.fault =
@@ -717,8 +734,7 @@ Outcome overriddenSeries(const fs::path& folder, double scale, const std::string
                          const std::string& range, std::uint64_t ofMaster) {
     using namespace std::chrono;
     Outcome outcome;
-    const auto count = std::max<std::uint64_t>(
-        2, static_cast<std::uint64_t>(static_cast<double>(fullCount) * scale));
+    const auto count = scaledCount(fullCount, scale, 2);
     const sys_seconds first = sys_days{year{1900} / 1 / 1} + hours{9};
     const fs::path input = folder / (name + ".ics");
     {
@@ -735,15 +751,9 @@ Outcome overriddenSeries(const fs::path& folder, double scale, const std::string
         file << "END:VCALENDAR\r\n";
     }
     const auto result = readAndWrite(input, folder / (name + ".out.ics"), outcome);
-    if (!result.parsed || !result.written || result.document->objects()->size() != 1) {
-        outcome.fault = "not read as one calendar object";
-        return outcome;
-    }
-    const auto start = Clock::now();
-    const LXICalendarOccurrenceWindow window{first - days{1}, first + days{count + 1}, nullptr};
+    if (!readAsOneObject(result, outcome)) return outcome;
     const auto occurrences =
-        LXICalendarOccurrences::occurrencesOfObject(result.document->objects()->front(), window);
-    outcome.readSeconds += secondsSince(start);
+        occurrencesInWindow(result, first - days{1}, first + days{count + 1}, outcome);
     const auto master = static_cast<std::uint64_t>(
         std::count_if(occurrences.begin(), occurrences.end(),
                       [](const auto& o) { return o.component->summary() == "Master"; }));
@@ -770,6 +780,159 @@ Outcome overrideEachInstance(const fs::path& folder, double scale) {
         folder, scale, "override-each-instance", 100000, [](std::uint64_t) { return true; }, "", 0);
 }
 
+// A property of `count` UTC date-times, `instant(i)` for i = 0, 1, 2..., a hundred to a line.
+void writeUTCList(InputFile& file, std::string_view name, std::uint64_t count,
+                  const std::function<std::chrono::sys_seconds(std::uint64_t)>& instant) {
+    for (std::uint64_t at = 0; at < count; at += 100) {
+        file << name << ":";
+        for (std::uint64_t i = at; i < std::min(count, at + 100); ++i)
+            file << (i == at ? "" : ",") << utcText(instant(i));
+        file << "\r\n";
+    }
+}
+
+// The number of occurrences whose start is not `first` plus a whole number of `step`s.
+std::uint64_t offStep(const std::vector<LXICalendarOccurrence>& occurrences,
+                      std::chrono::sys_seconds first, std::chrono::seconds step) {
+    return static_cast<std::uint64_t>(
+        std::count_if(occurrences.begin(), occurrences.end(), [&](const auto& o) {
+            return !o.startInstant || *o.startInstant < first ||
+                   ((*o.startInstant - first) % step).count() != 0;
+        }));
+}
+
+// One event at 09:00 UTC on 1 January 2024 with 100,000 RDATEs seven minutes apart from its
+// start (the first names DTSTART again): the occurrences of 2024 are the RDATEs up to its end,
+// each listed once.
+Outcome manyRDates(const fs::path& folder, double scale) {
+    using namespace std::chrono;
+    Outcome outcome;
+    const auto count = scaledCount(100000, scale, 2);
+    const sys_seconds first = sys_days{year{2024} / 1 / 1} + hours{9};
+    const sys_seconds yearEnd = sys_days{year{2025} / 1 / 1};
+    const seconds step = minutes{7};
+    const fs::path input = folder / "rdates-100000.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:rdates\r\nDTSTART:" << utcText(first)
+             << "\r\n";
+        writeUTCList(file, "RDATE", count, [&](std::uint64_t i) { return first + i * step; });
+        file << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "rdates-100000.out.ics", outcome);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    const auto occurrences =
+        occurrencesInWindow(result, sys_days{year{2024} / 1 / 1}, yearEnd, outcome);
+    const auto inYear = static_cast<std::uint64_t>((yearEnd - first + step - seconds{1}) / step);
+    outcome.fault = expectSize("occurrences of 2024", std::min(count, inYear), occurrences.size());
+    if (outcome.fault.empty())
+        outcome.fault =
+            expectSize("occurrences off the RDATEs", 0, offStep(occurrences, first, step));
+    return outcome;
+}
+
+// A daily series at 09:00 UTC from 1 January 2000 of 1,100,000 instances (3,011 years) with
+// 1,000,000 EXDATEs, one on each instance but every eleventh: a window over the whole series
+// lists the 100,000 left, each on its day.
+Outcome millionExdates(const fs::path& folder, double scale) {
+    using namespace std::chrono;
+    Outcome outcome;
+    const auto count = scaledCount(1100000, scale, 11);
+    const sys_seconds first = sys_days{year{2000} / 1 / 1} + hours{9};
+    const fs::path input = folder / "exdates-million.ics";
+    {
+        InputFile file(input);
+        file << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:series\r\nDTSTART:" << utcText(first)
+             << "\r\nRRULE:FREQ=DAILY;COUNT=" << std::to_string(count) << "\r\n";
+        // The k-th EXDATE is on the k-th instance that is not a multiple of eleven.
+        writeUTCList(file, "EXDATE", count - (count + 10) / 11,
+                     [&](std::uint64_t k) { return first + days{k + k / 10 + 1}; });
+        file << "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    const auto result = readAndWrite(input, folder / "exdates-million.out.ics", outcome);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    const auto occurrences =
+        occurrencesInWindow(result, first - days{1}, first + days{count + 1}, outcome);
+    outcome.fault = expectSize("occurrences left", (count + 10) / 11, occurrences.size());
+    if (outcome.fault.empty())
+        outcome.fault = expectSize("occurrences off every eleventh day", 0,
+                                   offStep(occurrences, first, days{11}));
+    return outcome;
+}
+
+// A VTIMEZONE whose only observance has an onset every second from 1970 (FREQ=SECONDLY, from
+// +0100 to +0100), used by a daily series from 14:00 on 1 July 2024 and an event at 14:00 on
+// 1 July 2090: both starts are 13:00 UTC, and so is each occurrence in a week of July 2090.
+Outcome secondlyZone(const fs::path& folder, double) {
+    using namespace std::chrono;
+    Outcome outcome;
+    const fs::path input = folder / "secondly-zone.ics";
+    InputFile(input)
+        << "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:Every second\r\nBEGIN:STANDARD\r\n"
+           "DTSTART:19700101T000000\r\nRRULE:FREQ=SECONDLY\r\nTZOFFSETFROM:+0100\r\n"
+           "TZOFFSETTO:+0100\r\nTZNAME:S\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+           "BEGIN:VEVENT\r\nUID:series\r\nDTSTART;TZID=Every second:20240701T140000\r\n"
+           "RRULE:FREQ=DAILY\r\nEND:VEVENT\r\n"
+           "BEGIN:VEVENT\r\nUID:2090\r\nDTSTART;TZID=Every second:20900701T140000\r\n"
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result = readAndWrite(input, folder / "secondly-zone.out.ics", outcome);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    const auto instants = startInstants(*result.document, outcome);
+    const sys_seconds july2090 = sys_days{year{2090} / 7 / 1} + hours{13};
+    using Basis = LXICalendarInstantBasis;
+    if (instants.size() != 2 || !instants[0] || !instants[1] ||
+        instants[0]->basis != Basis::zoned || instants[1]->basis != Basis::zoned) {
+        outcome.fault = "not two starts in the zone";
+        return outcome;
+    }
+    if (instants[0]->instant != july2024Noon + hours{1} || instants[1]->instant != july2090) {
+        outcome.fault = "a start is not at 13:00 UTC";
+        return outcome;
+    }
+    const auto occurrences =
+        occurrencesInWindow(result, july2090 - hours{13}, july2090 - hours{13} + days{7}, outcome);
+    // Seven of the series and the one event.
+    outcome.fault = expectSize("occurrences of the week", 8, occurrences.size());
+    if (outcome.fault.empty())
+        outcome.fault =
+            expectSize("occurrences not at 13:00 UTC", 0, offStep(occurrences, july2090, days{1}));
+    return outcome;
+}
+
+// A yearly rule that makes every second of the year a candidate (BYMONTH, BYMONTHDAY, BYHOUR,
+// BYMINUTE and BYSECOND each listing every value: 31 million a year) and keeps the last by
+// BYSETPOS=-1: in a window of ten years from 2024, one occurrence a year, at 23:59:59 UTC on
+// 31 December.
+Outcome bysetposEverySecond(const fs::path& folder, double scale) {
+    using namespace std::chrono;
+    Outcome outcome;
+    const auto years = scaledCount(10, scale, 1);
+    const auto every = [](int first, int last) {
+        std::string list;
+        for (int value = first; value <= last; ++value)
+            list += (value == first ? "" : ",") + std::to_string(value);
+        return list;
+    };
+    const fs::path input = folder / "bysetpos-every-second.ics";
+    InputFile(input) << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:last\r\nDTSTART:20000101T000000Z"
+                        "\r\nRRULE:FREQ=YEARLY;BYMONTH="
+                     << every(1, 12) << ";BYMONTHDAY=" << every(1, 31) << ";BYHOUR=" << every(0, 23)
+                     << ";BYMINUTE=" << every(0, 59) << ";BYSECOND=" << every(0, 59)
+                     << ";BYSETPOS=-1\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result = readAndWrite(input, folder / "bysetpos-every-second.out.ics", outcome);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    const sys_seconds from = sys_days{year{2024} / 1 / 1};
+    const auto occurrences = occurrencesInWindow(
+        result, from, sys_days{year{2024 + static_cast<int>(years)} / 1 / 1}, outcome);
+    outcome.fault = expectSize("occurrences", years, occurrences.size());
+    for (std::size_t at = 0; outcome.fault.empty() && at < occurrences.size(); ++at)
+        if (occurrences[at].startInstant != sys_days{year{2024 + static_cast<int>(at)} / 12 / 31} +
+                                                hours{23} + minutes{59} + seconds{59})
+            outcome.fault =
+                "occurrence " + std::to_string(at) + " is not at 23:59:59 on 31 December";
+    return outcome;
+}
+
 const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
     {"continuation-lines", continuationLines},
     {"empty-lines-in-event", emptyLinesInEvent},
@@ -786,6 +949,10 @@ const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cas
     {"exdates-late-zone", exdatesInALateZone},
     {"thisandfuture-chain", thisAndFutureChain},
     {"override-each-instance", overrideEachInstance},
+    {"rdates-100000", manyRDates},
+    {"exdates-million", millionExdates},
+    {"secondly-zone", secondlyZone},
+    {"bysetpos-every-second", bysetposEverySecond},
 };
 
 int usage() {
