@@ -49,11 +49,15 @@ struct LXICalendarRecurrenceRule {
     bool hasWeekStart = false;
 
     // Reads a RECUR value. Part names and values are read without regard to case, in any order;
-    // an empty part (a trailing ";") is skipped. Absent, with `fault` filled in when given, for a
-    // text without FREQ, with an unknown or repeated part, a value out of its range, an empty
-    // list item, INTERVAL=0, COUNT=0 or both COUNT and UNTIL. Never throws.
+    // an empty part (a trailing ";") is skipped. A part given twice counts as its last one
+    // (`FREQ=HOURLY;BYMINUTE=5;BYMINUTE=0,20` has minutes 0 and 20), as other readers take it;
+    // `repeated`, when given, is then filled in with the first repeat's part name and position
+    // (and left alone when no part repeats). Absent, with `fault` filled in when given, for a
+    // text without FREQ, with an unknown part, a value out of its range, an empty list item,
+    // INTERVAL=0, COUNT=0 or both COUNT and UNTIL. Never throws.
     static std::optional<LXICalendarRecurrenceRule>
-    ruleWithString(std::string_view text, LXICalendarFault* fault = nullptr);
+    ruleWithString(std::string_view text, LXICalendarFault* fault = nullptr,
+                   LXICalendarFault* repeated = nullptr);
 
     // The rule as text, in a fixed order: FREQ, UNTIL or COUNT, INTERVAL (when not 1), BYSECOND,
     // BYMINUTE, BYHOUR, BYDAY, BYMONTHDAY, BYYEARDAY, BYWEEKNO, BYMONTH, BYSETPOS, WKST.

@@ -15,6 +15,8 @@ struct LXICalendarValueChecks {
     //   RDATE also PERIOD), DURATION, TRIGGER (DURATION, or a UTC DATE-TIME), COMPLETED, CREATED,
     //   DTSTAMP, LAST-MODIFIED (a UTC DATE-TIME), TZOFFSETFROM, TZOFFSETTO (UTC-OFFSET), RRULE,
     //   EXRULE (RECUR) ("NAME does not read as TYPE: reason, at byte N of the value");
+    //   an RRULE or EXRULE that gives a rule part twice, read with the last one ("RRULE
+    //   repeated rule part BYMINUTE: the last one is used, at byte N of the value");
     //   a TZID parameter that resolves to nothing for its calendar object ("TZID 'X' names no
     //   time zone: read as floating");
     //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC ("DTEND

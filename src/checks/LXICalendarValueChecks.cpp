@@ -79,21 +79,23 @@ struct Reading {
     std::optional<LXICalendarFault> fault;
     // The UNTIL of a RECUR value that reads, kept for the check beside DTSTART.
     std::optional<LXICalendarDateTime> until;
+    // A RECUR value that reads but gives a part twice: the first repeat.
+    std::optional<LXICalendarFault> repeated;
 };
 
 template <class Read> Reading readAs(std::string type, Read&& read) {
     LXICalendarFault fault;
     if (read(&fault)) return {};
-    return {std::move(type), std::move(fault), std::nullopt};
+    return {std::move(type), std::move(fault), std::nullopt, std::nullopt};
 }
 
 Reading readUTCDateTime(const LXICalendarProperty& property) {
     LXICalendarFault fault;
     const auto dateTime = property.dateTimeValue(&fault);
-    if (!dateTime) return {"a UTC DATE-TIME", std::move(fault), std::nullopt};
+    if (!dateTime) return {"a UTC DATE-TIME", std::move(fault), std::nullopt, std::nullopt};
     if (!dateTime->isUTC())
         return {"a UTC DATE-TIME", LXICalendarFault("the time is not in the UTC form", WholeValue),
-                std::nullopt};
+                std::nullopt, std::nullopt};
     return {};
 }
 
@@ -122,11 +124,13 @@ Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
     case ValueKind::recurrence:
         break;
     }
-    LXICalendarFault fault;
-    if (const auto rule =
-            LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""), &fault))
-        return {"", std::nullopt, rule->until};
-    return {"RECUR", std::move(fault), std::nullopt};
+    LXICalendarFault fault, repeated;
+    if (const auto rule = LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""),
+                                                                    &fault, &repeated)) {
+        auto repeat = repeated.reason.empty() ? std::nullopt : std::optional(std::move(repeated));
+        return {"", std::nullopt, rule->until, std::move(repeat)};
+    }
+    return {"RECUR", std::move(fault), std::nullopt, std::nullopt};
 }
 
 // The checks of one calendar object's components, each fault at its property's line.
@@ -161,6 +165,9 @@ private:
                 find(property, *property->name() + " does not read as " + reading.type + ": " +
                                    std::string(fault->reason) +
                                    placeIn(property->value(), fault->position));
+            if (const auto& repeated = reading.repeated)
+                find(property, *property->name() + " " + std::string(repeated->reason) +
+                                   placeIn(property->value(), repeated->position));
             if (reading.until) untils.emplace_back(property, *reading.until);
         }
         const auto tzid = property->parameterValueForName(std::string("TZID"));

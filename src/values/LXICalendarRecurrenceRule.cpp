@@ -22,7 +22,8 @@ using morvik::detail::equalsIgnoringCase;
 // The reader's position in the rule text and the first fault it met.
 class RuleReader {
 public:
-    explicit RuleReader(LXICalendarFault* fault) : fault_(fault) {}
+    RuleReader(LXICalendarFault* fault, LXICalendarFault* repeated)
+        : fault_(fault), repeated_(repeated) {}
 
     bool refuse(std::string reason, std::size_t position) {
         if (!fault_) return false;
@@ -135,7 +136,13 @@ public:
               bool& hasFrequency);
 
 private:
+    // A part met again replaces what the earlier one gave, as other readers of real feeds do;
+    // the first such repeat is noted for the caller.
+    void noteRepeat(std::string_view part, std::size_t position, LXICalendarRecurrenceRule& rule);
+
     LXICalendarFault* fault_;
+    LXICalendarFault* repeated_;
+    bool repeatNoted_ = false;
 };
 
 constexpr std::array<std::string_view, 14> partNames{
@@ -149,10 +156,9 @@ bool RuleReader::part(std::string_view name, std::string_view value, std::size_t
     while (index < partNames.size() && !equalsIgnoringCase(name, partNames[index]))
         ++index;
     if (index == partNames.size()) return refuse("unknown rule part " + std::string(name), nameAt);
-    if (seen & (1u << index))
-        return refuse("repeated rule part " + std::string(partNames[index]), nameAt);
-    seen |= 1u << index;
     const std::string_view partName = partNames[index];
+    if (seen & (1u << index)) noteRepeat(partName, nameAt, rule);
+    seen |= 1u << index;
     std::int64_t number = 0;
     switch (index) {
     case 0:
@@ -196,6 +202,24 @@ bool RuleReader::part(std::string_view name, std::string_view value, std::size_t
     }
 }
 
+void RuleReader::noteRepeat(std::string_view part, std::size_t position,
+                            LXICalendarRecurrenceRule& rule) {
+    // The lists grow item by item: the earlier part's items go.
+    std::vector<std::int32_t>* const lists[] = {&rule.bySecond,   &rule.byMinute,  &rule.byHour,
+                                                &rule.byMonthDay, &rule.byYearDay, &rule.byWeekNo,
+                                                &rule.byMonth,    &rule.bySetPos};
+    constexpr std::string_view listNames[] = {"BYSECOND",  "BYMINUTE", "BYHOUR",  "BYMONTHDAY",
+                                              "BYYEARDAY", "BYWEEKNO", "BYMONTH", "BYSETPOS"};
+    for (std::size_t i = 0; i < std::size(listNames); ++i)
+        if (part == listNames[i]) lists[i]->clear();
+    if (part == "BYDAY") rule.byDay.clear();
+    if (!repeated_ || repeatNoted_) return;
+    repeatNoted_ = true;
+    *repeated_ = LXICalendarFault();
+    repeated_->setReason("repeated rule part " + std::string(part) + ": the last one is used");
+    repeated_->position = position;
+}
+
 void appendList(std::string& out, std::string_view name, const std::vector<std::int32_t>& list) {
     if (list.empty()) return;
     out += ';';
@@ -210,8 +234,9 @@ void appendList(std::string& out, std::string_view name, const std::vector<std::
 } // namespace
 
 std::optional<LXICalendarRecurrenceRule>
-LXICalendarRecurrenceRule::ruleWithString(std::string_view text, LXICalendarFault* fault) {
-    RuleReader reader(fault);
+LXICalendarRecurrenceRule::ruleWithString(std::string_view text, LXICalendarFault* fault,
+                                          LXICalendarFault* repeated) {
+    RuleReader reader(fault, repeated);
     LXICalendarRecurrenceRule rule;
     unsigned seen = 0;
     bool hasFrequency = false;

@@ -102,6 +102,16 @@ TEST(ValueChecks, SoundValuesGiveNoFinding) {
     }
 }
 
+// A rule that gives a part twice is read with the last one, and the check says so at its line.
+TEST(ValueChecks, ARepeatedRulePartIsReported) {
+    const auto findings = checksOf(
+        calendarWith("BEGIN:VEVENT\r\nDTSTART:20240110T100000\r\n"
+                     "RRULE:FREQ=HOURLY;BYMINUTE=5;BYMINUTE=0,20,40;COUNT=9\r\nEND:VEVENT\r\n"));
+    EXPECT_EQ(shown(findings),
+              (std::vector<Expected>{{"6", "RRULE repeated rule part BYMINUTE: the last one is "
+                                           "used, at byte 24 of the value"}}));
+}
+
 // Each TZID is resolved for the calendar object that holds it: a VTIMEZONE of one object does
 // not name the zone of another.
 TEST(ValueChecks, ResolveTZIDsWithinTheirOwnObject) {

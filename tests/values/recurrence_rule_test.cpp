@@ -115,6 +115,44 @@ TEST(RecurrenceRuleReading, UntilKeepsItsForm) {
     }
 }
 
+// A part given twice counts as its last one (python-dateutil reads such rules so; libical 3.0
+// refuses them), and the first repeat is told to the caller with its position.
+TEST(RecurrenceRuleReading, ARepeatedPartCountsAsItsLast) {
+    struct Case {
+        const char* text;
+        const char* written;
+        const char* repeat;
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {"FREQ=HOURLY;BYMINUTE=5;BYMINUTE=0,20,40", "FREQ=HOURLY;BYMINUTE=0,20,40",
+         "repeated rule part BYMINUTE: the last one is used", 23},
+        {"FREQ=DAILY;FREQ=WEEKLY;COUNT=3", "FREQ=WEEKLY;COUNT=3",
+         "repeated rule part FREQ: the last one is used", 11},
+        {"FREQ=DAILY;BYDAY=MO,WE;byday=TU;BYDAY=FR", "FREQ=DAILY;BYDAY=FR",
+         "repeated rule part BYDAY: the last one is used", 23},
+        {"FREQ=YEARLY;COUNT=2;COUNT=5;WKST=SU;WKST=MO", "FREQ=YEARLY;COUNT=5;WKST=MO",
+         "repeated rule part COUNT: the last one is used", 20},
+    };
+    for (const auto& c : cases) {
+        LXICalendarFault repeated;
+        const auto rule = LXICalendarRecurrenceRule::ruleWithString(c.text, nullptr, &repeated);
+        ASSERT_TRUE(rule) << c.text;
+        EXPECT_EQ(rule->description(), c.written);
+        EXPECT_EQ(repeated.reason, c.repeat) << c.text;
+        EXPECT_EQ(repeated.position, c.position) << c.text;
+    }
+    // A repeat still has to read: its fault refuses the rule.
+    LXICalendarFault fault;
+    EXPECT_FALSE(
+        LXICalendarRecurrenceRule::ruleWithString("FREQ=DAILY;BYHOUR=1;BYHOUR=25", &fault));
+    EXPECT_EQ(fault.reason, "BYHOUR: 25 is out of range");
+    // A rule without repeats leaves the note alone.
+    LXICalendarFault untouched("kept", 7);
+    EXPECT_TRUE(LXICalendarRecurrenceRule::ruleWithString("FREQ=DAILY", nullptr, &untouched));
+    EXPECT_EQ(untouched.reason, "kept");
+}
+
 struct Refusal {
     const char* text;
     const char* reason;
@@ -130,8 +168,6 @@ const Refusal refusals[] = {
     {"FREQ=DAILY;COUNT=99999999999999999999", "COUNT: number out of range", 17},
     {"FREQ=DAILY;COUNT=-1", "COUNT: not a number", 17},
     {"FREQ=DAILY;COUNT=2;UNTIL=20000101", "both COUNT and UNTIL", 0},
-    {"FREQ=DAILY;FREQ=WEEKLY", "repeated rule part FREQ", 11},
-    {"FREQ=DAILY;BYDAY=MO;byday=TU", "repeated rule part BYDAY", 20},
     {"FREQ=DAILY;RSCALE=GREGORIAN", "unknown rule part RSCALE", 11},
     {"FREQ=DAILY;X-NAME=1", "unknown rule part X-NAME", 11},
     {"FREQ=FORTNIGHTLY", "FREQ: unknown frequency", 5},
