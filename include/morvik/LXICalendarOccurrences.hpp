@@ -44,11 +44,20 @@ struct LXICalendarOccurrenceWindow {
 //   when DTSTART fits the rule's pattern (the rule is run from a start a whole number of
 //   400-year calendar cycles earlier, which keeps every weekday, month day and period in step);
 //   with COUNT, DTSTART is its first instance, as it is for RRULE.
+// - Of several components of one type and UID without RECURRENCE-ID in a calendar object (the
+//   revisions of one series), the series is the one with the highest SEQUENCE, then the latest
+//   DTSTAMP, then the last in the text; the others are older revisions and are not listed.
+// - A floating RDATE, EXDATE or RECURRENCE-ID in a series whose DTSTART is zoned or in UTC is
+//   read in DTSTART's zone, as calendar servers read it.
 // - A component of the same type and UID with a RECURRENCE-ID in the same calendar object
 //   replaces the instance whose start has the same instant (not merely the same day), with its
-//   own start, end and properties, wherever it moves it. Of two overrides of one instance the
-//   one with the higher SEQUENCE wins, and the later one on a tie. An override whose
-//   RECURRENCE-ID names no instance (or one an EXDATE removed) is still listed: it is a
+//   own start, end and properties, wherever it moves it; a RECURRENCE-ID that is a date beside a
+//   timed DTSTART, or a date-time beside an all-day one, names the first instance on its
+//   wall-clock day as written (alike in every floating zone). Of two overrides of one instance
+//   the one with the higher SEQUENCE wins, and the later one on a tie. An override of an
+//   instance that EXDATE or EXRULE removes is not listed (the exclusion wins, RFC 5545 3.8.5.1),
+//   nor is one that names no instance and has a lower SEQUENCE than the series (an older
+//   revision's exception). Any other override that names no instance is still listed: it is a
 //   component of the object, and dropping it would lose it.
 // - RANGE=THISANDFUTURE on an override's RECURRENCE-ID carries its change of start (on the
 //   wall clock when its start and the RECURRENCE-ID share a zone, as exact time otherwise), its

@@ -1,5 +1,6 @@
 #include <morvik/LXICalendarOccurrences.hpp>
 
+#include "model/Revisions.hpp"
 #include "occurrences/Overrides.hpp"
 #include "occurrences/SeriesExpansion.hpp"
 
@@ -10,9 +11,13 @@ namespace {
 
 using morvik::detail::addOccurrences;
 using morvik::detail::Expansion;
+using morvik::detail::isMaster;
 using morvik::detail::occurrenceOfOverride;
 using morvik::detail::Overrides;
 using morvik::detail::readOverride;
+using morvik::detail::revisionsOf;
+using morvik::detail::SeriesKey;
+using morvik::detail::seriesKeyOf;
 
 constexpr std::size_t initialOccurrences = 8;
 
@@ -27,25 +32,23 @@ void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& obje
     if (!components) return;
     const LXICalendarTimeZoneResolver resolver(object);
     const Expansion expansion{resolver, window, faults};
-    // Overrides by type and UID; each goes with the first master of both.
-    std::map<std::pair<bool, std::string>, Overrides> overridesOf;
-    std::map<std::pair<bool, std::string>, bool> hasMaster;
-    const auto keyOf = [](const LXICalendarComponent& component) {
-        return std::make_pair(component.isTodo(), component.UID().value_or(""));
-    };
+    // Overrides by type and UID; each goes with the series of both (the first master of both
+    // when they have no UID).
+    const auto revisions = revisionsOf(*object);
+    std::map<SeriesKey, Overrides> overridesOf;
+    std::map<SeriesKey, bool> hasMaster;
     for (const auto& component : *components) {
         if (!component->isEvent() && !component->isTodo()) continue;
-        if (component->hasPropertyForName(std::string("RECURRENCE-ID")))
-            overridesOf[keyOf(*component)].push_back(component);
+        if (isMaster(*component))
+            hasMaster[seriesKeyOf(*component)] = true;
         else
-            hasMaster[keyOf(*component)] = true;
+            overridesOf[seriesKeyOf(*component)].push_back(component);
     }
-    std::map<std::pair<bool, std::string>, bool> expanded;
+    std::map<SeriesKey, bool> expanded;
     for (const auto& component : *components) {
         if (!component->isEvent() && !component->isTodo()) continue;
-        const auto key = keyOf(*component);
-        const bool isOverride = component->hasPropertyForName(std::string("RECURRENCE-ID"));
-        if (isOverride) {
+        const auto key = seriesKeyOf(*component);
+        if (!isMaster(*component)) {
             if (hasMaster[key]) continue;
             // An override without its master stands alone.
             bool standsAlone = false;
@@ -57,6 +60,9 @@ void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& obje
             }
             continue;
         }
+        // An older revision of the series is not listed.
+        const auto found = revisions.find(key);
+        if (found != revisions.end() && found->second.series != component) continue;
         const bool first = !expanded[key];
         expanded[key] = true;
         addOccurrences(component, first ? overridesOf[key] : Overrides{}, expansion, out);

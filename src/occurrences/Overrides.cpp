@@ -1,6 +1,7 @@
 #include "occurrences/Overrides.hpp"
 
 #include "model/ComponentTime.hpp"
+#include "model/Revisions.hpp"
 #include "occurrences/TimeRange.hpp"
 
 #include <map>
@@ -13,6 +14,17 @@ bool isThisAndFuture(const LXICalendarComponent& component) {
     const auto property = component.propertyForName(std::string("RECURRENCE-ID"));
     const auto range = property ? property->parameterValueForName(std::string("RANGE")) : LXText();
     return range && *range == "THISANDFUTURE";
+}
+
+// Pairs the override with the instance its RECURRENCE-ID names; false when it is not listed.
+bool pairWithInstance(Override& read, std::int64_t masterSequence, const RecurrenceSet& set) {
+    const auto named = set.instanceNamedBy(read.recurrenceID);
+    if (named.instance) {
+        read.recurrenceInstant = named.instance->instant;
+        return !named.excluded;
+    }
+    read.recurrenceInstant = set.instantOfValue(read.recurrenceID);
+    return read.sequence >= masterSequence;
 }
 
 } // namespace
@@ -34,7 +46,7 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
                   isThisAndFuture(*component),
                   std::nullopt,
                   {},
-                  static_cast<std::int64_t>(component->sequenceNumber())};
+                  sequenceOf(*component)};
     if (component->hasPropertyForName(std::string("DTSTART"))) {
         read.start = startOf(*component, &error);
         if (!read.start) {
@@ -49,8 +61,11 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
     return read;
 }
 
-std::vector<Override> readOverrides(const Overrides& components, const LXText& uid,
-                                    const Expansion& expansion, Overrides& alone) {
+std::vector<Override> readOverrides(const Overrides& components, const LXICalendarComponent& master,
+                                    const RecurrenceSet& set, const Expansion& expansion,
+                                    Overrides& alone) {
+    const auto uid = master.UID();
+    const auto masterSequence = sequenceOf(master);
     std::map<std::chrono::sys_seconds, Override> byInstant;
     for (const auto& component : components) {
         if (!component->hasPropertyForName(std::string("RECURRENCE-ID")) || component->UID() != uid)
@@ -58,7 +73,7 @@ std::vector<Override> readOverrides(const Overrides& components, const LXText& u
         bool standsAlone = false;
         auto read = readOverride(component, expansion, standsAlone);
         if (standsAlone) alone.push_back(component);
-        if (!read) continue;
+        if (!read || !pairWithInstance(*read, masterSequence, set)) continue;
         const auto found = byInstant.find(read->recurrenceInstant);
         if (found == byInstant.end())
             byInstant.emplace(read->recurrenceInstant, std::move(*read));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "occurrences/InstanceLength.hpp"
+#include "occurrences/RecurrenceSet.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +26,14 @@ struct Override {
 std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComponent>& component,
                                      const Expansion& expansion, bool& standsAlone);
 
-// The overrides of a master, one per instance, in order of their instants: the higher SEQUENCE
-// wins, then the later one. `alone` gathers the overrides whose RECURRENCE-ID cannot be read.
-std::vector<Override> readOverrides(const Overrides& components, const LXText& uid,
-                                    const Expansion& expansion, Overrides& alone);
+// The overrides of a master whose recurrence set is `set`, one per instance, in order of the
+// instants of the instances they name: the higher SEQUENCE wins, then the later one. Left out
+// are an override of an instance that EXDATE or EXRULE removes (the exclusion wins), and one that
+// names no instance and has a lower SEQUENCE than the master (an older revision's exception).
+// `alone` gathers the overrides whose RECURRENCE-ID cannot be read.
+std::vector<Override> readOverrides(const Overrides& components, const LXICalendarComponent& master,
+                                    const RecurrenceSet& set, const Expansion& expansion,
+                                    Overrides& alone);
 
 // The occurrence of an override, with its own start and length; absent outside the window.
 std::optional<LXICalendarOccurrence> occurrenceOfOverride(const Override& read,

@@ -55,6 +55,10 @@ RecurrenceSet::RecurrenceSet(const LXICalendarComponent& component,
                              std::shared_ptr<const LXICalendarTimeZone> floatingZone)
     : start_(start), clock_(clockOfDateTime(start, resolver, floatingZone)), resolver_(resolver),
       floatingZone_(std::move(floatingZone)) {
+    const bool startHasZone =
+        start.isUTC() || (start.isZoned() &&
+                          resolver.zoneOfDateTime(start).second == LXICalendarInstantBasis::zoned);
+    valueFloatingZone_ = startHasZone ? clock_.zone : floatingZone_;
     readProperties(component);
     if (!faults_.empty()) keepStartOnly();
 }
@@ -109,12 +113,11 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
             return;
         }
         for (const auto& period : *periods) {
-            const auto startClock = clockOfDateTime(period.start(), resolver_, floatingZone_);
+            const auto startClock = clockOfValue(period.start());
             SetInstance instance{startClock.instantOf(period.start().localTime()), period.start(),
                                  period.end(), std::nullopt};
             if (period.end()) {
-                instance.periodEndInstant = clockOfDateTime(*period.end(), resolver_, floatingZone_)
-                                                .instantOf(period.end()->localTime());
+                instance.periodEndInstant = instantOfValue(*period.end());
             } else {
                 const auto& duration = *period.duration();
                 instance.periodEndInstant =
@@ -134,8 +137,7 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
         return;
     }
     for (const auto& value : *values)
-        addDate({clockOfDateTime(value, resolver_, floatingZone_).instantOf(value.localTime()),
-                 value, std::nullopt, std::nullopt});
+        addDate({instantOfValue(value), value, std::nullopt, std::nullopt});
 }
 
 void RecurrenceSet::addDate(SetInstance instance) {
@@ -152,10 +154,16 @@ void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& p
     }
     for (const auto& value : *values) {
         if (value.isDate() || start_.isDate()) excludedDays_.push_back(dayOf(value));
-        if (!value.isDate())
-            excludedInstants_.push_back(
-                clockOfDateTime(value, resolver_, floatingZone_).instantOf(value.localTime()));
+        if (!value.isDate()) excludedInstants_.push_back(instantOfValue(value));
     }
+}
+
+SeriesClock RecurrenceSet::clockOfValue(const LXICalendarDateTime& value) const {
+    return clockOfDateTime(value, resolver_, valueFloatingZone_);
+}
+
+sys_seconds RecurrenceSet::instantOfValue(const LXICalendarDateTime& value) const {
+    return clockOfValue(value).instantOf(value.localTime());
 }
 
 // The wall-clock day of a date or a local time; of a UTC time, its day in the floating zone.
@@ -220,6 +228,42 @@ bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
 
 void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
                                            const std::function<void(SetInstance&)>& visit) const {
+    forEachCandidateBetween(from, to, [&](SetInstance& instance, bool excluded) {
+        if (!excluded) visit(instance);
+    });
+}
+
+RecurrenceSet::NamedInstance
+RecurrenceSet::instanceNamedBy(const LXICalendarDateTime& recurrenceID) const {
+    NamedInstance named;
+    const auto take = [&](SetInstance& instance, bool excluded) {
+        if (named.instance) return;
+        named.instance = std::move(instance);
+        named.excluded = excluded;
+    };
+    if (recurrenceID.isDate() == start_.isDate()) {
+        const auto instant = instantOfValue(recurrenceID);
+        forEachCandidateBetween(instant, instant, [&](SetInstance& instance, bool excluded) {
+            if (instance.instant == instant) take(instance, excluded);
+        });
+        return named;
+    }
+    const auto day = std::chrono::floor<days>(recurrenceID.localTime());
+    const auto dayOfInstance = [](const SetInstance& instance) {
+        return std::chrono::floor<days>(instance.start.localTime());
+    };
+    // Every instance whose wall-clock time lies on that day has its instant within these.
+    const sys_seconds from{day.time_since_epoch() - largestOffset};
+    const sys_seconds to{(day + days{1}).time_since_epoch() + largestOffset};
+    forEachCandidateBetween(from, to, [&](SetInstance& instance, bool excluded) {
+        if (dayOfInstance(instance) == day) take(instance, excluded);
+    });
+    return named;
+}
+
+template <class Visit>
+void RecurrenceSet::forEachCandidateBetween(sys_seconds from, sys_seconds to,
+                                            const Visit& visit) const {
     // The wall clock of every instance whose instant lies in [from, to] is within these; the
     // instances they bring in beyond them are passed over.
     const auto localFrom =
@@ -286,8 +330,9 @@ void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
             instance = SetInstance{*earliestInstant, std::move(*start), std::nullopt, std::nullopt};
         earliest->advance();
         if (!instance) continue;
-        if (excludedByDate(*instance) || excludedByRule(instance->instant)) continue;
-        visit(*instance);
+        // Both are asked, in order: the rule's exclusions advance with the instances.
+        const bool byRule = excludedByRule(instance->instant);
+        visit(*instance, excludedByDate(*instance) || byRule);
     }
 }
 

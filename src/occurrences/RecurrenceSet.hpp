@@ -49,7 +49,28 @@ public:
     void forEachInstanceBetween(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
                                 const std::function<void(SetInstance&)>& visit) const;
 
+    // What a RECURRENCE-ID names: the instance of the same instant; or, when one of the two is
+    // a date and the other a date-time (an all-day series with a 00:00 in some zone, a timed one
+    // with a date), the first instance on the RECURRENCE-ID's wall-clock day as written, so that
+    // the pairing is the same in every zone. `excluded` when EXDATE or EXRULE removes it.
+    struct NamedInstance {
+        std::optional<SetInstance> instance;
+        bool excluded = false;
+    };
+    NamedInstance instanceNamedBy(const LXICalendarDateTime& recurrenceID) const;
+
+    // The instant of a value of the series (an RDATE, an EXDATE, a RECURRENCE-ID): a floating
+    // one in a series whose DTSTART is zoned or in UTC is read in DTSTART's zone, as calendar
+    // servers read it; any other as its own form says.
+    std::chrono::sys_seconds instantOfValue(const LXICalendarDateTime& value) const;
+    // The clock that value is read on.
+    SeriesClock clockOfValue(const LXICalendarDateTime& value) const;
+
 private:
+    // Calls `visit` with each instance in [from, to] and whether EXDATE or EXRULE removes it.
+    template <class Visit>
+    void forEachCandidateBetween(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                                 const Visit& visit) const;
     void readProperties(const LXICalendarComponent& component);
     void readRule(const std::shared_ptr<LXICalendarProperty>& property,
                   std::vector<LXICalendarRecurrenceRule>& rules);
@@ -65,6 +86,8 @@ private:
     SeriesClock clock_;
     const LXICalendarTimeZoneResolver& resolver_;
     std::shared_ptr<const LXICalendarTimeZone> floatingZone_;
+    // The zone the series' own floating values are read in.
+    std::shared_ptr<const LXICalendarTimeZone> valueFloatingZone_;
     std::vector<LXICalendarRecurrenceRule> rules_, exceptionRules_;
     std::vector<SetInstance> dates_; // RDATE, sorted by instant
     bool wallClockDates_ = false;

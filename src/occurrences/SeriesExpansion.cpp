@@ -23,7 +23,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
     const Length length = lengthOf(master, start, expansion);
     if (length.faulty) set.keepStartOnly();
     Overrides alone;
-    const auto overrides = readOverrides(overrideComponents, master->UID(), expansion, alone);
+    const auto overrides = readOverrides(overrideComponents, *master, set, expansion, alone);
     for (const auto& component : alone)
         addOccurrences(component, {}, expansion, out);
     for (const auto& read : overrides)
@@ -46,7 +46,7 @@ void addOccurrencesOfSeries(const std::shared_ptr<const LXICalendarComponent>& m
         const SeriesClock* clock = &set.clock();
         if (instance.start.timeZoneID() != start.timeZoneID() ||
             instance.start.form() != start.form()) {
-            ownClock = expansion.clockOf(instance.start);
+            ownClock = set.clockOfValue(instance.start);
             clock = &ownClock;
         }
         std::optional<LXICalendarDateTime> carried;

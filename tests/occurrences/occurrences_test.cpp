@@ -338,6 +338,15 @@ std::string override(const std::string& recurrenceID, const std::string& start,
                  "\r\nDURATION:PT30M\r\nSUMMARY:Moved\r\n" + extra);
 }
 
+// Each occurrence as "START/END SUMMARY", its instants in the UTC form.
+std::vector<std::string> rowsOf(const std::vector<LXICalendarOccurrence>& occurrences) {
+    std::vector<std::string> rows;
+    for (const auto& occurrence : occurrences)
+        rows.push_back(utcText(*occurrence.startInstant) + "/" + utcText(*occurrence.endInstant) +
+                       " " + occurrence.component->summary().value_or(""));
+    return rows;
+}
+
 TEST(Occurrences, OverridesReplaceTheInstanceTheyName) {
     struct Case {
         const char* name;
@@ -394,13 +403,8 @@ TEST(Occurrences, OverridesReplaceTheInstanceTheyName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> rows;
-        const auto found = occurrencesIn(event(weekly) + c.overrides, windowOf(c.from, c.to));
-        for (const auto& occurrence : found)
-            rows.push_back(utcText(*occurrence.startInstant) + "/" +
-                           utcText(*occurrence.endInstant) + " " +
-                           *occurrence.component->summary());
-        EXPECT_EQ(rows, c.expected);
+        EXPECT_EQ(rowsOf(occurrencesIn(event(weekly) + c.overrides, windowOf(c.from, c.to))),
+                  c.expected);
     }
 }
 
@@ -442,6 +446,131 @@ TEST(Occurrences, ThisAndFutureListsEachInstanceOnce) {
                                 }),
                   static_cast<std::ptrdiff_t>(c.moved));
         EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), rows.size());
+    }
+}
+
+// Several masters of one UID are revisions: the highest SEQUENCE, then the latest DTSTAMP, then
+// the last in the text is the series, and only its instances are listed.
+TEST(Occurrences, OneSeriesPerUID) {
+    const auto revision = [](const std::string& summary, const std::string& extra,
+                             const std::string& start = "20240101T090000Z") {
+        return "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:" + start +
+               "\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:" + summary + "\r\n" + extra +
+               "END:VEVENT\r\n";
+    };
+    const auto stamped = [](const char* stamp) { return std::string("DTSTAMP:") + stamp + "\r\n"; };
+    const std::string newer = "SEQUENCE:2\r\nEXDATE:20240102T090000Z\r\n";
+    struct Case {
+        const char* name;
+        std::string components;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the higher SEQUENCE, with its EXDATE, wherever it stands",
+         revision("new", newer) + revision("old", "SEQUENCE:1\r\n"),
+         {"20240101T090000Z/20240101T090000Z new", "20240103T090000Z/20240103T090000Z new"}},
+        {"of equal SEQUENCE the later DTSTAMP",
+         revision("new", stamped("20240301T000000Z")) +
+             revision("old", stamped("20240201T000000Z")),
+         {"20240101T090000Z/20240101T090000Z new", "20240102T090000Z/20240102T090000Z new",
+          "20240103T090000Z/20240103T090000Z new"}},
+        {"of equal SEQUENCE and DTSTAMP the last",
+         revision("old", stamped("20240201T000000Z")) +
+             revision("new", stamped("20240201T000000Z")),
+         {"20240101T090000Z/20240101T090000Z new", "20240102T090000Z/20240102T090000Z new",
+          "20240103T090000Z/20240103T090000Z new"}},
+        {"an override of an instance the series EXDATEs is no occurrence",
+         revision("new", newer) +
+             override(":20240102T090000Z", ":20240102T150000Z", "SEQUENCE:2\r\n"),
+         {"20240101T090000Z/20240101T090000Z new", "20240103T090000Z/20240103T090000Z new"}},
+        {"an older revision's exception, naming no instance, is not listed",
+         revision("new", "SEQUENCE:2\r\n", "20240101T100000Z") +
+             override(":20240102T080000Z", ":20240102T150000Z", "SEQUENCE:1\r\n"),
+         {"20240101T100000Z/20240101T100000Z new", "20240102T100000Z/20240102T100000Z new",
+          "20240103T100000Z/20240103T100000Z new"}},
+        {"one of the series' SEQUENCE that names no instance is listed",
+         revision("new", "SEQUENCE:2\r\n") +
+             override(":20240102T080000Z", ":20240102T150000Z", "SEQUENCE:2\r\n"),
+         {"20240101T090000Z/20240101T090000Z new", "20240102T090000Z/20240102T090000Z new",
+          "20240102T150000Z/20240102T153000Z Moved", "20240103T090000Z/20240103T090000Z new"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            rowsOf(occurrencesIn(c.components, windowOf("20231201T000000Z", "20240201T000000Z"))),
+            c.expected);
+    }
+}
+
+// A RECURRENCE-ID that is a date-time beside an all-day DTSTART (a zoned 00:00, as Outlook
+// writes it), or a date beside a timed one, names the instance of its day, in every zone.
+TEST(Occurrences, ARecurrenceIDOfAnotherFormNamesTheInstanceOfItsDay) {
+    const std::string allDay = "DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                               "SUMMARY:Master\r\n";
+    const std::string timed = "DTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
+                              "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Master\r\n";
+    const auto moved = [](const std::string& recurrenceID, const std::string& start) {
+        return event("RECURRENCE-ID" + recurrenceID + "\r\nDTSTART" + start +
+                     "\r\nSUMMARY:Moved\r\n");
+    };
+    struct Case {
+        const char* name;
+        std::string components;
+    };
+    const std::vector<Case> cases = {
+        {"a zoned 00:00 in an all-day series",
+         event(allDay) + moved(";TZID=Europe/Berlin:20240102T000000", ";VALUE=DATE:20240105")},
+        {"a UTC 00:00 in an all-day series",
+         event(allDay) + moved(":20240102T000000Z", ";VALUE=DATE:20240105")},
+        {"a date in a timed series",
+         event(timed) + moved(";VALUE=DATE:20240102", ";TZID=Europe/Berlin:20240105T090000")},
+    };
+    for (const auto& c : cases)
+        for (const char* zone : {"", "America/Los_Angeles", "Pacific/Auckland"}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + zone);
+            std::vector<std::string> rows;
+            for (const auto& occurrence : occurrencesIn(
+                     c.components, windowOf("20231201T000000Z", "20240201T000000Z", zone)))
+                rows.push_back(occurrence.start->description().substr(0, 8) + " " +
+                               *occurrence.component->summary());
+            EXPECT_EQ(rows, (std::vector<std::string>{"20240101 Master", "20240103 Master",
+                                                      "20240105 Moved"}));
+        }
+}
+
+// In a series whose DTSTART is zoned (or in UTC), a floating EXDATE, RDATE or RECURRENCE-ID is
+// read in DTSTART's zone, whatever the window's floating zone.
+TEST(Occurrences, FloatingValuesOfAZonedSeriesAreReadInItsZone) {
+    const std::string berlin = "DTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
+                               "RRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Master\r\n";
+    struct Case {
+        const char* name;
+        std::string components;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"EXDATE",
+         event(berlin + "EXDATE:20240102T090000\r\n"),
+         {"20240101T080000Z/20240101T080000Z Master", "20240103T080000Z/20240103T080000Z Master"}},
+        {"EXDATE in a UTC series",
+         event("DTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nSUMMARY:Master\r\n"
+               "EXDATE:20240102T090000\r\n"),
+         {"20240101T090000Z/20240101T090000Z Master"}},
+        {"RDATE",
+         event(berlin + "RDATE:20240110T120000\r\n"),
+         {"20240101T080000Z/20240101T080000Z Master", "20240102T080000Z/20240102T080000Z Master",
+          "20240103T080000Z/20240103T080000Z Master", "20240110T110000Z/20240110T110000Z Master"}},
+        {"RECURRENCE-ID",
+         event(berlin) + override(":20240102T090000", ";TZID=Europe/Berlin:20240102T150000"),
+         {"20240101T080000Z/20240101T080000Z Master", "20240102T140000Z/20240102T143000Z Moved",
+          "20240103T080000Z/20240103T080000Z Master"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            rowsOf(occurrencesIn(c.components, windowOf("20231201T000000Z", "20240201T000000Z",
+                                                        "America/New_York"))),
+            c.expected);
     }
 }
 
@@ -554,13 +683,19 @@ TEST(Occurrences, AnOverrideWhoseRecurrenceIDCannotBeReadIsListedAlone) {
 }
 
 TEST(Occurrences, SortedByStartThenUIDThenSummary) {
-    const auto text = event("DTSTART:20240101T100000Z\r\nSUMMARY:late\r\n", "a") +
-                      event("DTSTART:20240101T090000Z\r\nSUMMARY:z\r\n", "b") +
-                      event("DTSTART:20240101T090000Z\r\nSUMMARY:y\r\n", "b") +
-                      event("DTSTART:20240101T090000Z\r\nSUMMARY:x\r\n", "c");
+    // Two events of one UID and start in two calendar objects: each is its object's series.
+    const auto calendar = [](const std::string& components) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + components +
+               "END:VCALENDAR\r\n";
+    };
+    const auto document = LXICalendar::initWithString(
+        calendar(event("DTSTART:20240101T100000Z\r\nSUMMARY:late\r\n", "a") +
+                 event("DTSTART:20240101T090000Z\r\nSUMMARY:z\r\n", "b")) +
+        calendar(event("DTSTART:20240101T090000Z\r\nSUMMARY:y\r\n", "b") +
+                 event("DTSTART:20240101T090000Z\r\nSUMMARY:x\r\n", "c")));
     std::vector<std::string> order;
-    for (const auto& occurrence :
-         occurrencesIn(text, windowOf("20240101T000000Z", "20240102T000000Z")))
+    for (const auto& occurrence : LXICalendarOccurrences::occurrencesOfDocument(
+             *document, windowOf("20240101T000000Z", "20240102T000000Z")))
         order.push_back(*occurrence.component->summary());
     EXPECT_EQ(order, (std::vector<std::string>{"y", "z", "x", "late"}));
 }
