@@ -1,9 +1,11 @@
-// morvik check: every place where reading the files had to guess, one line each.
+// morvik check: every fault of the files, one line (or one JSON object) each.
 #include "command.hpp"
 #include "documents.hpp"
+#include "json.hpp"
 #include "options.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 
 namespace morvik_cli {
@@ -13,31 +15,43 @@ namespace {
 constexpr std::string_view Name = "check";
 
 constexpr std::string_view Help =
-    "Usage: morvik check FILE...\n"
+    "Usage: morvik check [--json] [--warnings-as-errors] FILE...\n"
     "\n"
-    "Reads each FILE ('-' for standard input) and reports every place where the\n"
-    "reader had to guess, one line each, in the order of the text:\n"
+    "Reads each FILE ('-' for standard input) and reports every fault, one line each,\n"
+    "in the order of the text:\n"
     "\n"
-    "  FILE:LINE: reason\n"
+    "  FILE:LINE: SEVERITY: message (SECTION) [CODE]\n"
     "\n"
-    "LINE is the first physical line of the logical line concerned. Reported are a\n"
-    "line without a colon, text outside every block, an END that closes a block of\n"
-    "another type or none, a block left open, an empty name or one that loses\n"
-    "characters when written, a parameter without '=', a byte-order mark, text that\n"
-    "is not UTF-8, and a file that cannot be read (FILE: reason).\n"
+    "LINE is the first physical line of the logical line concerned (left out, with\n"
+    "its colon, when the fault has none). SEVERITY is 'error' for a fault that\n"
+    "breaks a MUST of an RFC and 'warning' for a SHOULD, or for a producer's habit\n"
+    "that is read anyway. SECTION names the RFC and its section the rule is from;\n"
+    "CODE is a short name of the rule, stable from one version to the next.\n"
     "\n"
-    "Then the values are checked, each at its property's line: a value that does\n"
-    "not read as its property's type (DTSTART, DTEND, DUE, RECURRENCE-ID, EXDATE,\n"
-    "RDATE, DURATION, TRIGGER, COMPLETED, CREATED, DTSTAMP, LAST-MODIFIED,\n"
-    "TZOFFSETFROM, TZOFFSETTO, RRULE, EXRULE; VALUE taken into account), a TZID that\n"
-    "names no time zone, a DTEND or DUE before DTSTART, a DURATION beside DTEND or\n"
-    "DUE, and an UNTIL whose form does not fit DTSTART. Nothing is written back.\n"
+    "Reported are the places where reading had to guess (a line without a colon,\n"
+    "text outside every block, an END that closes a block of another type or none,\n"
+    "a block left open, a name that is empty or not written as read, a parameter\n"
+    "without '=', a byte-order mark, text that is not UTF-8, a file that cannot be\n"
+    "read), and then what the text says against the rules of iCalendar: values that\n"
+    "do not read as their property's type, a TZID that names no time zone, an end\n"
+    "before its start, a DURATION beside DTEND or DUE, an UNTIL whose form does not\n"
+    "fit DTSTART. Nothing is written back.\n"
     "\n"
-    "Exit status: 0 when nothing was found, 1 when anything was, 2 for a command\n"
-    "line that cannot be carried out.\n"
+    "Exit status: 0 when no error was found (warnings alone give 0), 1 when one was\n"
+    "(or a warning, with --warnings-as-errors), 2 for a command line that cannot be\n"
+    "carried out.\n"
     "\n"
     "Options:\n"
-    "  -h, --help  show this help\n";
+    "  --json                print one JSON object a line for each fault, with the\n"
+    "                        fields file, line (null when none), severity, code,\n"
+    "                        section and message\n"
+    "  --warnings-as-errors  a warning gives exit status 1 as an error does\n"
+    "  -h, --help            show this help\n";
+
+constexpr std::array<OptionSpec, 2> Options{{
+    {"--json", "", false},
+    {"--warnings-as-errors", "", false},
+}};
 
 // The faults of one file or of standard input: those of the reading, then those of the
 // checks of what it read, in line order.
@@ -56,25 +70,56 @@ LXICalendarFaults faultsOf(const std::string& name, std::istream& standardInput)
     return faults;
 }
 
+// FILE:LINE: SEVERITY: message (SECTION) [CODE], the parts a fault lacks left out.
+std::string findingLine(const std::string& file, const LXICalendarFault& fault) {
+    std::string text = file;
+    if (fault.line != 0) text += ":" + std::to_string(fault.line);
+    text += ": ";
+    text += LXICalendarSeverityName(fault.severity);
+    text += ": ";
+    text += fault.reason;
+    if (!fault.section.empty()) text += " (" + std::string(fault.section) + ")";
+    if (!fault.code.empty()) text += " [" + std::string(fault.code) + "]";
+    return text;
+}
+
+std::string findingJson(const std::string& file, const LXICalendarFault& fault) {
+    return JsonObject()
+        .field("file", file)
+        .field("line", fault.line == 0 ? std::nullopt : std::optional<std::uint64_t>(fault.line))
+        .field("severity", LXICalendarSeverityName(fault.severity))
+        .field("code", fault.code)
+        .field("section", fault.section)
+        .field("message", fault.reason)
+        .text();
+}
+
 int runCheck(std::span<const std::string> arguments, const Streams& streams) {
-    const auto parsed = parseFileArguments(arguments, Name, Help, streams.out);
-    if (!parsed) return ExitSuccess;
-    bool found = false;
-    for (const auto& name : parsed->operands) {
+    const auto parsed = parseArguments(arguments, Options, Name);
+    if (parsed.help) {
+        writeText(streams.out, Help);
+        return ExitSuccess;
+    }
+    requireOperands(parsed, Name);
+    const bool json = parsed.value("--json") != nullptr;
+    const bool warningsFail = parsed.value("--warnings-as-errors") != nullptr;
+    bool failed = false;
+    for (const auto& name : parsed.operands) {
         const std::string shown = name == StandardStreamName ? "standard input" : name;
         std::string text;
-        for (const auto& fault : faultsOf(name, streams.in))
-            text += faultText(shown, fault) + "\n";
-        found = found || !text.empty();
+        for (const auto& fault : faultsOf(name, streams.in)) {
+            text += (json ? findingJson(shown, fault) : findingLine(shown, fault)) + "\n";
+            failed = failed || fault.severity == LXICalendarSeverity::error || warningsFail;
+        }
         writeText(streams.out, text);
     }
-    return found ? ExitFailure : ExitSuccess;
+    return failed ? ExitFailure : ExitSuccess;
 }
 
 } // namespace
 
 Command checkCommand() {
-    return {Name, "report where reading the files had to guess, and faulty values", Help, runCheck};
+    return {Name, "report the faults of the files against the rules of iCalendar", Help, runCheck};
 }
 
 } // namespace morvik_cli

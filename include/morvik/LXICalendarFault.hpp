@@ -16,6 +16,13 @@
 class LXICalendarComponent;
 class LXICalendarProperty;
 
+// How grave a fault is: an error breaks a MUST of an RFC; a warning is a SHOULD, or a producer's
+// habit that Morvik reads anyway.
+enum class LXICalendarSeverity : std::uint8_t { error, warning };
+
+// "error" or "warning".
+std::string_view LXICalendarSeverityName(LXICalendarSeverity severity);
+
 // A fault: its reason, and as much of where it lies as the one who found it knows. A typed
 // reader fills in the reason and the position; a reading of text the line and the content line;
 // an expansion or a time zone the component and the property.
@@ -36,6 +43,15 @@ struct LXICalendarFault {
     // is named in the reason).
     std::shared_ptr<const LXICalendarComponent> component;
     std::shared_ptr<const LXICalendarProperty> property;
+    // How grave it is; a fault nobody classified is an error.
+    LXICalendarSeverity severity = LXICalendarSeverity::error;
+    // A short name of the rule broken, for tools ("missing-property"): stable from one version
+    // to the next, fixed in the program; empty for a fault no rule was given to (a typed
+    // reader's own refusal, before a check names its rule).
+    std::string_view code;
+    // Where the rule is written ("RFC 5545 3.6.1"), fixed in the program; empty when no RFC
+    // has it (a file that cannot be read).
+    std::string_view section;
 
     LXICalendarFault() = default;
     // A fault at a position in a value text, for a phrase that lives as long as the program.
@@ -53,8 +69,17 @@ struct LXICalendarFault {
         reason = *heldReason_;
     }
 
+    // Names the rule the fault breaks, its section and how grave it is; gives the fault back.
+    LXICalendarFault& classify(std::string_view ruleCode, std::string_view ruleSection,
+                               LXICalendarSeverity ruleSeverity = LXICalendarSeverity::error) {
+        code = ruleCode;
+        section = ruleSection;
+        severity = ruleSeverity;
+        return *this;
+    }
+
     // The error record of LXICalendar::createErrorAt at `line` and `contentLine`, with the
-    // reason under "Reason".
+    // reason under "Reason" (and, when the fault has them, "Severity", "Code" and "Section").
     LXICalendarError error() const;
 
 private:

@@ -30,25 +30,26 @@ enum class ValueKind {
 struct CheckedProperty {
     const char* name;
     ValueKind kind;
+    const char* section;
 };
 
 constexpr std::array<CheckedProperty, 16> CheckedProperties{{
-    {"DTSTART", ValueKind::dateOrDateTime},
-    {"DTEND", ValueKind::dateOrDateTime},
-    {"DUE", ValueKind::dateOrDateTime},
-    {"RECURRENCE-ID", ValueKind::dateOrDateTime},
-    {"EXDATE", ValueKind::dateTimeList},
-    {"RDATE", ValueKind::dateTimeOrPeriodList},
-    {"DURATION", ValueKind::duration},
-    {"TRIGGER", ValueKind::durationOrUTCDateTime},
-    {"COMPLETED", ValueKind::utcDateTime},
-    {"CREATED", ValueKind::utcDateTime},
-    {"DTSTAMP", ValueKind::utcDateTime},
-    {"LAST-MODIFIED", ValueKind::utcDateTime},
-    {"TZOFFSETFROM", ValueKind::utcOffset},
-    {"TZOFFSETTO", ValueKind::utcOffset},
-    {"RRULE", ValueKind::recurrence},
-    {"EXRULE", ValueKind::recurrence},
+    {"DTSTART", ValueKind::dateOrDateTime, "RFC 5545 3.8.2.4"},
+    {"DTEND", ValueKind::dateOrDateTime, "RFC 5545 3.8.2.2"},
+    {"DUE", ValueKind::dateOrDateTime, "RFC 5545 3.8.2.3"},
+    {"RECURRENCE-ID", ValueKind::dateOrDateTime, "RFC 5545 3.8.4.4"},
+    {"EXDATE", ValueKind::dateTimeList, "RFC 5545 3.8.5.1"},
+    {"RDATE", ValueKind::dateTimeOrPeriodList, "RFC 5545 3.8.5.2"},
+    {"DURATION", ValueKind::duration, "RFC 5545 3.8.2.5"},
+    {"TRIGGER", ValueKind::durationOrUTCDateTime, "RFC 5545 3.8.6.3"},
+    {"COMPLETED", ValueKind::utcDateTime, "RFC 5545 3.8.2.1"},
+    {"CREATED", ValueKind::utcDateTime, "RFC 5545 3.8.7.1"},
+    {"DTSTAMP", ValueKind::utcDateTime, "RFC 5545 3.8.7.2"},
+    {"LAST-MODIFIED", ValueKind::utcDateTime, "RFC 5545 3.8.7.3"},
+    {"TZOFFSETFROM", ValueKind::utcOffset, "RFC 5545 3.8.3.3"},
+    {"TZOFFSETTO", ValueKind::utcOffset, "RFC 5545 3.8.3.4"},
+    {"RRULE", ValueKind::recurrence, "RFC 5545 3.8.5.3"},
+    {"EXRULE", ValueKind::recurrence, "RFC 2445 4.8.5.2"},
 }};
 
 const CheckedProperty* checkedPropertyNamed(const LXText& name) {
@@ -146,10 +147,10 @@ public:
         Untils untils;
         for (const auto& property : *properties)
             if (property) checkProperty(property, untils);
-        checkOrder(component, "DTEND");
-        checkOrder(component, "DUE");
-        checkDurationBeside(component, "DTEND", "DTEND is used");
-        checkDurationBeside(component, "DUE", "only one of them may be given");
+        checkOrder(component, "DTEND", "RFC 5545 3.8.2.2");
+        checkOrder(component, "DUE", "RFC 5545 3.8.2.3");
+        checkDurationBeside(component, "DTEND", "DTEND is used", "RFC 5545 3.6.1");
+        checkDurationBeside(component, "DUE", "only one of them may be given", "RFC 5545 3.6.2");
         checkUntils(component, untils, isObservance);
     }
 
@@ -162,12 +163,15 @@ private:
         if (const auto* checked = checkedPropertyNamed(property->name())) {
             const auto reading = readValue(*property, checked->kind);
             if (const auto& fault = reading.fault)
-                find(property, *property->name() + " does not read as " + reading.type + ": " +
-                                   std::string(fault->reason) +
-                                   placeIn(property->value(), fault->position));
+                find(property,
+                     *property->name() + " does not read as " + reading.type + ": " +
+                         std::string(fault->reason) + placeIn(property->value(), fault->position),
+                     "invalid-value", checked->section);
             if (const auto& repeated = reading.repeated)
-                find(property, *property->name() + " " + std::string(repeated->reason) +
-                                   placeIn(property->value(), repeated->position));
+                find(property,
+                     *property->name() + " " + std::string(repeated->reason) +
+                         placeIn(property->value(), repeated->position),
+                     "repeated-rule-part", "RFC 5545 3.3.10", LXICalendarSeverity::warning);
             if (reading.until) untils.emplace_back(property, *reading.until);
         }
         const auto tzid = property->parameterValueForName(std::string("TZID"));
@@ -175,28 +179,32 @@ private:
             find(property,
                  "TZID '" +
                      property->parameterDecodedValueForName(std::string("TZID")).value_or("") +
-                     "' names no time zone: read as floating");
+                     "' names no time zone: read as floating",
+                 "unknown-tzid", "RFC 5545 3.2.19");
     }
 
     // An end (DTEND, or a to-do's DUE) before DTSTART as instants; floating times on both
     // sides are read in UTC alike.
-    void checkOrder(const LXICalendarComponent& component, const char* endName) {
+    void checkOrder(const LXICalendarComponent& component, const char* endName,
+                    const char* section) {
         const auto endProperty = component.propertyForName(std::string(endName));
         if (!endProperty) return;
         const auto end = endProperty->dateTimeValue();
         const auto start = resolver_.startInstant(component);
         if (!end || !start) return;
         if (resolver_.instantOfDateTime(*end).instant < start->instant)
-            find(endProperty, std::string(endName) + " is before DTSTART");
+            find(endProperty, std::string(endName) + " is before DTSTART", "end-before-start",
+                 section);
     }
 
     // A DURATION may not stand beside the end it would replace. Of DTEND and DURATION the
     // component's end is DTEND; a to-do's DUE and DURATION have no such order.
     void checkDurationBeside(const LXICalendarComponent& component, const char* endName,
-                             const char* consequence) {
+                             const char* consequence, const char* section) {
         const auto duration = component.propertyForName(std::string("DURATION"));
         if (!duration || !component.propertyForName(std::string(endName))) return;
-        find(duration, std::string("both ") + endName + " and DURATION: " + consequence);
+        find(duration, std::string("both ") + endName + " and DURATION: " + consequence,
+             "exclusive-properties", section);
     }
 
     void checkUntils(const LXICalendarComponent& component, const Untils& untils,
@@ -206,7 +214,8 @@ private:
         if (!start) return;
         for (const auto& [property, until] : untils)
             if (const auto fault = untilFault(until, *start, isObservance))
-                find(property, *property->name() + " UNTIL " + fault);
+                find(property, *property->name() + " UNTIL " + fault, "until-form",
+                     "RFC 5545 3.3.10");
     }
 
     // The form an UNTIL needs beside its start, when it has another one.
@@ -226,10 +235,13 @@ private:
         return until.isUTC() ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
     }
 
-    void find(const std::shared_ptr<LXICalendarProperty>& property, std::string reason) {
+    void find(const std::shared_ptr<LXICalendarProperty>& property, std::string reason,
+              std::string_view code, std::string_view section,
+              LXICalendarSeverity severity = LXICalendarSeverity::error) {
         const auto line = lines_.find(property.get());
         auto fault = morvik::detail::faultAtLine(line == lines_.end() ? 0 : line->second,
                                                  unfoldedLine(*property), std::move(reason));
+        fault.classify(code, section, severity);
         fault.property = property;
         faults_.push_back(std::move(fault));
     }

@@ -38,7 +38,8 @@ public:
             text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
         if (faults_)
             for (const auto& open : openLines_)
-                find(open.number, open.text, "block still open at the end of the text");
+                find(open.number, open.text, "block still open at the end of the text",
+                     "unclosed-block", "RFC 5545 3.4");
     }
 
 private:
@@ -57,12 +58,15 @@ private:
         if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
         if (parts.hasColon && name == "END") return end(parts.value, line, number);
         if (stack_.empty()) {
-            if (faults_) find(number, line, "text outside every block: dropped");
+            if (faults_)
+                find(number, line, "text outside every block: dropped", "outside-block",
+                     "RFC 5545 3.4");
             return;
         }
         if (faults_) {
             if (!parts.hasColon)
-                find(number, line, "line without a colon: read with an empty value");
+                find(number, line, "line without a colon: read with an empty value", "no-colon",
+                     "RFC 5545 3.1");
             checkName(name, parts.head[0], line, number);
         }
         property(*stack_.back(), name, parts.head, parts.value, line, number);
@@ -98,7 +102,9 @@ private:
 
     void end(std::string_view value, std::string_view line, std::size_t number) {
         if (stack_.empty()) {
-            if (faults_) find(number, line, "END with no block open: ignored");
+            if (faults_)
+                find(number, line, "END with no block open: ignored", "unopened-end",
+                     "RFC 5545 3.4");
             return;
         }
         if (faults_) {
@@ -107,7 +113,8 @@ private:
             if (type != open.value_or(""))
                 find(number, line,
                      "END of type '" + type + "' closes the block of type '" + open.value_or("") +
-                         "'");
+                         "'",
+                     "mismatched-end", "RFC 5545 3.6");
             openLines_.pop_back();
         }
         // A block's counts are known only at its end: its lists give back the room they grew
@@ -151,7 +158,8 @@ private:
         for (std::size_t index = 1; index < pieces.size(); ++index) {
             const auto piece = splitParameter(pieces[index]);
             if (!piece.hasEquals && !piece.name.empty())
-                find(number, line, "parameter without \"=\": left out");
+                find(number, line, "parameter without \"=\": left out", "parameter-without-value",
+                     "RFC 5545 3.2");
             if (!piece.hasEquals) continue;
             const std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
             if (parameterName.empty() || parameterName.size() != piece.name.size())
@@ -164,14 +172,16 @@ private:
     [[gnu::cold, gnu::noinline]] void checkName(std::string_view kept, std::string_view read,
                                                 std::string_view line, std::size_t number) {
         if (kept.empty())
-            find(number, line, "empty name");
+            find(number, line, "empty name", "empty-name", "RFC 5545 3.1");
         else if (kept.size() != read.size())
-            find(number, line, "name with characters left out: " + std::string(kept));
+            find(number, line, "name with characters left out: " + std::string(kept),
+                 "invalid-name", "RFC 5545 3.1");
     }
 
     [[gnu::cold, gnu::noinline]] void find(std::size_t number, std::string_view line,
-                                           const std::string& reason) {
-        faults_->push_back(faultAtLine(number, std::string(line), reason));
+                                           const std::string& reason, std::string_view code,
+                                           std::string_view section) {
+        faults_->push_back(faultAtLine(number, std::string(line), reason).classify(code, section));
     }
 
     struct OpenLine {

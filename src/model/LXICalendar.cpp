@@ -94,7 +94,9 @@ bool LXICalendar::readFile(const LXText& path, LXICalendarFaults* faults,
                            LXICalendarPropertyLines* lines) {
     const auto file = readWholeFile(path.value_or(""));
     if (file.bytes) return readText(*file.bytes, true, faults, lines);
-    if (faults) faults->push_back(faultAtLine(0, std::nullopt, "cannot be read: " + file.failure));
+    if (faults)
+        faults->push_back(faultAtLine(0, std::nullopt, "cannot be read: " + file.failure)
+                              .classify("unreadable", ""));
     return false;
 }
 
@@ -104,10 +106,14 @@ bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarF
     clearParserObjects();
     const std::string_view bytes = dropByteOrderMark(text);
     if (faults && bytes.size() != text.size())
-        faults->push_back(faultAtByte(text, 0, "byte-order mark: dropped"));
+        faults->push_back(
+            faultAtByte(text, 0, "byte-order mark: dropped")
+                .classify("byte-order-mark", "RFC 5545 3.1.4", LXICalendarSeverity::warning));
     if (requireUTF8 || faults) {
         if (const auto offset = invalidUTF8Offset(bytes); offset != std::string_view::npos) {
-            if (faults) faults->push_back(invalidUTF8Fault(bytes, offset));
+            if (faults)
+                faults->push_back(
+                    invalidUTF8Fault(bytes, offset).classify("invalid-utf8", "RFC 5545 3.1.4"));
             if (requireUTF8) return false;
         }
     }

@@ -328,9 +328,9 @@ TEST_F(Command, NewWritesToAFileOnlyWithOutput) {
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"new.ics"});
 }
 
-// check reports each guess as FILE:LINE: reason, like a compiler's warnings, and its status
-// says whether it found any.
-TEST_F(Command, CheckReportsEveryGuessWithItsLine) {
+// check reports each fault as FILE:LINE: SEVERITY: message (SECTION) [CODE], like a compiler's
+// diagnostics, and its status says whether it found an error.
+TEST_F(Command, CheckReportsEveryFaultWithItsLineAndRule) {
     const std::string guesses = MORVIK_TEST_DATA "/lenient/guesses.ics";
     const std::string events = DataFolder + "/events.ics";
     const auto found = runMorvik({"check", events, guesses, "x.ics"});
@@ -338,29 +338,74 @@ TEST_F(Command, CheckReportsEveryGuessWithItsLine) {
     EXPECT_EQ(found.err, "");
     // The checks of values follow the reading's findings, each at its line: hour 24 is no
     // hour of a DATE-TIME, and TZID=X names no zone.
-    EXPECT_EQ(found.out, events +
-                             ":22: DTSTART does not read as DATE or DATE-TIME: the hour is out "
-                             "of range, at byte 10 of the value\n" +
-                             guesses + ":1: byte-order mark: dropped\n" + guesses +
-                             ":1: text outside every block: dropped\n" + guesses +
-                             ":4: line without a colon: read with an empty value\n" + guesses +
-                             ":5: empty name\n" + guesses +
-                             ":6: name with characters left out: SUMMARY\n" + guesses +
-                             ":7: parameter without \"=\": left out\n" + guesses +
-                             ":7: TZID 'X' names no time zone: read as floating\n" + guesses +
-                             ":10: END of type 'VTODO' closes the block of type 'VEVENT'\n" +
-                             guesses + ":12: END with no block open: ignored\n" + guesses +
-                             ":13: block still open at the end of the text\n"
-                             "x.ics: cannot be read: No such file or directory\n");
+    EXPECT_EQ(found.out,
+              events +
+                  ":22: error: DTSTART does not read as DATE or DATE-TIME: the hour is out of "
+                  "range, at byte 10 of the value (RFC 5545 3.8.2.4) [invalid-value]\n" +
+                  guesses + ":1: warning: byte-order mark: dropped (RFC 5545 3.1.4) " +
+                  "[byte-order-mark]\n" + guesses +
+                  ":1: error: text outside every block: dropped (RFC 5545 3.4) [outside-block]\n" +
+                  guesses +
+                  ":4: error: line without a colon: read with an empty value (RFC 5545 3.1) "
+                  "[no-colon]\n" +
+                  guesses + ":5: error: empty name (RFC 5545 3.1) [empty-name]\n" + guesses +
+                  ":6: error: name with characters left out: SUMMARY (RFC 5545 3.1) "
+                  "[invalid-name]\n" +
+                  guesses +
+                  ":7: error: parameter without \"=\": left out (RFC 5545 3.2) "
+                  "[parameter-without-value]\n" +
+                  guesses +
+                  ":7: error: TZID 'X' names no time zone: read as floating (RFC 5545 3.2.19) "
+                  "[unknown-tzid]\n" +
+                  guesses +
+                  ":10: error: END of type 'VTODO' closes the block of type 'VEVENT' (RFC 5545 "
+                  "3.6) [mismatched-end]\n" +
+                  guesses + ":12: error: END with no block open: ignored (RFC 5545 3.4) " +
+                  "[unopened-end]\n" + guesses +
+                  ":13: error: block still open at the end of the text (RFC 5545 3.4) "
+                  "[unclosed-block]\n"
+                  "x.ics: error: cannot be read: No such file or directory [unreadable]\n");
 
     const auto clean = runMorvik({"check", "-"}, {.input = MeetingAsWritten});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "");
     const auto input = runMorvik({"check", "-"}, {.input = "BEGIN:A\r\nSUMMARY:Caf\xE9\r\n"});
     EXPECT_EQ(input.status, 1);
-    EXPECT_EQ(input.out, "standard input:1: block still open at the end of the text\n"
-                         "standard input:2: not valid UTF-8 at byte 12 of the line\n");
+    EXPECT_EQ(input.out, "standard input:1: error: block still open at the end of the text (RFC "
+                         "5545 3.4) [unclosed-block]\n"
+                         "standard input:2: error: not valid UTF-8 at byte 12 of the line (RFC "
+                         "5545 3.1.4) [invalid-utf8]\n");
     EXPECT_EQ(runMorvik({"check"}).status, 2);
+    EXPECT_EQ(runMorvik({"check", "--jsn", "-"}).status, 2);
+}
+
+// Warnings alone give status 0 unless --warnings-as-errors counts them; --json gives one object a
+// line with every field of the finding, escaped, and null for a fault without a line.
+TEST_F(Command, CheckStatusFollowsSeverityAndJsonCarriesEveryField) {
+    const std::string withMark = "\xEF\xBB\xBF" + MeetingAsWritten;
+    const auto warned = runMorvik({"check", "-"}, {.input = withMark});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.out, "standard input:1: warning: byte-order mark: dropped (RFC 5545 3.1.4) "
+                          "[byte-order-mark]\n");
+    EXPECT_EQ(runMorvik({"check", "--warnings-as-errors", "-"}, {.input = withMark}).status, 1);
+
+    const fs::path quoted = folder_ / "a \"b\".ics";
+    writeBytes(quoted, withMark + "X:\x01\r\n");
+    const auto json = runMorvik({"check", "--json", quoted.string(), "missing.ics"});
+    EXPECT_EQ(json.status, 1);
+    const std::string file = (folder_ / "a \\\"b\\\".ics").string();
+    EXPECT_EQ(json.out,
+              "{\"file\":\"" + file +
+                  "\",\"line\":1,\"severity\":\"warning\",\"code\":\"byte-order-mark\","
+                  "\"section\":\"RFC 5545 3.1.4\",\"message\":\"byte-order mark: dropped\"}\n"
+                  "{\"file\":\"" +
+                  file +
+                  "\",\"line\":" + std::to_string(linesOf(MeetingAsWritten).size() + 1) +
+                  ",\"severity\":\"error\",\"code\":\"outside-block\",\"section\":\"RFC 5545 "
+                  "3.4\",\"message\":\"text outside every block: dropped\"}\n"
+                  "{\"file\":\"missing.ics\",\"line\":null,\"severity\":\"error\",\"code\":"
+                  "\"unreadable\",\"section\":\"\",\"message\":\"cannot be read: No such file or "
+                  "directory\"}\n");
 }
 
 // Every error is one line on standard error, a non-zero status and nothing on standard output.
