@@ -89,8 +89,12 @@ public:
     // renames it over the path. A symbolic link is written through: the file it leads to is
     // replaced and the link stays. The new file keeps the old one's permission bits, and its
     // owner and group where the process may set them (a setuid or setgid bit only with them);
-    // until then the temporary is readable by its owner alone. False, with any old file
-    // untouched and no temporary left, when the text is not valid UTF-8 or anything fails.
+    // until then the temporary is readable by its owner alone. The temporary, ".NAME.<16
+    // hexadecimal digits>.tmp" beside the file, is locked (flock) by its writer until renamed;
+    // a write first removes the file's temporaries that killed writers left (the writing user's
+    // regular files of such names whose lock it can take; never through a symbolic link).
+    // False, with any old file untouched and no temporary left, when the text is not valid
+    // UTF-8 or anything fails.
     bool writeToFile(const LXText& path) const;
     // The same, giving why it failed in `reason` (the system's text, such as "Permission
     // denied"; "not valid UTF-8" for such a text); `reason` is left alone on success.

@@ -3,13 +3,19 @@
 #include "platform/Pages.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace morvik::detail {
 
@@ -60,36 +66,134 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The start of a temporary's name: a dot and at most the first 64 bytes of the target's name, cut
-// at a character boundary. Any name the folder accepts thus leaves room for the random part and
-// the suffix of the temporary beside it.
-std::string temporaryStem(const std::string& path) {
-    const auto slash = path.rfind('/');
+// A temporary's name is ".KEY.RANDOM.tmp": KEY says which file it will replace, RANDOM is 16
+// hexadecimal digits. KEY is the target's name itself up to 128 bytes; a longer name is cut to
+// its first 64 bytes at a character boundary and followed by "~" and a hash of the whole name, so
+// that the temporary of any name the folder accepts fits beside it and the temporaries of two
+// long names sharing their first bytes are still told apart.
+constexpr std::size_t randomDigits = 16;
+constexpr std::string_view temporarySuffix = ".tmp";
+
+std::string_view nameIn(const std::string& path) {
     std::string_view name(path);
-    if (slash != std::string::npos) name.remove_prefix(slash + 1);
-    std::size_t length = std::min<std::size_t>(name.size(), 64);
-    // A UTF-8 continuation byte (10xxxxxx) does not start a character.
-    while (length < name.size() && length > 0 &&
-           (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
-        --length;
-    std::string stem(".");
-    stem.append(name.substr(0, length)).push_back('.');
-    return stem;
+    const auto slash = name.rfind('/');
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    return name;
+}
+
+void appendHex(std::string& text, std::uint64_t value, int digits) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        text.push_back(hex[(value >> shift) & 0xF]);
+}
+
+// 64-bit FNV-1a: only to tell long names apart in a temporary's name, not against an adversary.
+std::uint64_t hashOf(std::string_view text) {
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3u;
+    }
+    return hash;
+}
+
+// ".KEY.", the start of every temporary of the file the path names.
+std::string temporaryPrefix(const std::string& path) {
+    const std::string_view name = nameIn(path);
+    std::string prefix(".");
+    if (name.size() <= 128) {
+        prefix.append(name);
+    } else {
+        std::size_t length = 64;
+        // A UTF-8 continuation byte (10xxxxxx) does not start a character.
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+            --length;
+        prefix.append(name.substr(0, length)).push_back('~');
+        appendHex(prefix, hashOf(name), 16);
+    }
+    prefix.push_back('.');
+    return prefix;
+}
+
+// True for the name of one of the temporaries that start with the prefix, and for no other.
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + randomDigits + temporarySuffix.size() ||
+        !name.starts_with(prefix) || !name.ends_with(temporarySuffix))
+        return false;
+    const auto digits = name.substr(prefix.size(), randomDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 std::string randomHex(std::size_t bytes) {
     thread_local std::random_device device;
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes * 2);
     for (std::size_t i = 0; i < bytes; i += 4) {
         auto word = device();
-        for (std::size_t k = 0; k < 4 && i + k < bytes; ++k, word >>= 8) {
-            text.push_back(digits[(word >> 4) & 0xF]);
-            text.push_back(digits[word & 0xF]);
-        }
+        for (std::size_t k = 0; k < 4 && i + k < bytes; ++k, word >>= 8)
+            appendHex(text, word & 0xFF, 2);
     }
     return text;
+}
+
+// True when the name in the folder (AT_FDCWD for the working one) is the file open as fd itself,
+// not a symbolic link nor a file put in its place.
+bool nameLeadsTo(int folder, const char* name, int fd) {
+    struct stat named {
+    }, open{};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// The folder's entries whose names pass the test. They are listed in full before any is
+// removed, since a folder changed while it is read may list a name twice or not at all.
+template <typename Test> std::vector<std::string> namesInFolder(int folder, Test&& test) {
+    std::vector<std::string> names;
+    const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (listing < 0) return names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::fdopendir(listing), ::closedir);
+    if (!directory) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(directory.get()))
+        if (test(std::string_view(entry->d_name))) names.emplace_back(entry->d_name);
+    return names;
+}
+
+// Removes one temporary whose writer is gone: a regular file (a symbolic link is not followed)
+// owned by this user, whose lock can be taken. Its writer holds that lock from creating it to
+// renaming it, so a lock taken means the writer was killed or stopped part-way; the file is
+// removed only while the lock is held and the name still leads to it.
+void removeIfAbandoned(int folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return;
+    // Read-only opens fail on a temporary that took a write-only file's bits; flock takes either.
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (fd < 0) fd = ::openat(folder, name.c_str(), O_WRONLY | flags);
+    const FileDescriptor file(fd);
+    if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (nameLeadsTo(folder, name.c_str(), file.get())) ::unlinkat(folder, name.c_str(), 0);
+}
+
+// Removes what writers of the path killed part-way left beside it. Only for what can be checked
+// and removed: anything else stays, and the write goes on regardless.
+void removeLeftoverTemporaries(int folder, const std::string& path) {
+    if (folder < 0) return;
+    const std::string prefix = temporaryPrefix(path);
+    for (const auto& name :
+         namesInFolder(folder, [&](std::string_view n) { return isTemporaryName(n, prefix); }))
+        removeIfAbandoned(folder, name);
+}
+
+std::atomic<void (*)()> temporaryWrittenHook{nullptr};
+
+void runTemporaryWrittenHook() {
+    if (const auto hook = temporaryWrittenHook.load()) hook();
 }
 
 } // namespace
@@ -135,18 +239,30 @@ std::string fileBehindLinks(const std::string& path) {
 
 int createTemporaryBeside(const std::string& path, const struct stat* replaced,
                           std::string& temporary) {
-    const std::string stem = folderOf(path) + "/" + temporaryStem(path);
+    const std::string start = folderOf(path) + "/" + temporaryPrefix(path);
     // Beside a file it replaces, the temporary starts readable by its owner alone and gets the
     // file's bits once its owner is settled, so that it is never readable by more than the file
     // it replaces; a new file is made with the usual 0666 less the umask.
     const mode_t mode = replaced ? S_IRUSR | S_IWUSR : 0666;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = stem + randomHex(8) + ".tmp";
+        temporary = start + randomHex(randomDigits / 2) + std::string(temporarySuffix);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        // Another writer's clean-up may have taken the lock and removed the file between its
+        // creation and this lock; then the name no longer leads to it, and another is made.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameLeadsTo(AT_FDCWD, temporary.c_str(), fd))
+            return fd;
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
+}
+
+void setTemporaryWrittenHook(void (*hook)()) {
+    temporaryWrittenHook.store(hook);
 }
 
 namespace {
@@ -192,15 +308,23 @@ bool writeFileAtomically(const std::string& named, std::string_view bytes, std::
         keepReason(reason, S_ISDIR(target.st_mode) ? EISDIR : EINVAL);
         return false;
     }
+    // The folder is opened once: for clearing what killed writers left and making the rename
+    // durable.
+    const FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    removeLeftoverTemporaries(folder.get(), path);
     std::string temporary;
     FileDescriptor file(createTemporaryBeside(path, targetExists ? &target : nullptr, temporary));
     if (file.get() < 0) {
         keepReason(reason, errno);
         return false;
     }
-    const bool written = (!targetExists || takeOwnerAndMode(file.get(), target)) &&
-                         writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&
-                         ::rename(temporary.c_str(), path.c_str()) == 0;
+    // A second descriptor of the same open file keeps the temporary's lock while the first is
+    // closed (and its error seen) before the rename, and until the temporary is gone.
+    const FileDescriptor lock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    const bool written =
+        lock.get() >= 0 && (!targetExists || takeOwnerAndMode(file.get(), target)) &&
+        writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 &&
+        (runTemporaryWrittenHook(), file.close()) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
         keepReason(reason, errno);
         file.close();
@@ -208,8 +332,7 @@ bool writeFileAtomically(const std::string& named, std::string_view bytes, std::
         return false;
     }
     // Make the rename itself durable; the new file is in place whatever this answers.
-    FileDescriptor directory(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) ::fsync(directory.get());
+    if (folder.get() >= 0) ::fsync(folder.get());
     return true;
 }
 

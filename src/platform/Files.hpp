@@ -21,18 +21,26 @@ FileBytes readWholeFile(const std::string& path);
 // The file a path names through any symbolic links, so that a write keeps a link a link; the path
 // itself when it is no link, or a link that leads nowhere.
 std::string fileBehindLinks(const std::string& path);
-// Creates a new temporary file beside the path, exclusively, and gives its descriptor (or -1 with
-// errno set) and its name. With the stat of the file it will replace, the temporary is created
-// readable and writable by its owner alone (less the umask); without, with 0666 less the umask.
+// Creates a new temporary file beside the path, exclusively, named ".NAME.<16 hexadecimal
+// digits>.tmp" after the path's file name (a name over 128 bytes by its first bytes and a hash),
+// holding an exclusive flock on it, and gives its descriptor (or -1 with errno set) and its name.
+// With the stat of the file it will replace, the temporary is created readable and writable by
+// its owner alone (less the umask); without, with 0666 less the umask.
 int createTemporaryBeside(const std::string& path, const struct stat* replaced,
                           std::string& temporary);
 // Writes to an exclusively created temporary beside the file the path names (through symbolic
 // links), gives it the replaced file's owner, group and mode as far as the process may (setuid
 // and setgid only with the owner and group they belong to), flushes, renames over the file.
+// The temporary stays locked until it is renamed or removed. First removes the temporaries of the
+// same file that killed writers left: regular files of this user named as they are, whose lock
+// can be taken; never a live writer's, never through a symbolic link.
 // False, with the system's reason in `reason` when given, when anything fails, and for a path
 // that names no file (empty, ending in "/", holding a NUL); the temporary is then removed.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
                          std::string* reason = nullptr);
+// For tests: a function the writer calls once the temporary holds the text, flushed, before it
+// is renamed into place, such as one that stops the process there; null for none (the default).
+void setTemporaryWrittenHook(void (*hook)());
 // A random RFC 4122 version 4 identifier in upper-case hexadecimal.
 std::string newUUID();
 

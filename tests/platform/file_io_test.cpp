@@ -1,11 +1,12 @@
 // Reading files (parseWithPath) and writing them atomically (writeToFile): what is read, what a
-// failure leaves behind, the permission bits, and that nothing but the target is ever left in
-// its folder.
+// failure leaves behind, the permission bits, that nothing but the target is ever left in its
+// folder, and that what a killed writer left is cleared by the next write.
 #include <morvik/morvik.hpp>
 
 #include "platform/Files.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -331,4 +333,159 @@ TEST_F(Files, FolderWithoutWritePermissionGivesFalseAndKeepsTheOldFile) {
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(bytesOf(target), "old");
     EXPECT_EQ(namesIn(path("locked")), std::vector<std::string>{"out.ics"});
+}
+
+// ----- what killed writers leave -----
+
+namespace {
+
+// The pipes a stopped writer signals on and waits on (in the child only).
+int temporaryWrittenSignal = -1;
+int resumeSignal = -1;
+
+void stopOnceTheTemporaryIsWritten() {
+    char byte = 1;
+    if (::write(temporaryWrittenSignal, &byte, 1) != 1) std::_Exit(3);
+    if (::read(resumeSignal, &byte, 1) != 1) std::_Exit(4);
+}
+
+// A child process writing a document to a file, stopped once its temporary holds the text and
+// before the rename, until it is resumed or killed.
+class StoppedWriter {
+public:
+    StoppedWriter(const LXICalendar& document, const std::string& target) {
+        int written[2], resume[2];
+        if (::pipe(written) != 0 || ::pipe(resume) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            temporaryWrittenSignal = written[1];
+            resumeSignal = resume[0];
+            morvik::detail::setTemporaryWrittenHook(stopOnceTheTemporaryIsWritten);
+            std::_Exit(document.writeToFile(target) ? 0 : 1);
+        }
+        ::close(written[1]);
+        ::close(resume[0]);
+        resume_ = resume[1];
+        char byte = 0;
+        stopped_ = pid_ > 0 && ::read(written[0], &byte, 1) == 1;
+        ::close(written[0]);
+    }
+    StoppedWriter(const StoppedWriter&) = delete;
+    StoppedWriter& operator=(const StoppedWriter&) = delete;
+    ~StoppedWriter() {
+        if (pid_ > 0) kill();
+        if (resume_ >= 0) ::close(resume_);
+    }
+
+    bool stopped() const { return stopped_; }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Lets the write go on to its end; its exit status (0 when the write succeeded).
+    int resume() {
+        const char byte = 1;
+        int status = -1;
+        if (::write(resume_, &byte, 1) != 1 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int resume_ = -1;
+    bool stopped_ = false;
+};
+
+const std::string otherCalendar =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//Other//EN\r\n"
+    "END:VCALENDAR\r\n";
+
+// A temporary as a writer of the path makes it, left as a killed writer leaves it: unlocked.
+std::string abandonedTemporaryOf(const std::string& path) {
+    std::string temporary;
+    const int fd = morvik::detail::createTemporaryBeside(path, nullptr, temporary);
+    EXPECT_GE(fd, 0) << path;
+    ::close(fd);
+    return fs::path(temporary).filename().string();
+}
+
+} // namespace
+
+TEST_F(Files, NextWriteRemovesTheTemporaryOfAKilledWriter) {
+    put(path("out.ics"), "old");
+    {
+        StoppedWriter killed(*LXICalendar::initWithString(otherCalendar), path("out.ics"));
+        ASSERT_TRUE(killed.stopped());
+        killed.kill();
+    }
+    const auto leftover = namesIn(folder_);
+    ASSERT_EQ(leftover.size(), 2u);
+    EXPECT_EQ(bytesOf(path(leftover[0])), otherCalendar) << leftover[0];
+    EXPECT_EQ(bytesOf(path("out.ics")), "old");
+
+    ASSERT_TRUE(LXICalendar::initWithString(calendar)->writeToFile(path("out.ics")));
+    EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"out.ics"});
+    EXPECT_EQ(bytesOf(path("out.ics")), calendar);
+}
+
+// A writer still at work holds its temporary's lock: another write of the same file leaves that
+// temporary alone, and the first writer then finishes as it would have.
+TEST_F(Files, WriteLeavesTheTemporaryOfALiveWriterAlone) {
+    StoppedWriter live(*LXICalendar::initWithString(otherCalendar), path("out.ics"));
+    ASSERT_TRUE(live.stopped());
+    const auto during = namesIn(folder_);
+    ASSERT_EQ(during.size(), 1u);
+
+    ASSERT_TRUE(LXICalendar::initWithString(calendar)->writeToFile(path("out.ics")));
+    EXPECT_EQ(bytesOf(path("out.ics")), calendar);
+    EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{during[0], "out.ics"}));
+
+    EXPECT_EQ(live.resume(), 0);
+    EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"out.ics"});
+    EXPECT_EQ(bytesOf(path("out.ics")), otherCalendar);
+}
+
+// Only the target's own temporaries are removed: not another file's, not a name that merely looks
+// like one, not a symbolic link (nor what it leads to), not a folder, not another user's file;
+// a long name's temporaries are told apart from those of a long name that starts the same.
+TEST_F(Files, OnlyTheTargetsOwnAbandonedTemporariesAreRemoved) {
+    const std::string longName(200, 'n'), longNeighbour = std::string(199, 'n') + "m";
+    const std::string own = abandonedTemporaryOf(path("out.ics"));
+    const std::string ownLong = abandonedTemporaryOf(path(longName));
+    std::vector<std::string> kept = {abandonedTemporaryOf(path("other.ics")),
+                                     abandonedTemporaryOf(path("out.ics.bak")),
+                                     abandonedTemporaryOf(path(longNeighbour))};
+    // Names one step from a real temporary's.
+    const std::string stem = own.substr(0, own.size() - 4); // without ".tmp"
+    for (const std::string& lookalike :
+         {stem.substr(0, stem.size() - 1) + ".tmp", own + ".bak", own.substr(1),
+          std::string(".out.ics.abcdef0123456789.tmp"), stem + "0.tmp"}) {
+        put(path(lookalike), "kept");
+        kept.push_back(lookalike);
+    }
+    const std::string linkName = abandonedTemporaryOf(path("out.ics"));
+    fs::remove(path(linkName));
+    put(path("victim"), "victim");
+    fs::create_symlink(path("victim"), path(linkName));
+    const std::string folderName = abandonedTemporaryOf(path("out.ics"));
+    fs::remove(path(folderName));
+    fs::create_directory(path(folderName));
+    kept.insert(kept.end(), {linkName, folderName, "victim"});
+    if (::geteuid() == 0) {
+        const std::string othersName = abandonedTemporaryOf(path("out.ics"));
+        ASSERT_EQ(::chown(path(othersName).c_str(), 65534, 65534), 0);
+        kept.push_back(othersName);
+    }
+
+    const auto document = LXICalendar::initWithString(calendar);
+    ASSERT_TRUE(document->writeToFile(path("out.ics")));
+    ASSERT_TRUE(document->writeToFile(path(longName)));
+    kept.insert(kept.end(), {"out.ics", longName});
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(folder_), kept);
+    EXPECT_FALSE(fs::exists(path(own)));
+    EXPECT_FALSE(fs::exists(path(ownLong)));
+    EXPECT_EQ(bytesOf(path("victim")), "victim");
 }
