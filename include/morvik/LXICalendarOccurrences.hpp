@@ -6,6 +6,12 @@
 #include <morvik/LXICalendarObject.hpp>
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 // One occurrence of a VEVENT or VTODO.
 struct LXICalendarOccurrence {
     // The component whose properties the occurrence has: the override that replaces the
@@ -75,6 +81,86 @@ struct LXICalendarOccurrenceWindow {
 //   with the property's name ("DTSTART: ..."). The component is then listed by its DTSTART
 //   alone (a DTEND, DUE or DURATION that cannot be read leaves the default length; a DTSTART
 //   that cannot be read leaves the component out).
+// Where a stream stood after one of its occurrences: a stream made with it goes on just after that
+// occurrence. It names the occurrence by its place in the order (its start, UID and SUMMARY, its
+// series' place in the text and the instance it stands for), so it stays good for the same text
+// read again, in another process too; against another text it resumes at the same place in the
+// order.
+struct LXICalendarOccurrencePosition {
+    std::optional<std::chrono::sys_seconds> start; // absent: a to-do without DTSTART
+    std::string uid;
+    std::string summary;
+    std::uint64_t series = 0;
+    std::int32_t kind = 0;
+    std::chrono::sys_seconds instance{};
+};
+
+namespace morvik::detail {
+struct OccurrenceStreamState;
+}
+
+// Occurrences made one at a time, as they are asked for, in the order of occurrencesOfObject: an
+// instance is read only once the reader reaches it, memory does not grow with the instances
+// given, and a stream may run as long as its rules do (a window's `to` may lie at the end of
+// time). The documents, objects and components it was made from must outlive it. Faults of the
+// values it reads go to `faults` while it is made (it reads every component's values then, not
+// later). A stream is moved, not copied.
+class LXICalendarOccurrenceStream {
+public:
+    // The occurrences that lie in the window, by the rules of occurrencesOfObject, after
+    // `after` when it is given.
+    static LXICalendarOccurrenceStream
+    inWindow(const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
+             LXICalendarFaults* faults = nullptr,
+             const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+    // Those of several documents merged in one order (a tie is broken by the document's place
+    // in the list); `faults`, when given, holds one list per document.
+    static LXICalendarOccurrenceStream
+    inWindow(const std::vector<const LXICalendar*>& documents,
+             const LXICalendarOccurrenceWindow& window,
+             std::vector<LXICalendarFaults>* faults = nullptr,
+             const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+    // Those of one master with its overrides, as occurrencesOfComponent gives them.
+    static LXICalendarOccurrenceStream
+    ofComponent(const std::shared_ptr<const LXICalendarComponent>& component,
+                const std::vector<std::shared_ptr<const LXICalendarComponent>>& overrides,
+                const LXICalendarTimeZoneResolver& resolver,
+                const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults = nullptr,
+                const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+    // The occurrences that start at or after `from` (to-dos without DTSTART are left out),
+    // earliest first, with no end; floating times and dates are read in `floatingZone`
+    // (nullptr: UTC).
+    static LXICalendarOccurrenceStream
+    startingFrom(const std::vector<const LXICalendar*>& documents, std::chrono::sys_seconds from,
+                 std::shared_ptr<const LXICalendarTimeZone> floatingZone = nullptr,
+                 std::vector<LXICalendarFaults>* faults = nullptr,
+                 const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+    // The occurrences that start before `before`, latest first, back to the earliest; with
+    // `after`, those that come before that position (the one a stream of this kind last gave).
+    // It reads back a stretch of time at a time, so its memory is that of one stretch.
+    static LXICalendarOccurrenceStream
+    startingBefore(const std::vector<const LXICalendar*>& documents,
+                   std::chrono::sys_seconds before,
+                   std::shared_ptr<const LXICalendarTimeZone> floatingZone = nullptr,
+                   std::vector<LXICalendarFaults>* faults = nullptr,
+                   const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+
+    // The next occurrence, absent once there is none (and at every later call).
+    std::optional<LXICalendarOccurrence> next();
+    // The position of the occurrence next() gave last; absent before the first.
+    std::optional<LXICalendarOccurrencePosition> position() const;
+
+    LXICalendarOccurrenceStream(LXICalendarOccurrenceStream&&) noexcept;
+    LXICalendarOccurrenceStream& operator=(LXICalendarOccurrenceStream&&) noexcept;
+    ~LXICalendarOccurrenceStream();
+
+private:
+    friend class LXICalendarOccurrences;
+    explicit LXICalendarOccurrenceStream(
+        std::unique_ptr<morvik::detail::OccurrenceStreamState> state);
+    std::unique_ptr<morvik::detail::OccurrenceStreamState> state_;
+};
+
 class LXICalendarOccurrences {
 public:
     // The occurrences of one master component with the overrides given (components with a
@@ -90,7 +176,8 @@ public:
     occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
                         const LXICalendarOccurrenceWindow& window,
                         LXICalendarFaults* faults = nullptr);
-    // Every object of the document, merged in the same order.
+    // Every object of the document, merged in the same order. Each of these is the whole of an
+    // LXICalendarOccurrenceStream; for a long window, read the stream instead.
     static std::vector<LXICalendarOccurrence>
     occurrencesOfDocument(const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
                           LXICalendarFaults* faults = nullptr);

@@ -1,5 +1,5 @@
-// What every step of one expansion of occurrences needs: the resolver, the window and where the
-// faults go.
+// What every step of one expansion of occurrences needs: the resolver, the window, where the
+// faults go, and whether the window holds what overlaps it or only what starts in it.
 #pragma once
 
 #include <morvik/LXICalendarOccurrences.hpp>
@@ -19,6 +19,9 @@ struct Expansion {
     const LXICalendarTimeZoneResolver& resolver;
     const LXICalendarOccurrenceWindow& window;
     LXICalendarFaults* faults;
+    // Only the occurrences that start in the window (from <= start < to), not those that
+    // overlap it by the time-range rules; never an undated to-do.
+    bool byStart = false;
 
     void fault(const std::shared_ptr<const LXICalendarComponent>& component,
                std::shared_ptr<const LXICalendarProperty> property, std::string reason) const {

@@ -1,36 +1,110 @@
 #include <morvik/LXICalendarOccurrences.hpp>
 
+#include "model/ComponentTime.hpp"
 #include "model/Revisions.hpp"
-#include "occurrences/Overrides.hpp"
-#include "occurrences/SeriesExpansion.hpp"
+#include "occurrences/OccurrenceStream.hpp"
+#include "values/CivilCalendar.hpp"
 
 #include <algorithm>
 #include <map>
 
+namespace morvik::detail {
+
+// What a stream holds: the zones of its calendar objects, its series read once, and either the
+// merge that gives them in order or, going back, the stretch of time read last.
+struct OccurrenceStreamState {
+    std::vector<std::unique_ptr<LXICalendarTimeZoneResolver>> resolvers;
+    std::vector<std::unique_ptr<StreamSeries>> series;
+    std::uint64_t ordinals = 0;
+    // The position to go on after; its texts are what the merge's key views.
+    std::optional<LXICalendarOccurrencePosition> after;
+    std::optional<OccurrenceKey> lastKey;
+    std::unique_ptr<OccurrenceMerge> merge;
+    // Going back: the stretches of time read so far end at `upper`, the next is `span` long,
+    // and `chunk` holds what the last one gave, in forward order.
+    bool backward = false;
+    std::shared_ptr<const LXICalendarTimeZone> floatingZone;
+    std::chrono::sys_seconds upper{};
+    std::chrono::seconds span{};
+    std::vector<StreamEntry> chunk;
+
+    std::vector<const StreamSeries*> seriesList() const {
+        std::vector<const StreamSeries*> list;
+        list.reserve(series.size());
+        for (const auto& one : series)
+            list.push_back(one.get());
+        return list;
+    }
+    std::optional<OccurrenceKey> afterKey() const {
+        if (!after) return std::nullopt;
+        return OccurrenceKey{after->start,  after->uid,  after->summary,
+                             after->series, after->kind, after->instance};
+    }
+    std::optional<StreamEntry> nextBackward();
+};
+
+} // namespace morvik::detail
+
 namespace {
 
-using morvik::detail::addOccurrences;
 using morvik::detail::Expansion;
+using morvik::detail::farFuture;
+using morvik::detail::farPast;
 using morvik::detail::isMaster;
-using morvik::detail::occurrenceOfOverride;
+using morvik::detail::OccurrenceKey;
+using morvik::detail::OccurrenceMerge;
+using morvik::detail::OccurrenceStreamState;
 using morvik::detail::Overrides;
 using morvik::detail::readOverride;
 using morvik::detail::revisionsOf;
+using morvik::detail::SeriesExpansion;
 using morvik::detail::SeriesKey;
 using morvik::detail::seriesKeyOf;
+using morvik::detail::StreamEntry;
+using morvik::detail::StreamSeries;
+using std::chrono::sys_seconds;
 
-constexpr std::size_t initialOccurrences = 8;
-
-LXText summaryOf(const LXICalendarOccurrence& occurrence) {
-    return occurrence.component->propertyTextForName(std::string("SUMMARY"));
+void addSeries(OccurrenceStreamState& state, SeriesExpansion expansion,
+               const LXICalendarTimeZoneResolver& resolver) {
+    state.series.push_back(std::make_unique<StreamSeries>(
+        morvik::detail::streamSeries(std::move(expansion), resolver, state.ordinals++)));
 }
 
-void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
-                            const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults,
-                            std::vector<LXICalendarOccurrence>& out) {
+// The series of one component: its recurrence set with its overrides, or a to-do without
+// DTSTART on its own. `overrides` may hold components of other UIDs, which are passed over. A
+// component whose DTSTART does not read is a fault and gives none. The overrides whose
+// RECURRENCE-ID does not read come first, each a series of its own.
+void addSeriesOfComponent(OccurrenceStreamState& state,
+                          const std::shared_ptr<const LXICalendarComponent>& component,
+                          const Overrides& overrides, const Expansion& expansion) {
+    const auto startProperty = component->propertyForName(std::string("DTSTART"));
+    if (!startProperty) {
+        if (!component->isTodo()) return;
+        if (auto undated = SeriesExpansion::ofUndatedTodo(component, expansion))
+            addSeries(state, std::move(*undated), expansion.resolver);
+        return;
+    }
+    LXICalendarFault error;
+    const auto start = morvik::detail::startOf(*component, &error);
+    if (!start) {
+        expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
+        return;
+    }
+    Overrides alone;
+    auto series = SeriesExpansion::ofMaster(component, *start, overrides, expansion, alone);
+    for (const auto& override : alone)
+        addSeriesOfComponent(state, override, {}, expansion);
+    if (series) addSeries(state, std::move(*series), expansion.resolver);
+}
+
+// The series of every VEVENT and VTODO directly inside the object.
+void addSeriesOfObject(OccurrenceStreamState& state,
+                       const std::shared_ptr<const LXICalendarObject>& object,
+                       const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults) {
     const auto& components = object->components();
     if (!components) return;
-    const LXICalendarTimeZoneResolver resolver(object);
+    state.resolvers.push_back(std::make_unique<LXICalendarTimeZoneResolver>(object));
+    const auto& resolver = *state.resolvers.back();
     const Expansion expansion{resolver, window, faults};
     // Overrides by type and UID; each goes with the series of both (the first master of both
     // when they have no UID).
@@ -52,12 +126,11 @@ void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& obje
             if (hasMaster[key]) continue;
             // An override without its master stands alone.
             bool standsAlone = false;
-            if (const auto read = readOverride(component, expansion, standsAlone)) {
-                if (const auto occurrence = occurrenceOfOverride(*read, expansion))
-                    out.push_back(*occurrence);
-            } else if (standsAlone) {
-                addOccurrences(component, {}, expansion, out);
-            }
+            if (auto read = readOverride(component, expansion, standsAlone))
+                addSeries(state, SeriesExpansion::ofOverride(std::move(*read), expansion),
+                          resolver);
+            else if (standsAlone)
+                addSeriesOfComponent(state, component, {}, expansion);
             continue;
         }
         // An older revision of the series is not listed.
@@ -65,46 +138,199 @@ void addOccurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& obje
         if (found != revisions.end() && found->second.series != component) continue;
         const bool first = !expanded[key];
         expanded[key] = true;
-        addOccurrences(component, first ? overridesOf[key] : Overrides{}, expansion, out);
+        addSeriesOfComponent(state, component, first ? overridesOf[key] : Overrides{}, expansion);
     }
 }
 
+std::unique_ptr<OccurrenceStreamState>
+stateOfDocuments(const std::vector<const LXICalendar*>& documents,
+                 const LXICalendarOccurrenceWindow& window, std::vector<LXICalendarFaults>* faults,
+                 const std::optional<LXICalendarOccurrencePosition>& after) {
+    auto state = std::make_unique<OccurrenceStreamState>();
+    state->after = after;
+    if (faults) faults->resize(documents.size());
+    for (std::size_t index = 0; index < documents.size(); ++index) {
+        if (!documents[index]) continue;
+        if (const auto& objects = documents[index]->objects())
+            for (const auto& object : *objects)
+                addSeriesOfObject(*state, object, window, faults ? &(*faults)[index] : nullptr);
+    }
+    return state;
+}
+
+void startMerge(OccurrenceStreamState& state, const LXICalendarOccurrenceWindow& window,
+                bool byStart) {
+    state.merge =
+        std::make_unique<OccurrenceMerge>(state.seriesList(), window, byStart, state.afterKey());
+}
+
+LXICalendarOccurrencePosition positionOf(const OccurrenceKey& key) {
+    return {key.start, std::string(key.uid), std::string(key.summary), key.series,
+            key.kind,  key.instance};
+}
+
+template <class Stream> std::vector<LXICalendarOccurrence> allOf(Stream stream) {
+    std::vector<LXICalendarOccurrence> occurrences;
+    while (auto occurrence = stream.next())
+        occurrences.push_back(std::move(*occurrence));
+    return occurrences;
+}
+
+// Going back a stretch at a time: one that gives few occurrences makes the next twice as long,
+// one that gives many half as long, and one that would hold too many is read again shorter.
+constexpr std::size_t fewInStretch = 64;
+constexpr std::size_t manyInStretch = 4096;
+constexpr std::size_t mostInStretch = 65536;
+constexpr std::chrono::seconds firstStretch = std::chrono::days{1};
+constexpr std::chrono::seconds longestStretch = std::chrono::years{1000};
+
 } // namespace
+
+std::optional<StreamEntry> OccurrenceStreamState::nextBackward() {
+    // Nothing starts before the earliest start of any series.
+    auto earliest = farFuture;
+    for (const auto& one : series)
+        earliest = std::min(earliest, one->expansion.earliestStart());
+    const auto afterKey = this->afterKey();
+    while (chunk.empty()) {
+        if (upper <= earliest) return std::nullopt;
+        const auto from = upper - std::min(span, upper - earliest);
+        OccurrenceMerge stretch(seriesList(), {from, upper, floatingZone}, true, std::nullopt);
+        bool tooMany = false;
+        while (auto entry = stretch.next()) {
+            if (afterKey && !morvik::detail::keyBefore(entry->key, *afterKey)) continue;
+            if (chunk.size() == mostInStretch) {
+                tooMany = true;
+                break;
+            }
+            chunk.push_back(std::move(*entry));
+        }
+        if (tooMany) {
+            chunk.clear();
+            span = std::max(std::chrono::seconds{1}, span / 64);
+            continue;
+        }
+        upper = from;
+        if (chunk.size() < fewInStretch) span = std::min(span * 2, longestStretch);
+        if (chunk.size() > manyInStretch) span = std::max(std::chrono::seconds{1}, span / 2);
+    }
+    auto entry = std::move(chunk.back());
+    chunk.pop_back();
+    return entry;
+}
+
+LXICalendarOccurrenceStream::LXICalendarOccurrenceStream(
+    std::unique_ptr<OccurrenceStreamState> state)
+    : state_(std::move(state)) {}
+LXICalendarOccurrenceStream::LXICalendarOccurrenceStream(LXICalendarOccurrenceStream&&) noexcept =
+    default;
+LXICalendarOccurrenceStream&
+LXICalendarOccurrenceStream::operator=(LXICalendarOccurrenceStream&&) noexcept = default;
+LXICalendarOccurrenceStream::~LXICalendarOccurrenceStream() = default;
+
+LXICalendarOccurrenceStream LXICalendarOccurrenceStream::inWindow(
+    const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
+    LXICalendarFaults* faults, const std::optional<LXICalendarOccurrencePosition>& after) {
+    std::vector<LXICalendarFaults> faultsOfDocument;
+    auto stream = inWindow({&document}, window, faults ? &faultsOfDocument : nullptr, after);
+    if (faults)
+        faults->insert(faults->end(), faultsOfDocument.front().begin(),
+                       faultsOfDocument.front().end());
+    return stream;
+}
+
+LXICalendarOccurrenceStream
+LXICalendarOccurrenceStream::inWindow(const std::vector<const LXICalendar*>& documents,
+                                      const LXICalendarOccurrenceWindow& window,
+                                      std::vector<LXICalendarFaults>* faults,
+                                      const std::optional<LXICalendarOccurrencePosition>& after) {
+    auto state = stateOfDocuments(documents, window, faults, after);
+    startMerge(*state, window, false);
+    return LXICalendarOccurrenceStream(std::move(state));
+}
+
+LXICalendarOccurrenceStream LXICalendarOccurrenceStream::ofComponent(
+    const std::shared_ptr<const LXICalendarComponent>& component,
+    const std::vector<std::shared_ptr<const LXICalendarComponent>>& overrides,
+    const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
+    LXICalendarFaults* faults, const std::optional<LXICalendarOccurrencePosition>& after) {
+    auto state = std::make_unique<OccurrenceStreamState>();
+    state->after = after;
+    if (component) addSeriesOfComponent(*state, component, overrides, {resolver, window, faults});
+    startMerge(*state, window, false);
+    return LXICalendarOccurrenceStream(std::move(state));
+}
+
+LXICalendarOccurrenceStream LXICalendarOccurrenceStream::startingFrom(
+    const std::vector<const LXICalendar*>& documents, sys_seconds from,
+    std::shared_ptr<const LXICalendarTimeZone> floatingZone, std::vector<LXICalendarFaults>* faults,
+    const std::optional<LXICalendarOccurrencePosition>& after) {
+    const LXICalendarOccurrenceWindow window{from, farFuture, std::move(floatingZone)};
+    auto state = stateOfDocuments(documents, window, faults, after);
+    startMerge(*state, window, true);
+    return LXICalendarOccurrenceStream(std::move(state));
+}
+
+LXICalendarOccurrenceStream LXICalendarOccurrenceStream::startingBefore(
+    const std::vector<const LXICalendar*>& documents, sys_seconds before,
+    std::shared_ptr<const LXICalendarTimeZone> floatingZone, std::vector<LXICalendarFaults>* faults,
+    const std::optional<LXICalendarOccurrencePosition>& after) {
+    const LXICalendarOccurrenceWindow window{farPast, before, floatingZone};
+    auto state = stateOfDocuments(documents, window, faults, after);
+    state->backward = true;
+    state->floatingZone = std::move(floatingZone);
+    // Going on from a position: its own start may hold occurrences before it in the order.
+    state->upper = before;
+    if (after && after->start)
+        state->upper = std::min(before, *after->start + std::chrono::seconds{1});
+    state->span = firstStretch;
+    return LXICalendarOccurrenceStream(std::move(state));
+}
+
+std::optional<LXICalendarOccurrence> LXICalendarOccurrenceStream::next() {
+    auto entry = state_->backward ? state_->nextBackward() : state_->merge->next();
+    if (!entry) return std::nullopt;
+    state_->lastKey = entry->key;
+    return std::move(entry->occurrence);
+}
+
+std::optional<LXICalendarOccurrencePosition> LXICalendarOccurrenceStream::position() const {
+    if (!state_->lastKey) return std::nullopt;
+    return positionOf(*state_->lastKey);
+}
 
 std::vector<LXICalendarOccurrence> LXICalendarOccurrences::occurrencesOfComponent(
     const std::shared_ptr<const LXICalendarComponent>& component, const Overrides& overrides,
     const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
     LXICalendarFaults* faults) {
-    std::vector<LXICalendarOccurrence> occurrences;
-    if (!component) return occurrences;
-    // Room for a week of a daily series at once: growing from one moves every occurrence made.
-    occurrences.reserve(initialOccurrences);
-    addOccurrences(component, overrides, Expansion{resolver, window, faults}, occurrences);
-    sortOccurrences(occurrences);
-    return occurrences;
+    return allOf(
+        LXICalendarOccurrenceStream::ofComponent(component, overrides, resolver, window, faults));
 }
 
 std::vector<LXICalendarOccurrence>
 LXICalendarOccurrences::occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
                                             const LXICalendarOccurrenceWindow& window,
                                             LXICalendarFaults* faults) {
-    std::vector<LXICalendarOccurrence> occurrences;
-    if (object) addOccurrencesOfObject(object, window, faults, occurrences);
-    sortOccurrences(occurrences);
-    return occurrences;
+    auto state = std::make_unique<OccurrenceStreamState>();
+    if (object) addSeriesOfObject(*state, object, window, faults);
+    startMerge(*state, window, false);
+    return allOf(LXICalendarOccurrenceStream(std::move(state)));
 }
 
 std::vector<LXICalendarOccurrence>
 LXICalendarOccurrences::occurrencesOfDocument(const LXICalendar& document,
                                               const LXICalendarOccurrenceWindow& window,
                                               LXICalendarFaults* faults) {
-    std::vector<LXICalendarOccurrence> occurrences;
-    if (const auto& objects = document.objects())
-        for (const auto& object : *objects)
-            addOccurrencesOfObject(object, window, faults, occurrences);
-    sortOccurrences(occurrences);
-    return occurrences;
+    return allOf(LXICalendarOccurrenceStream::inWindow(document, window, faults));
 }
+
+namespace {
+
+LXText summaryOf(const LXICalendarOccurrence& occurrence) {
+    return occurrence.component->propertyTextForName(std::string("SUMMARY"));
+}
+
+} // namespace
 
 void LXICalendarOccurrences::sortOccurrences(std::vector<LXICalendarOccurrence>& occurrences) {
     const auto before = [](const LXICalendarOccurrence& a, const LXICalendarOccurrence& b) {

@@ -93,7 +93,7 @@ std::optional<LXICalendarOccurrence> occurrenceOfOverride(const Override& read,
     const auto clock = expansion.clockOf(*read.start);
     occurrence.startInstant = clock.instantOf(read.start->localTime());
     occurrence.endInstant = endInstantOf(*read.start, clock, read.length);
-    if (!inWindow(occurrence, read.length, expansion.window)) return std::nullopt;
+    if (!inRange(occurrence, read.length, expansion)) return std::nullopt;
     setEndValue(occurrence, clock, read.length);
     return occurrence;
 }

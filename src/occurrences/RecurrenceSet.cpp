@@ -221,6 +221,13 @@ std::chrono::seconds RecurrenceSet::longestPeriod() const {
     return longest;
 }
 
+sys_seconds RecurrenceSet::earliestInstant() const {
+    // A later wall-clock time may lie at an earlier instant across a change of offset.
+    auto start = clock_.instantOf(start_.localTime());
+    if (clock_.zone) start -= largestOffsetChange;
+    return dates_.empty() ? start : std::min(start, dates_.front().instant);
+}
+
 bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
     if (containsSorted(excludedInstants_, instance.instant)) return true;
     return !excludedDays_.empty() && containsSorted(excludedDays_, dayOf(instance.start));
@@ -261,48 +268,67 @@ RecurrenceSet::instanceNamedBy(const LXICalendarDateTime& recurrenceID) const {
     return named;
 }
 
-template <class Visit>
-void RecurrenceSet::forEachCandidateBetween(sys_seconds from, sys_seconds to,
-                                            const Visit& visit) const {
-    // The wall clock of every instance whose instant lies in [from, to] is within these; the
-    // instances they bring in beyond them are passed over.
-    const auto localFrom =
-        local_seconds{from.time_since_epoch()} + clock_.offsetsAround(from).lowest;
-    const auto localTo = local_seconds{to.time_since_epoch()} + clock_.offsetsAround(to).highest;
-    std::vector<InstanceSource> sources;
-    sources.reserve(rules_.size() + 2);
-    for (const auto& rule : rules_)
-        sources.emplace_back(rule, start_.localTime(), start_.isDate(), clock_, localFrom);
+// The merge of the set's sources between two instants, and the exclusions met on the way.
+struct RecurrenceSet::Cursor::State {
+    State(const RecurrenceSet& set, sys_seconds from, sys_seconds to);
+    // The next instance, and whether EXDATE or EXRULE removes it.
+    std::optional<SetInstance> nextCandidate(bool& excluded);
+    sys_seconds lowerBound();
+    bool excludedByRule(sys_seconds instant);
+
+    const RecurrenceSet& set;
+    sys_seconds from, to;
+    local_seconds localFrom, localTo;
+    std::vector<InstanceSource> sources, exclusions;
+    std::optional<sys_seconds> last;
+    GivenInstants given;
+    bool merged;
+    // The offsets around an instant, which bound those of every instant near it (lowerBound).
+    std::optional<sys_seconds> offsetsAt;
+    SeriesClock::Offsets offsets{};
+};
+
+RecurrenceSet::Cursor::State::State(const RecurrenceSet& set, sys_seconds from, sys_seconds to)
+    : set(set), from(from), to(to),
+      // The wall clock of every instance whose instant lies in [from, to] is within these; the
+      // instances they bring in beyond them are passed over.
+      localFrom(local_seconds{from.time_since_epoch()} + set.clock_.offsetsAround(from).lowest),
+      localTo(local_seconds{to.time_since_epoch()} + set.clock_.offsetsAround(to).highest) {
+    const auto& start = set.start_;
+    sources.reserve(set.rules_.size() + 2);
+    for (const auto& rule : set.rules_)
+        sources.emplace_back(rule, start.localTime(), start.isDate(), set.clock_, localFrom);
     // Without a rule, DTSTART is the first instance all the same.
-    if (rules_.empty())
-        sources.emplace_back(startOnlyRule(), start_.localTime(), start_.isDate(), clock_,
+    if (set.rules_.empty())
+        sources.emplace_back(startOnlyRule(), start.localTime(), start.isDate(), set.clock_,
                              localFrom);
-    if (!dates_.empty()) sources.emplace_back(dates_, from);
-    std::vector<InstanceSource> exclusions;
-    for (const auto& rule : exceptionRules_) {
-        const auto anchor = exceptionRuleAnchor(rule);
-        exclusions.emplace_back(rule, anchor, start_.isDate(), clock_,
-                                std::max(localFrom, start_.localTime()));
+    if (!set.dates_.empty()) sources.emplace_back(set.dates_, from);
+    for (const auto& rule : set.exceptionRules_) {
+        const auto anchor = set.exceptionRuleAnchor(rule);
+        exclusions.emplace_back(rule, anchor, start.isDate(), set.clock_,
+                                std::max(localFrom, start.localTime()));
         // The anchor before DTSTART is the iterator's own first instance, not the rule's.
-        if (anchor != start_.localTime() && exclusions.back().instant(localTo, to) &&
+        if (anchor != start.localTime() && exclusions.back().instant(localTo, to) &&
             exclusions.back().local() == anchor)
             exclusions.back().advance();
     }
-    const auto excludedByRule = [&](sys_seconds instant) {
-        bool excluded = false;
-        for (auto& exclusion : exclusions) {
-            auto at = exclusion.instant(localTo, to);
-            while (at && *at < instant) {
-                exclusion.advance();
-                at = exclusion.instant(localTo, to);
-            }
-            excluded = excluded || (at && *at == instant);
+    merged = sources.size() > 1;
+}
+
+bool RecurrenceSet::Cursor::State::excludedByRule(sys_seconds instant) {
+    bool excluded = false;
+    for (auto& exclusion : exclusions) {
+        auto at = exclusion.instant(localTo, to);
+        while (at && *at < instant) {
+            exclusion.advance();
+            at = exclusion.instant(localTo, to);
         }
-        return excluded;
-    };
-    std::optional<sys_seconds> last;
-    GivenInstants given;
-    const bool merged = sources.size() > 1;
+        excluded = excluded || (at && *at == instant);
+    }
+    return excluded;
+}
+
+std::optional<SetInstance> RecurrenceSet::Cursor::State::nextCandidate(bool& excluded) {
     while (true) {
         InstanceSource* earliest = nullptr;
         std::optional<sys_seconds> earliestInstant;
@@ -313,7 +339,7 @@ void RecurrenceSet::forEachCandidateBetween(sys_seconds from, sys_seconds to,
                 earliestInstant = at;
             }
         }
-        if (!earliest) return;
+        if (!earliest) return std::nullopt;
         // An instance named by two sources (an RDATE that the rule also gives) appears once.
         const bool repeated =
             (last && *last == *earliestInstant) || (merged && !given.firstTime(*earliestInstant));
@@ -326,14 +352,65 @@ void RecurrenceSet::forEachCandidateBetween(sys_seconds from, sys_seconds to,
         std::optional<SetInstance> instance;
         if (!earliest->isRule())
             instance = earliest->date();
-        else if (auto start = instanceStart(earliest->local()))
+        else if (auto start = set.instanceStart(earliest->local()))
             instance = SetInstance{*earliestInstant, std::move(*start), std::nullopt, std::nullopt};
         earliest->advance();
         if (!instance) continue;
         // Both are asked, in order: the rule's exclusions advance with the instances.
         const bool byRule = excludedByRule(instance->instant);
-        visit(*instance, excludedByDate(*instance) || byRule);
+        excluded = set.excludedByDate(*instance) || byRule;
+        return instance;
     }
+}
+
+// A rule's later instances are no earlier on the wall clock than its current one, L. Where the
+// offsets around an instant t no later than L's own instant, and at most a largest offset before
+// it, are at most `highest`, every later instance lies at or after L - highest: within the
+// largest change of offset of t by that bound, and beyond it later still. The offsets are asked
+// again once the instances move a largest offset on.
+sys_seconds RecurrenceSet::Cursor::State::lowerBound() {
+    auto bound = farFuture;
+    for (const auto& source : sources) {
+        const auto at = source.instant(localTo, to);
+        if (!at) continue;
+        if (!source.isRule() || !set.clock_.zone) {
+            bound = std::min(bound, *at);
+            continue;
+        }
+        if (!offsetsAt || *at < *offsetsAt || *at > *offsetsAt + largestOffset) {
+            offsetsAt = *at;
+            offsets = set.clock_.offsetsAround(*at);
+        }
+        const sys_seconds wallClock{source.local().time_since_epoch()};
+        bound = std::min({bound, *at, wallClock - offsets.highest});
+    }
+    return std::max(bound, from);
+}
+
+RecurrenceSet::Cursor::Cursor(const RecurrenceSet& set, sys_seconds from, sys_seconds to)
+    : state_(std::make_unique<State>(set, from, to)) {}
+RecurrenceSet::Cursor::Cursor(Cursor&&) noexcept = default;
+RecurrenceSet::Cursor& RecurrenceSet::Cursor::operator=(Cursor&&) noexcept = default;
+RecurrenceSet::Cursor::~Cursor() = default;
+
+std::optional<SetInstance> RecurrenceSet::Cursor::next() {
+    bool excluded = false;
+    while (auto instance = state_->nextCandidate(excluded))
+        if (!excluded) return instance;
+    return std::nullopt;
+}
+
+sys_seconds RecurrenceSet::Cursor::lowerBound() {
+    return state_->lowerBound();
+}
+
+template <class Visit>
+void RecurrenceSet::forEachCandidateBetween(sys_seconds from, sys_seconds to,
+                                            const Visit& visit) const {
+    Cursor::State state(*this, from, to);
+    bool excluded = false;
+    while (auto instance = state.nextCandidate(excluded))
+        visit(*instance, excluded);
 }
 
 } // namespace morvik::detail

@@ -36,6 +36,9 @@ public:
     const SeriesClock& clock() const { return clock_; }
     // The longest of the RDATE periods (0 without any).
     std::chrono::seconds longestPeriod() const;
+    // No instance lies before this: DTSTART's instant (less the largest change of offset in a
+    // zone), or an earlier RDATE's.
+    std::chrono::sys_seconds earliestInstant() const;
     // True when an RDATE is a date or a floating time, whose instances' lengths are taken on
     // the wall clock.
     bool hasWallClockDates() const { return wallClockDates_; }
@@ -48,6 +51,30 @@ public:
     // instances it passes rather than making them).
     void forEachInstanceBetween(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
                                 const std::function<void(SetInstance&)>& visit) const;
+
+    // The instances of forEachInstanceBetween, one at a time, so that a reader may stop and go
+    // on as it likes. It keeps a reference to the set, which must outlive it.
+    class Cursor {
+    public:
+        Cursor(const RecurrenceSet& set, std::chrono::sys_seconds from,
+               std::chrono::sys_seconds to);
+        Cursor(Cursor&&) noexcept;
+        Cursor& operator=(Cursor&&) noexcept;
+        ~Cursor();
+
+        // The next instance, absent once there is none.
+        std::optional<SetInstance> next();
+        // No instance still to come has an earlier instant (farFuture once none is left). The
+        // instances come in order of wall-clock time from each source, which an offset's change
+        // may take out of order of instants: a reader that wants them by instant holds each
+        // until this bound passes it.
+        std::chrono::sys_seconds lowerBound();
+
+    private:
+        friend class RecurrenceSet;
+        struct State;
+        std::unique_ptr<State> state_;
+    };
 
     // What a RECURRENCE-ID names: the instance of the same instant; or, when one of the two is
     // a date and the other a date-time (an all-day series with a 00:00 in some zone, a timed one

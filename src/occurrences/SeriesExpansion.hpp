@@ -1,18 +1,92 @@
-// The occurrences of one component in a window: its recurrence set with its overrides, or a
-// to-do without DTSTART on its own.
+// One series read once for any number of windows: a master with its recurrence set, the length
+// of its instances and its overrides; or a component that gives one occurrence at most (a to-do
+// without DTSTART, an override without its master).
 #pragma once
 
-#include "occurrences/Expansion.hpp"
+#include "occurrences/Overrides.hpp"
+#include "occurrences/RecurrenceSet.hpp"
+#include "occurrences/ThisAndFuture.hpp"
+#include "values/CivilCalendar.hpp"
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace morvik::detail {
 
-// Appends the component's occurrences that lie in the window, the instances of its series in
-// order. `overrides` may hold components of other UIDs, which are passed over. A component
-// whose DTSTART does not read is a fault and gives none.
-void addOccurrences(const std::shared_ptr<const LXICalendarComponent>& component,
-                    const Overrides& overrides, const Expansion& expansion,
-                    std::vector<LXICalendarOccurrence>& out);
+// What the instances of one segment need beyond the set: how far its move takes them and how
+// far they may reach beyond their start, so that a window reads only the instances it can hold.
+struct SegmentReach {
+    Segment segment;
+    std::chrono::seconds moved;  // the governing override's change of start (0: the master's)
+    std::chrono::seconds margin; // how far a move carried on the wall clock may differ from it
+    std::chrono::seconds reach;  // how far an end may lie after its start
+};
+
+class SeriesExpansion {
+public:
+    // The series of a component with DTSTART and its overrides (components of other UIDs are
+    // passed over); absent, with a fault, when DTSTART does not read. Every fault of its values
+    // goes to the expansion's faults now; `alone` receives the overrides whose RECURRENCE-ID does
+    // not read, each a series of its own.
+    static std::optional<SeriesExpansion>
+    ofMaster(const std::shared_ptr<const LXICalendarComponent>& master,
+             const LXICalendarDateTime& start, const Overrides& overrideComponents,
+             const Expansion& expansion, Overrides& alone);
+    // A to-do without DTSTART; absent, with a fault, when its DUE does not read.
+    static std::optional<SeriesExpansion>
+    ofUndatedTodo(const std::shared_ptr<const LXICalendarComponent>& todo,
+                  const Expansion& expansion);
+    // An override without a master, read.
+    static SeriesExpansion ofOverride(Override read, const Expansion& expansion);
+
+    const std::shared_ptr<const LXICalendarComponent>& component() const { return component_; }
+    // The set (nullptr for a series of one occurrence at most).
+    const RecurrenceSet* set() const { return set_.get(); }
+    // The overrides that replace instances, by their own starts: the i-th earliest and its
+    // start's instant.
+    std::size_t overrideCount() const { return overrides_.size(); }
+    const Override& overrideByStart(std::size_t i) const {
+        return overrides_[overridesByStart_[i]];
+    }
+    std::chrono::sys_seconds overrideStart(std::size_t i) const { return overrideStarts_[i]; }
+    // The place of one of them in the order of their RECURRENCE-ID instants.
+    std::size_t indexOf(const Override& read) const {
+        return static_cast<std::size_t>(&read - overrides_.data());
+    }
+    const std::vector<Override>& overrides() const { return overrides_; }
+    // The component of a series of one.
+    bool isSingle() const { return !set_; }
+    const std::optional<Override>& aloneOverride() const { return alone_; }
+    const std::vector<SegmentReach>& segments() const { return segments_; }
+    // No occurrence of the series starts before this.
+    std::chrono::sys_seconds earliestStart() const { return earliestStart_; }
+
+    // The occurrence of a series of one (absent outside the window).
+    std::optional<LXICalendarOccurrence> singleOccurrence(const Expansion& expansion) const;
+    // The occurrence of an instance of the set in the segment its governing override leads
+    // (nullptr: the master's); absent when an override replaces it or it lies outside the window.
+    std::optional<LXICalendarOccurrence> occurrenceOfInstance(SetInstance& instance,
+                                                              const Override* governing,
+                                                              const Expansion& expansion) const;
+
+private:
+    SeriesExpansion() = default;
+    void readSegments(const Expansion& expansion);
+
+    std::shared_ptr<const LXICalendarComponent> component_;
+    std::optional<LXICalendarDateTime> start_;
+    std::unique_ptr<RecurrenceSet> set_;
+    Length length_;
+    std::vector<Override> overrides_; // in order of their RECURRENCE-ID instants
+    std::vector<std::size_t> overridesByStart_;
+    std::vector<std::chrono::sys_seconds> overrideStarts_;
+    std::vector<SegmentReach> segments_;
+    std::chrono::sys_seconds earliestStart_ = farPast;
+    // A series of one: an undated to-do (with its end when it has DUE) or an override alone.
+    std::optional<LXICalendarOccurrence> undated_;
+    std::optional<Override> alone_;
+};
 
 } // namespace morvik::detail

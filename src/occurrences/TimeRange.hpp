@@ -29,6 +29,15 @@ inline bool inWindow(const LXICalendarOccurrence& occurrence, const Length& leng
     return eventInWindow(*occurrence.startInstant, *occurrence.endInstant, window);
 }
 
+// In the expansion's window: by its start alone when it asks so, else by inWindow.
+inline bool inRange(const LXICalendarOccurrence& occurrence, const Length& length,
+                    const Expansion& expansion) {
+    const auto& window = expansion.window;
+    if (expansion.byStart)
+        return window.from <= *occurrence.startInstant && *occurrence.startInstant < window.to;
+    return inWindow(occurrence, length, window);
+}
+
 bool undatedTodoInWindow(const LXICalendarComponent& todo, const Expansion& expansion);
 
 } // namespace morvik::detail

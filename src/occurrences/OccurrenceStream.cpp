@@ -1,0 +1,250 @@
+#include "occurrences/OccurrenceStream.hpp"
+
+#include <algorithm>
+
+namespace morvik::detail {
+
+namespace {
+
+using std::chrono::sys_seconds;
+
+// Later than every start: what a source that is done gives as its bound.
+constexpr sys_seconds never = sys_seconds::max();
+
+bool entryAfter(const StreamEntry& a, const StreamEntry& b) {
+    return keyBefore(b.key, a.key);
+}
+
+LXText summaryText(const LXICalendarComponent& component) {
+    return component.propertyTextForName(std::string("SUMMARY"));
+}
+
+} // namespace
+
+bool keyBefore(const OccurrenceKey& a, const OccurrenceKey& b) {
+    if (a.start != b.start) {
+        if (!a.start || !b.start) return bool(a.start);
+        return *a.start < *b.start;
+    }
+    if (a.uid != b.uid) return a.uid < b.uid;
+    if (a.summary != b.summary) return a.summary < b.summary;
+    if (a.series != b.series) return a.series < b.series;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.instance < b.instance;
+}
+
+StreamSeries streamSeries(SeriesExpansion expansion, const LXICalendarTimeZoneResolver& resolver,
+                          std::uint64_t ordinal) {
+    StreamSeries series{std::move(expansion), &resolver, ordinal, {}, {}, {}};
+    const auto& component = *series.expansion.component();
+    series.uid = component.UID().value_or("");
+    series.summary = summaryText(component).value_or("");
+    for (const auto& read : series.expansion.overrides())
+        series.overrideSummaries.push_back(summaryText(*read.component).value_or(""));
+    return series;
+}
+
+// The occurrences of one series in a window in order of their keys. Its sources are the
+// overrides' own occurrences (by their starts) and each segment of the set, opened once the
+// stream reaches the earliest start it can give; each source gives a bound on the starts still
+// to come, and an occurrence is given once every source's bound has passed it.
+class SeriesStream {
+public:
+    SeriesStream(const StreamSeries& series, const LXICalendarOccurrenceWindow& window,
+                 bool byStart, const std::optional<OccurrenceKey>& after)
+        : series_(series), expansion_{*series.resolver, window, nullptr, byStart}, after_(after) {
+        const auto& expansion = series.expansion;
+        if (expansion.isSingle()) {
+            if (auto occurrence = expansion.singleOccurrence(expansion_)) {
+                sys_seconds instance{};
+                if (const auto& read = expansion.aloneOverride())
+                    instance = read->recurrenceInstant;
+                add(std::move(*occurrence), 0, instance, series.summary);
+            }
+            return;
+        }
+        readSegments(window, byStart);
+        // The overrides that start before the stream's earliest start cannot follow `after`.
+        if (after_ && after_->start) {
+            while (nextOverride_ < expansion.overrideCount() &&
+                   expansion.overrideStart(nextOverride_) < *after_->start)
+                ++nextOverride_;
+        }
+    }
+
+    // The next entry, nullptr once there is none.
+    StreamEntry* front() {
+        while (true) {
+            const auto [bound, source] = lowestBound();
+            if (!buffer_.empty()) {
+                const auto& first = buffer_.front();
+                if (bound == never || (first.key.start && *first.key.start < bound))
+                    return &buffer_.front();
+            } else if (bound == never) {
+                return nullptr;
+            }
+            pull(source);
+        }
+    }
+
+    StreamEntry pop() {
+        std::pop_heap(buffer_.begin(), buffer_.end(), entryAfter);
+        StreamEntry entry = std::move(buffer_.back());
+        buffer_.pop_back();
+        return entry;
+    }
+
+private:
+    struct Pending {
+        sys_seconds earliest; // no start it gives is earlier
+        const SegmentReach* segment;
+        sys_seconds from, to; // the instants of the set it reads
+    };
+    struct Open {
+        const SegmentReach* segment;
+        RecurrenceSet::Cursor cursor;
+        sys_seconds bound;
+    };
+    // Which source gives the lowest bound: the next override, the next segment to open, or an
+    // open segment (its index).
+    static constexpr std::size_t overrideSource = std::size_t(-1);
+    static constexpr std::size_t pendingSource = std::size_t(-2);
+
+    // Each segment reads only the instances that its move and length can bring into the window,
+    // so a far move costs nothing more; a stream resumed after a key reads none before it.
+    void readSegments(const LXICalendarOccurrenceWindow& window, bool byStart) {
+        for (const auto& reach : series_.expansion.segments()) {
+            const auto shift = reach.moved + reach.margin;
+            auto from =
+                std::max(reach.segment.after,
+                         window.from - (byStart ? std::chrono::seconds{0} : reach.reach) - shift);
+            if (after_ && after_->start) from = std::max(from, *after_->start - shift);
+            const auto to = std::min(reach.segment.upTo, window.to - reach.moved + reach.margin);
+            if (from <= to)
+                pending_.push_back({from + reach.moved - reach.margin, &reach, from, to});
+        }
+        std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+            return a.earliest < b.earliest;
+        });
+    }
+
+    std::pair<sys_seconds, std::size_t> lowestBound() const {
+        std::pair<sys_seconds, std::size_t> lowest{never, overrideSource};
+        const auto& expansion = series_.expansion;
+        if (nextOverride_ < expansion.overrideCount())
+            lowest = {expansion.overrideStart(nextOverride_), overrideSource};
+        if (nextPending_ < pending_.size() && pending_[nextPending_].earliest < lowest.first)
+            lowest = {pending_[nextPending_].earliest, pendingSource};
+        for (std::size_t i = 0; i < open_.size(); ++i)
+            if (open_[i].bound < lowest.first) lowest = {open_[i].bound, i};
+        return lowest;
+    }
+
+    void pull(std::size_t source) {
+        const auto& expansion = series_.expansion;
+        if (source == overrideSource) {
+            const auto& read = expansion.overrideByStart(nextOverride_++);
+            if (auto occurrence = occurrenceOfOverride(read, expansion_))
+                add(std::move(*occurrence), 0, read.recurrenceInstant,
+                    series_.overrideSummaries[expansion.indexOf(read)]);
+            return;
+        }
+        if (source == pendingSource) {
+            const auto& pending = pending_[nextPending_++];
+            open_.push_back({pending.segment,
+                             RecurrenceSet::Cursor(*expansion.set(), pending.from, pending.to),
+                             never});
+            open_.back().bound = boundOf(open_.back());
+            return;
+        }
+        auto& open = open_[source];
+        auto instance = open.cursor.next();
+        if (!instance) {
+            open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(source));
+            return;
+        }
+        const auto* governing = open.segment->segment.governing;
+        const auto replaced = instance->instant;
+        auto occurrence = expansion.occurrenceOfInstance(*instance, governing, expansion_);
+        open.bound = boundOf(open);
+        if (occurrence)
+            add(std::move(*occurrence), 1, replaced,
+                governing ? series_.overrideSummaries[expansion.indexOf(*governing)]
+                          : series_.summary);
+    }
+
+    static sys_seconds boundOf(Open& open) {
+        const auto bound = open.cursor.lowerBound();
+        if (bound >= farFuture) return never;
+        return bound + open.segment->moved - open.segment->margin;
+    }
+
+    void add(LXICalendarOccurrence occurrence, int kind, sys_seconds instance,
+             std::string_view summary) {
+        OccurrenceKey key{occurrence.startInstant, series_.uid, summary,
+                          series_.ordinal,         kind,        instance};
+        if (after_ && !keyBefore(*after_, key)) return;
+        buffer_.push_back({key, std::move(occurrence)});
+        std::push_heap(buffer_.begin(), buffer_.end(), entryAfter);
+    }
+
+    const StreamSeries& series_;
+    Expansion expansion_;
+    const std::optional<OccurrenceKey>& after_;
+    std::vector<StreamEntry> buffer_; // a heap, the earliest key first
+    std::size_t nextOverride_ = 0;
+    std::vector<Pending> pending_;
+    std::size_t nextPending_ = 0;
+    std::vector<Open> open_;
+};
+
+OccurrenceMerge::OccurrenceMerge(std::vector<const StreamSeries*> series,
+                                 const LXICalendarOccurrenceWindow& window, bool byStart,
+                                 std::optional<OccurrenceKey> after)
+    : window_(window), byStart_(byStart), after_(std::move(after)), unopened_(std::move(series)) {
+    std::stable_sort(unopened_.begin(), unopened_.end(), [](const auto* a, const auto* b) {
+        return a->expansion.earliestStart() > b->expansion.earliestStart();
+    });
+}
+
+OccurrenceMerge::~OccurrenceMerge() = default;
+
+namespace {
+
+bool streamAfter(const std::unique_ptr<SeriesStream>& a, const std::unique_ptr<SeriesStream>& b) {
+    return keyBefore(b->front()->key, a->front()->key);
+}
+
+} // namespace
+
+// Opens every series whose earliest start the stream has reached: none of them can give a key
+// before the open streams' first, nor any series later.
+void OccurrenceMerge::openReached() {
+    while (!unopened_.empty()) {
+        const auto earliest = unopened_.back()->expansion.earliestStart();
+        if (!open_.empty()) {
+            const auto& first = open_.front()->front()->key.start;
+            if (first && *first < earliest) return;
+        }
+        auto stream = std::make_unique<SeriesStream>(*unopened_.back(), window_, byStart_, after_);
+        unopened_.pop_back();
+        if (!stream->front()) continue;
+        open_.push_back(std::move(stream));
+        std::push_heap(open_.begin(), open_.end(), streamAfter);
+    }
+}
+
+std::optional<StreamEntry> OccurrenceMerge::next() {
+    openReached();
+    if (open_.empty()) return std::nullopt;
+    std::pop_heap(open_.begin(), open_.end(), streamAfter);
+    auto& stream = *open_.back();
+    auto entry = stream.pop();
+    if (stream.front())
+        std::push_heap(open_.begin(), open_.end(), streamAfter);
+    else
+        open_.pop_back();
+    return entry;
+}
+
+} // namespace morvik::detail
