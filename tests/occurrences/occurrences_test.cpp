@@ -4,6 +4,8 @@
 // cases other libraries get wrong.
 #include <morvik/morvik.hpp>
 
+#include "support/occurrences_checks.hpp"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
@@ -36,10 +38,15 @@ LXICalendarOccurrenceWindow windowOf(const std::string& from, const std::string&
             floatingZone.empty() ? nullptr : LXICalendarTimeZone::timeZoneWithName(floatingZone)};
 }
 
+// The window's occurrences; every case also checks that the streams give the same ones (in
+// pages, from the window's start and back from its end).
 std::vector<LXICalendarOccurrence> occurrencesIn(const std::string& components,
                                                  const LXICalendarOccurrenceWindow& window,
                                                  LXICalendarFaults* faults = nullptr) {
-    return LXICalendarOccurrences::occurrencesOfDocument(*documentWith(components), window, faults);
+    const auto document = documentWith(components);
+    auto found = LXICalendarOccurrences::occurrencesOfDocument(*document, window, faults);
+    EXPECT_EQ(morvik_test::streamFault(*document, window, found), "");
+    return found;
 }
 
 // Each occurrence as "START/END" in the UTC form of their instants.

@@ -79,6 +79,94 @@ inline std::string repeatedInstanceFault(const LXICalendar& document,
     return {};
 }
 
+inline bool sameOccurrence(const LXICalendarOccurrence& a, const LXICalendarOccurrence& b) {
+    return a.component == b.component && a.start == b.start && a.end == b.end &&
+           a.startInstant == b.startInstant && a.endInstant == b.endInstant &&
+           a.recurrenceID == b.recurrenceID;
+}
+
+inline std::string differenceOf(const std::vector<LXICalendarOccurrence>& expected,
+                                const std::vector<LXICalendarOccurrence>& found,
+                                const std::string& what) {
+    if (found.size() != expected.size())
+        return what + ": " + std::to_string(found.size()) + " occurrences, not " +
+               std::to_string(expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        if (!sameOccurrence(found[i], expected[i]))
+            return what + ": another occurrence at " + std::to_string(i);
+    return {};
+}
+
+// Reads a stream to its end in pages of `page` occurrences, each page a new stream made by
+// `make` from the position the page before ended at; `stop` ends the reading early.
+template <class Make, class Stop>
+std::vector<LXICalendarOccurrence> readInPages(const Make& make, std::size_t page,
+                                               const Stop& stop) {
+    std::vector<LXICalendarOccurrence> found;
+    std::optional<LXICalendarOccurrencePosition> position;
+    while (true) {
+        auto stream = make(position);
+        std::size_t read = 0;
+        while (read < page) {
+            auto occurrence = stream.next();
+            if (!occurrence || stop(*occurrence)) return found;
+            found.push_back(std::move(*occurrence));
+            ++read;
+        }
+        position = stream.position();
+    }
+}
+
+// The streams agree with the window's occurrences: the window's stream read in pages from its
+// positions gives them all in the same order; the occurrences that start at or after the
+// window's start, up to its end, are those of the window that start in it, and going back from
+// its end gives the same ones latest first, also in pages. Empty when all holds, else what broke.
+inline std::string streamFault(const LXICalendar& document,
+                               const LXICalendarOccurrenceWindow& window,
+                               const std::vector<LXICalendarOccurrence>& occurrences) {
+    const std::vector<const LXICalendar*> documents{&document};
+    const auto never = [](const LXICalendarOccurrence&) { return false; };
+    for (const std::size_t page : {std::size_t{1}, std::size_t{3}}) {
+        const auto paged = readInPages(
+            [&](const auto& after) {
+                return LXICalendarOccurrenceStream::inWindow(document, window, nullptr, after);
+            },
+            page, never);
+        if (auto fault = differenceOf(occurrences, paged, "the window's stream in pages");
+            !fault.empty())
+            return fault;
+    }
+    std::vector<LXICalendarOccurrence> starting;
+    for (const auto& occurrence : occurrences)
+        if (occurrence.startInstant && window.from <= *occurrence.startInstant &&
+            *occurrence.startInstant < window.to)
+            starting.push_back(occurrence);
+    // Far beyond the window the stream still goes on; reading stops at its end.
+    const auto pastTheEnd = [&](const LXICalendarOccurrence& occurrence) {
+        return *occurrence.startInstant >= window.to;
+    };
+    const auto forward = readInPages(
+        [&](const auto& after) {
+            return LXICalendarOccurrenceStream::startingFrom(documents, window.from,
+                                                             window.floatingZone, nullptr, after);
+        },
+        2, pastTheEnd);
+    if (auto fault = differenceOf(starting, forward, "the stream from the window's start");
+        !fault.empty())
+        return fault;
+    const auto beforeTheStart = [&](const LXICalendarOccurrence& occurrence) {
+        return *occurrence.startInstant < window.from;
+    };
+    auto backward = readInPages(
+        [&](const auto& after) {
+            return LXICalendarOccurrenceStream::startingBefore(documents, window.to,
+                                                               window.floatingZone, nullptr, after);
+        },
+        2, beforeTheStart);
+    std::reverse(backward.begin(), backward.end());
+    return differenceOf(starting, backward, "the stream back from the window's end");
+}
+
 inline std::string occurrencesFault(std::string_view input) {
     const auto document = LXICalendar::initWithString(std::string(input));
     const auto window = occurrencesWindowOf(input);
@@ -116,6 +204,8 @@ inline std::string occurrencesFault(std::string_view input) {
         }
     }
     if (const auto fault = repeatedInstanceFault(*document, occurrences); !fault.empty())
+        return fault;
+    if (const auto fault = streamFault(*document, window, occurrences); !fault.empty())
         return fault;
     // COUNT: the occurrences that name a series are its own instances (an override names
     // itself), so one RRULE with COUNT and no RDATE bounds their number.
