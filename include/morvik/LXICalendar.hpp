@@ -6,10 +6,11 @@
 
 #include <unordered_map>
 
-// Where each property of a document was read: the 1-based number of the first physical line of
-// its logical line, by the property's address. It describes the tree as it was read; a property
-// made or replaced afterwards is not in it.
-using LXICalendarPropertyLines = std::unordered_map<const LXICalendarProperty*, std::uint64_t>;
+// Where each property and each component of a document was read: the 1-based number of the
+// first physical line of the property's logical line, or of the component's BEGIN line, by the
+// node's address. It describes the tree as it was read; a node made or replaced afterwards is
+// not in it.
+using LXICalendarPropertyLines = std::unordered_map<const void*, std::uint64_t>;
 
 class LXICalendar {
 public:
@@ -52,8 +53,8 @@ public:
     //   content line). The results are those of the readings above.
     bool parseWithString(const LXText& text, LXICalendarFaults& faults);
     bool parseWithPath(const LXText& path, LXICalendarFaults& faults);
-    // The same again, also recording the line of every property read in `lines` (emptied
-    // first), so that later checks of the tree can name the line of what they find.
+    // The same again, also recording the line of every property and component read in `lines`
+    // (emptied first), so that later checks of the tree can name the line of what they find.
     bool parseWithString(const LXText& text, LXICalendarFaults& faults,
                          LXICalendarPropertyLines& lines);
     bool parseWithPath(const LXText& path, LXICalendarFaults& faults,

@@ -2,11 +2,15 @@
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 #include <morvik/LXICalendarValueChecks.hpp>
 
+#include "checks/Rules.hpp"
+#include "checks/ValueSyntax.hpp"
 #include "format/DocumentReader.hpp"
 #include "model/ComponentTime.hpp"
 #include "values/ValueText.hpp"
 
 #include <array>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 using morvik::detail::equalsIgnoringCase;
@@ -15,49 +19,8 @@ namespace {
 
 using Form = LXICalendarDateTime::Form;
 
-// What a property's value must read as.
-enum class ValueKind {
-    dateOrDateTime, // DATE or DATE-TIME, as VALUE says
-    utcDateTime,    // a DATE-TIME in the UTC form
-    dateTimeList,   // a comma list of DATE or DATE-TIME
-    dateTimeOrPeriodList,
-    duration,
-    durationOrUTCDateTime,
-    utcOffset,
-    recurrence,
-};
-
-struct CheckedProperty {
-    const char* name;
-    ValueKind kind;
-    const char* section;
-};
-
-constexpr std::array<CheckedProperty, 16> CheckedProperties{{
-    {"DTSTART", ValueKind::dateOrDateTime, "RFC 5545 3.8.2.4"},
-    {"DTEND", ValueKind::dateOrDateTime, "RFC 5545 3.8.2.2"},
-    {"DUE", ValueKind::dateOrDateTime, "RFC 5545 3.8.2.3"},
-    {"RECURRENCE-ID", ValueKind::dateOrDateTime, "RFC 5545 3.8.4.4"},
-    {"EXDATE", ValueKind::dateTimeList, "RFC 5545 3.8.5.1"},
-    {"RDATE", ValueKind::dateTimeOrPeriodList, "RFC 5545 3.8.5.2"},
-    {"DURATION", ValueKind::duration, "RFC 5545 3.8.2.5"},
-    {"TRIGGER", ValueKind::durationOrUTCDateTime, "RFC 5545 3.8.6.3"},
-    {"COMPLETED", ValueKind::utcDateTime, "RFC 5545 3.8.2.1"},
-    {"CREATED", ValueKind::utcDateTime, "RFC 5545 3.8.7.1"},
-    {"DTSTAMP", ValueKind::utcDateTime, "RFC 5545 3.8.7.2"},
-    {"LAST-MODIFIED", ValueKind::utcDateTime, "RFC 5545 3.8.7.3"},
-    {"TZOFFSETFROM", ValueKind::utcOffset, "RFC 5545 3.8.3.3"},
-    {"TZOFFSETTO", ValueKind::utcOffset, "RFC 5545 3.8.3.4"},
-    {"RRULE", ValueKind::recurrence, "RFC 5545 3.8.5.3"},
-    {"EXRULE", ValueKind::recurrence, "RFC 2445 4.8.5.2"},
-}};
-
-const CheckedProperty* checkedPropertyNamed(const LXText& name) {
-    if (!name) return nullptr;
-    for (const auto& checked : CheckedProperties)
-        if (*name == checked.name) return &checked;
-    return nullptr;
-}
+namespace rules = morvik::detail;
+using morvik::detail::ValueKind;
 
 bool valueParameterIs(const LXICalendarProperty& property, std::string_view type) {
     const auto value = property.parameterDecodedValueForName(std::string("VALUE"));
@@ -100,8 +63,76 @@ Reading readUTCDateTime(const LXICalendarProperty& property) {
     return {};
 }
 
-Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
-    switch (kind) {
+// A value read by one of the grammars that have no typed reader.
+Reading readSyntax(std::string type, const morvik::detail::SyntaxCheck& check) {
+    if (!check) return {};
+    return {std::move(type), LXICalendarFault(check->reason, check->position), std::nullopt,
+            std::nullopt};
+}
+
+// A TEXT value: its escapes are those of RFC 5545 3.3.11.
+Reading readText(const LXICalendarProperty& property) {
+    return readAs("TEXT", [&](auto* e) {
+        LXICalendarFault fault;
+        morvik::detail::decodedText(property.value().value_or(""), &fault);
+        if (fault.reason.empty()) return true;
+        *e = fault;
+        return false;
+    });
+}
+
+// BINARY needs ENCODING=BASE64 and text that decodes.
+Reading readBinary(const LXICalendarProperty& property) {
+    const auto encoding = property.parameterDecodedValueForName(std::string("ENCODING"));
+    if (!encoding || !equalsIgnoringCase(*encoding, "BASE64"))
+        return {"BINARY", LXICalendarFault("BINARY needs ENCODING=BASE64", WholeValue),
+                std::nullopt, std::nullopt};
+    return readSyntax("BINARY", morvik::detail::base64Syntax(property.value().value_or("")));
+}
+
+Reading readRecurrence(const LXICalendarProperty& property) {
+    LXICalendarFault fault, repeated;
+    if (const auto rule = LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""),
+                                                                    &fault, &repeated)) {
+        auto repeat = repeated.reason.empty() ? std::nullopt : std::optional(std::move(repeated));
+        return {"", std::nullopt, rule->until, std::move(repeat)};
+    }
+    return {"RECUR", std::move(fault), std::nullopt, std::nullopt};
+}
+
+// A FREEBUSY value: periods whose times are in UTC.
+Reading readUTCPeriods(const LXICalendarProperty& property) {
+    LXICalendarFault fault;
+    const auto periods = property.periodListValue(&fault);
+    if (!periods) return {"a list of PERIOD", std::move(fault), std::nullopt, std::nullopt};
+    for (const auto& period : *periods)
+        if (!period.start().isUTC() || (period.end() && !period.end()->isUTC()))
+            return {"a list of PERIOD",
+                    LXICalendarFault("the times are not in the UTC form", WholeValue), std::nullopt,
+                    std::nullopt};
+    return {};
+}
+
+Reading readValue(const LXICalendarProperty& property, const rules::PropertyRule& rule) {
+    const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
+    switch (rule.kind) {
+    case ValueKind::text:
+    case ValueKind::textList:
+        return readText(property);
+    case ValueKind::integer:
+        return readSyntax("INTEGER",
+                          morvik::detail::integerSyntax(text, rule.minimum, rule.maximum));
+    case ValueKind::floatPair:
+        return readSyntax("two FLOATs", morvik::detail::geoSyntax(text));
+    case ValueKind::boolean:
+        return readSyntax("BOOLEAN", morvik::detail::booleanSyntax(text));
+    case ValueKind::uri:
+        return readSyntax("URI", morvik::detail::uriSyntax(text));
+    case ValueKind::calAddress:
+        return readSyntax("CAL-ADDRESS", morvik::detail::uriSyntax(text));
+    case ValueKind::uriOrBinary:
+        if (valueParameterIs(property, "BINARY")) return readBinary(property);
+        return readSyntax("URI", morvik::detail::uriSyntax(text));
     case ValueKind::dateOrDateTime:
         return readAs("DATE or DATE-TIME", [&](auto* e) { return property.dateTimeValue(e); });
     case ValueKind::utcDateTime:
@@ -114,6 +145,8 @@ Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
             return readAs("a list of PERIOD", [&](auto* e) { return property.periodListValue(e); });
         return readAs("a list of DATE or DATE-TIME",
                       [&](auto* e) { return property.dateTimeListValue(e); });
+    case ValueKind::utcPeriodList:
+        return readUTCPeriods(property);
     case ValueKind::duration:
         return readAs("DURATION", [&](auto* e) { return property.durationValue(e); });
     case ValueKind::durationOrUTCDateTime:
@@ -123,35 +156,150 @@ Reading readValue(const LXICalendarProperty& property, ValueKind kind) {
     case ValueKind::utcOffset:
         return readAs("UTC-OFFSET", [&](auto* e) { return property.utcOffsetValue(e); });
     case ValueKind::recurrence:
-        break;
+        return readRecurrence(property);
+    case ValueKind::requestStatus:
+        return readSyntax("a request status", morvik::detail::requestStatusSyntax(text));
     }
-    LXICalendarFault fault, repeated;
-    if (const auto rule = LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""),
-                                                                    &fault, &repeated)) {
-        auto repeat = repeated.reason.empty() ? std::nullopt : std::optional(std::move(repeated));
-        return {"", std::nullopt, rule->until, std::move(repeat)};
-    }
-    return {"RECUR", std::move(fault), std::nullopt, std::nullopt};
+    return {};
 }
 
-// The checks of one calendar object's components, each fault at its property's line.
+// A value of a type of its own VALUE names: read by that type's grammar where one is known here.
+Reading readValueOfType(const LXICalendarProperty& property, std::string_view type) {
+    const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
+    if (type == "BINARY") return readBinary(property);
+    if (type == "BOOLEAN") return readSyntax("BOOLEAN", morvik::detail::booleanSyntax(text));
+    if (type == "FLOAT") return readSyntax("FLOAT", morvik::detail::floatSyntax(text));
+    if (type == "INTEGER")
+        return readSyntax(
+            "INTEGER", morvik::detail::integerSyntax(text, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+    if (type == "URI" || type == "CAL-ADDRESS")
+        return readSyntax(std::string(type), morvik::detail::uriSyntax(text));
+    if (type == "TIME") return readSyntax("TIME", morvik::detail::timeSyntax(text));
+    if (type == "TEXT") return readText(property);
+    return {};
+}
+
+// The name as the rules spell it: upper case (names are case-insensitive).
+std::string upperCase(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    return upper;
+}
+
+// Where a property or a component was read, and the fault made there.
+class Findings {
+public:
+    Findings(const LXICalendarPropertyLines& lines, LXICalendarFaults& faults)
+        : lines_(lines), faults_(faults) {}
+
+    // False only for a property of a read tree that was not read: the VERSION and PRODID a
+    // VCALENDAR starts with, which its text did not fill.
+    bool wasRead(const LXICalendarProperty& property) const {
+        return lines_.empty() || lines_.contains(&property);
+    }
+
+    void atProperty(const std::shared_ptr<LXICalendarProperty>& property, std::string reason,
+                    std::string_view code, std::string_view section,
+                    LXICalendarSeverity severity = LXICalendarSeverity::error) {
+        auto fault = morvik::detail::faultAtLine(lineOf(property.get()), unfoldedLine(*property),
+                                                 std::move(reason));
+        fault.classify(code, section, severity);
+        fault.property = property;
+        faults_.push_back(std::move(fault));
+    }
+
+    // At the component's BEGIN line.
+    void atComponent(const std::shared_ptr<const LXICalendarComponent>& component,
+                     std::string reason, std::string_view code, std::string_view section,
+                     LXICalendarSeverity severity = LXICalendarSeverity::error) {
+        auto fault = morvik::detail::faultAtLine(
+            lineOf(component.get()), "BEGIN:" + component->type().value_or(""), std::move(reason));
+        fault.classify(code, section, severity);
+        fault.component = component;
+        faults_.push_back(std::move(fault));
+    }
+
+    void inText(std::string reason, std::string_view code, std::string_view section) {
+        faults_.push_back(morvik::detail::faultAtLine(0, std::nullopt, std::move(reason))
+                              .classify(code, section));
+    }
+
+private:
+    std::uint64_t lineOf(const void* node) const {
+        const auto line = lines_.find(node);
+        return line == lines_.end() ? 0 : line->second;
+    }
+
+    // No writer gives a property's line unfolded, and a content line writes its own: the
+    // first logical line of its description is taken.
+    static std::string unfoldedLine(const LXICalendarProperty& property) {
+        std::string first;
+        bool taken = false;
+        morvik::detail::forEachLogicalLine(property.description(),
+                                           [&](std::string_view line, std::size_t) {
+                                               if (!taken) first.assign(line);
+                                               taken = true;
+                                           });
+        return first;
+    }
+
+    const LXICalendarPropertyLines& lines_;
+    LXICalendarFaults& faults_;
+};
+
+// The properties of one component that the rules count, by name as the rules spell it, each
+// with its occurrences in order.
+using PropertiesByName =
+    std::map<std::string, std::vector<std::shared_ptr<LXICalendarProperty>>, std::less<>>;
+
+const std::vector<std::shared_ptr<LXICalendarProperty>>*
+occurrencesOf(const PropertiesByName& byName, std::string_view name) {
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : &found->second;
+}
+
+// A series member as the checks across components see it: its type, UID and RECURRENCE-ID.
+struct SeriesMember {
+    std::shared_ptr<const LXICalendarComponent> component;
+    std::shared_ptr<LXICalendarProperty> uid;
+    std::shared_ptr<LXICalendarProperty> recurrenceID;
+};
+
+// The checks of one calendar object: each component against its rules, each property against
+// its own, and then what holds across components (UIDs, VTIMEZONEs).
 class ObjectChecker {
 public:
     ObjectChecker(const std::shared_ptr<LXICalendarObject>& object,
                   const LXICalendarPropertyLines& lines, LXICalendarFaults& faults)
-        : resolver_(object), lines_(lines), faults_(faults) {}
+        : object_(object), resolver_(object), findings_(lines, faults),
+          hasMethod_(object->propertyForName(std::string("METHOD")) != nullptr) {}
 
-    void checkComponent(const LXICalendarComponent& component, bool isObservance) {
-        const auto& properties = component.properties();
-        if (!properties) return;
+    void checkComponent(const std::shared_ptr<const LXICalendarComponent>& component,
+                        const LXICalendarComponent* parent) {
+        const std::string type = component->type().value_or("");
+        if (!morvik::detail::isToken(type))
+            findings_.atComponent(component, "component type '" + type + "' is not a name",
+                                  "invalid-name", "RFC 5545 3.6");
+        const bool isObservance =
+            parent && parent->isTimezone() && (type == "STANDARD" || type == "DAYLIGHT");
+        PropertiesByName byName;
         Untils untils;
-        for (const auto& property : *properties)
-            if (property) checkProperty(property, untils);
-        checkOrder(component, "DTEND", "RFC 5545 3.8.2.2");
-        checkOrder(component, "DUE", "RFC 5545 3.8.2.3");
-        checkDurationBeside(component, "DTEND", "DTEND is used", "RFC 5545 3.6.1");
-        checkDurationBeside(component, "DUE", "only one of them may be given", "RFC 5545 3.6.2");
-        checkUntils(component, untils, isObservance);
+        if (const auto& properties = component->properties())
+            for (const auto& property : *properties)
+                if (property && findings_.wasRead(*property))
+                    checkProperty(property, type, isObservance, byName, untils);
+        checkComponentRule(component, type, byName);
+        checkTimes(*component, byName, isObservance);
+        checkUntils(*component, untils, isObservance);
+        remember(component, type, byName);
+    }
+
+    // What holds across the object's components, once all are checked.
+    void checkAcross() {
+        checkSeries();
+        checkTimeZoneIDs();
     }
 
 private:
@@ -159,52 +307,246 @@ private:
     using Untils =
         std::vector<std::pair<std::shared_ptr<LXICalendarProperty>, LXICalendarDateTime>>;
 
-    void checkProperty(const std::shared_ptr<LXICalendarProperty>& property, Untils& untils) {
-        if (const auto* checked = checkedPropertyNamed(property->name())) {
-            const auto reading = readValue(*property, checked->kind);
-            if (const auto& fault = reading.fault)
-                find(property,
-                     *property->name() + " does not read as " + reading.type + ": " +
-                         std::string(fault->reason) + placeIn(property->value(), fault->position),
-                     "invalid-value", checked->section);
-            if (const auto& repeated = reading.repeated)
-                find(property,
-                     *property->name() + " " + std::string(repeated->reason) +
-                         placeIn(property->value(), repeated->position),
-                     "repeated-rule-part", "RFC 5545 3.3.10", LXICalendarSeverity::warning);
-            if (reading.until) untils.emplace_back(property, *reading.until);
-        }
+    void checkProperty(const std::shared_ptr<LXICalendarProperty>& property,
+                       const std::string& componentType, bool isObservance,
+                       PropertiesByName& byName, Untils& untils) {
+        const std::string name = upperCase(property->name().value_or(""));
+        // An empty name is the reading's finding.
+        if (!name.empty() && !morvik::detail::isToken(name))
+            findings_.atProperty(property, "property name '" + name + "' is not a name",
+                                 "invalid-name", "RFC 5545 3.1");
+        byName[name].push_back(property);
+        checkParameters(property, componentType);
+        if (const auto* rule = rules::propertyRuleNamed(name))
+            checkValue(property, name, *rule, componentType, isObservance, untils);
         const auto tzid = property->parameterValueForName(std::string("TZID"));
-        if (tzid && resolver_.resolve(tzid).source == LXICalendarTimeZoneSource::unresolved)
-            find(property,
-                 "TZID '" +
-                     property->parameterDecodedValueForName(std::string("TZID")).value_or("") +
-                     "' names no time zone: read as floating",
-                 "unknown-tzid", "RFC 5545 3.2.19");
+        if (!tzid) return;
+        const auto decoded =
+            property->parameterDecodedValueForName(std::string("TZID")).value_or("");
+        const auto source = resolver_.resolve(tzid).source;
+        if (source == LXICalendarTimeZoneSource::unresolved)
+            findings_.atProperty(property,
+                                 "TZID '" + decoded + "' names no time zone: read as floating",
+                                 "unknown-tzid", "RFC 5545 3.2.19");
+        else if (!usedZones_.contains(decoded))
+            usedZones_.emplace(decoded, property);
     }
 
-    // An end (DTEND, or a to-do's DUE) before DTSTART as instants; floating times on both
-    // sides are read in UTC alike.
-    void checkOrder(const LXICalendarComponent& component, const char* endName,
-                    const char* section) {
-        const auto endProperty = component.propertyForName(std::string(endName));
-        if (!endProperty) return;
-        const auto end = endProperty->dateTimeValue();
-        const auto start = resolver_.startInstant(component);
-        if (!end || !start) return;
-        if (resolver_.instantOfDateTime(*end).instant < start->instant)
-            find(endProperty, std::string(endName) + " is before DTSTART", "end-before-start",
-                 section);
+    void checkParameters(const std::shared_ptr<LXICalendarProperty>& property,
+                         const std::string& componentType) {
+        const auto& parameters = property->parameters();
+        if (!parameters) return;
+        for (const auto& parameter : *parameters) {
+            if (!parameter || !parameter->name()) continue;
+            const std::string name = upperCase(*parameter->name());
+            if (!morvik::detail::isToken(name)) {
+                findings_.atProperty(property, "parameter name '" + name + "' is not a name",
+                                     "invalid-name", "RFC 5545 3.2");
+                continue;
+            }
+            if (const auto* rule = rules::parameterEnumeration(name, componentType))
+                checkToken(property, name, parameter->decodedValue().value_or(""), *rule);
+        }
     }
 
-    // A DURATION may not stand beside the end it would replace. Of DTEND and DURATION the
-    // component's end is DTEND; a to-do's DUE and DURATION have no such order.
-    void checkDurationBeside(const LXICalendarComponent& component, const char* endName,
-                             const char* consequence, const char* section) {
-        const auto duration = component.propertyForName(std::string("DURATION"));
-        if (!duration || !component.propertyForName(std::string(endName))) return;
-        find(duration, std::string("both ") + endName + " and DURATION: " + consequence,
-             "exclusive-properties", section);
+    // An enumerated value: one of the rule's tokens, or any token where the rule allows more.
+    void checkToken(const std::shared_ptr<LXICalendarProperty>& property, const std::string& name,
+                    const std::string& value, const rules::EnumerationRule& rule) {
+        if (value.empty()) {
+            findings_.atProperty(property, name + " is empty", "empty-value", rule.section);
+            return;
+        }
+        if (rules::listHolds(rule.tokens, value, true)) return;
+        if (rule.extensible && morvik::detail::isToken(value)) return;
+        std::string allowed;
+        rules::forEachName(rule.tokens, [&](std::string_view token) {
+            allowed += (allowed.empty() ? "" : ", ") + std::string(token);
+        });
+        std::string where = rule.component.empty() ? "" : " of a " + std::string(rule.component);
+        findings_.atProperty(property,
+                             name + " '" + value + "' is not a value" + where + " (" + allowed +
+                                 (rule.extensible ? ", or an iana-token or x-name)" : ")"),
+                             "invalid-token", rule.section);
+    }
+
+    void checkValue(const std::shared_ptr<LXICalendarProperty>& property, const std::string& name,
+                    const rules::PropertyRule& rule, const std::string& componentType,
+                    bool isObservance, Untils& untils) {
+        const auto valueType = property->parameterDecodedValueForName(std::string("VALUE"));
+        Reading reading;
+        if (valueType && !rules::listHolds(rule.types, *valueType, true)) {
+            findings_.atProperty(property, name + " may not have VALUE=" + *valueType,
+                                 "value-not-allowed", rule.section);
+            return;
+        }
+        const bool isEmpty = property->value().value_or("").empty();
+        const bool isText = rule.kind == ValueKind::text || rule.kind == ValueKind::textList;
+        if (isEmpty && !isText) {
+            findings_.atProperty(property, name + " has an empty value", "empty-value",
+                                 rule.section);
+            return;
+        }
+        // A VALUE other than the default reads by that type's own grammar when its kind holds
+        // one type only (STYLED-DESCRIPTION;VALUE=URI).
+        if (valueType && isText && !equalsIgnoringCase(*valueType, "TEXT"))
+            reading = readValueOfType(*property, upperCase(*valueType));
+        else
+            reading = readValue(*property, rule);
+        if (const auto& fault = reading.fault)
+            findings_.atProperty(property,
+                                 name + " does not read as " + reading.type + ": " +
+                                     std::string(fault->reason) +
+                                     placeIn(property->value(), fault->position),
+                                 "invalid-value", rule.section);
+        if (const auto& repeated = reading.repeated)
+            findings_.atProperty(property,
+                                 name + " " + std::string(repeated->reason) +
+                                     placeIn(property->value(), repeated->position),
+                                 "repeated-rule-part", "RFC 5545 3.3.10",
+                                 LXICalendarSeverity::warning);
+        if (reading.until) untils.emplace_back(property, *reading.until);
+        if (reading.fault) return;
+        if (const auto* enumeration = rules::propertyEnumeration(name, componentType))
+            checkToken(property, name, *property->value(), *enumeration);
+        checkDateForm(property, name, rule, valueType.has_value(), isObservance);
+    }
+
+    // A date needs VALUE=DATE, since DATE-TIME is the default; an observance's times are local
+    // date-times.
+    void checkDateForm(const std::shared_ptr<LXICalendarProperty>& property,
+                       const std::string& name, const rules::PropertyRule& rule, bool hasValueType,
+                       bool isObservance) {
+        const bool isDateKind = rule.kind == ValueKind::dateOrDateTime ||
+                                rule.kind == ValueKind::dateTimeList ||
+                                rule.kind == ValueKind::dateTimeOrPeriodList;
+        if (!isDateKind || valueParameterIs(*property, "PERIOD")) return;
+        const auto values = property->dateTimeListValue();
+        if (!values || values->empty()) return;
+        const auto& first = values->front();
+        if (isObservance && (name == "DTSTART" || name == "RDATE")) {
+            if (!first.isFloating() || property->parameterValueForName(std::string("TZID")))
+                findings_.atProperty(property, name + " of an observance must be a local date-time",
+                                     "observance-local-time", "RFC 5545 3.6.5");
+            return;
+        }
+        if (first.isDate() && !hasValueType)
+            findings_.atProperty(property, name + " is a date without VALUE=DATE",
+                                 "date-without-value", rule.section);
+    }
+
+    void checkComponentRule(const std::shared_ptr<const LXICalendarComponent>& component,
+                            const std::string& type, const PropertiesByName& byName) {
+        const auto* rule = rules::componentRuleFor(type);
+        if (!rule) return;
+        checkRule(component, type, *rule, byName);
+        if (type == "VALARM")
+            if (const auto action = occurrencesOf(byName, "ACTION"))
+                if (const auto* actionRule =
+                        rules::alarmActionRuleFor(action->front()->value().value_or("")))
+                    checkRule(component, "VALARM of ACTION " + std::string(actionRule->action),
+                              *actionRule, byName);
+        if (type == "VTIMEZONE") checkObservances(component);
+        if (type == "VCALENDAR" && (!component->components() || component->components()->empty()))
+            findings_.atComponent(component, "VCALENDAR holds no component", "empty-calendar",
+                                  "RFC 5545 3.6", LXICalendarSeverity::warning);
+    }
+
+    void checkRule(const std::shared_ptr<const LXICalendarComponent>& component,
+                   const std::string& shownType, const rules::ComponentRule& rule,
+                   const PropertiesByName& byName) {
+        const auto require = [&](std::string_view name) {
+            if (!occurrencesOf(byName, name))
+                findings_.atComponent(component, shownType + " has no " + std::string(name),
+                                      "missing-property", rule.section);
+        };
+        rules::forEachName(rule.required, require);
+        if (!hasMethod_) rules::forEachName(rule.requiredWithoutMethod, require);
+        const auto once = [&](LXICalendarSeverity severity, std::string_view verb) {
+            return [&, severity, verb](std::string_view name) {
+                const auto* occurrences = occurrencesOf(byName, name);
+                if (!occurrences || occurrences->size() < 2) return;
+                findings_.atProperty((*occurrences)[1],
+                                     std::string(name) + " given again: " + shownType + " " +
+                                         std::string(verb) + " at most one",
+                                     "repeated-property", rule.section, severity);
+            };
+        };
+        rules::forEachName(rule.atMostOnce, once(LXICalendarSeverity::error, "holds"));
+        rules::forEachName(rule.shouldOnce, once(LXICalendarSeverity::warning, "should hold"));
+        for (const auto& [first, second] : rule.exclusive) {
+            const auto* beside = occurrencesOf(byName, second);
+            if (first.empty() || !beside || !occurrencesOf(byName, first)) continue;
+            findings_.atProperty(beside->front(),
+                                 "both " + std::string(first) + " and " + std::string(second) +
+                                     ": only one of them may be given" +
+                                     (first == "DTEND" ? ", DTEND is used" : ""),
+                                 "exclusive-properties", rule.section);
+        }
+        for (const auto& [first, second] : rule.together) {
+            const auto* one = occurrencesOf(byName, first);
+            const auto* other = occurrencesOf(byName, second);
+            if (first.empty() || (one != nullptr) == (other != nullptr)) continue;
+            findings_.atProperty(one ? one->front() : other->front(),
+                                 std::string(one ? first : second) + " without " +
+                                     std::string(one ? second : first) +
+                                     ": the two are given together or not at all",
+                                 "missing-companion", rule.section);
+        }
+        for (const auto& [name, needed] : rule.needs) {
+            const auto* occurrences = occurrencesOf(byName, name);
+            if (name.empty() || !occurrences || occurrencesOf(byName, needed)) continue;
+            findings_.atProperty(occurrences->front(),
+                                 std::string(name) + " without " + std::string(needed),
+                                 "missing-companion", rule.section);
+        }
+    }
+
+    void checkObservances(const std::shared_ptr<const LXICalendarComponent>& timezone) {
+        if (const auto& children = timezone->components())
+            for (const auto& child : *children)
+                if (child && (child->isType(std::string("STANDARD")) ||
+                              child->isType(std::string("DAYLIGHT"))))
+                    return;
+        findings_.atComponent(timezone, "VTIMEZONE has no STANDARD or DAYLIGHT",
+                              "missing-observance", "RFC 5545 3.6.5");
+    }
+
+    // An end (DTEND, or a to-do's DUE) before DTSTART as instants, floating times on both sides
+    // read in UTC alike; an end of another value type than its start; a DATE start with a
+    // DURATION of hours, minutes or seconds.
+    void checkTimes(const LXICalendarComponent& component, const PropertiesByName& byName,
+                    bool isObservance) {
+        if (isObservance) return;
+        const auto startProperty = occurrencesOf(byName, "DTSTART");
+        const auto start = startProperty ? startProperty->front()->dateTimeValue() : std::nullopt;
+        if (!start) return;
+        for (const char* endName : {"DTEND", "DUE"}) {
+            const auto* ends = occurrencesOf(byName, endName);
+            if (!ends) continue;
+            const auto& endProperty = ends->front();
+            const auto end = endProperty->dateTimeValue();
+            if (!end) continue;
+            const char* section =
+                std::string_view(endName) == "DUE" ? "RFC 5545 3.8.2.3" : "RFC 5545 3.8.2.2";
+            if (end->isDate() != start->isDate())
+                findings_.atProperty(
+                    endProperty,
+                    std::string(endName) + " is a " + (end->isDate() ? "date" : "date-time") +
+                        " but DTSTART a " + (start->isDate() ? "date" : "date-time"),
+                    "end-type-mismatch", section);
+            const auto startInstant = resolver_.startInstant(component);
+            if (startInstant && resolver_.instantOfDateTime(*end).instant < startInstant->instant)
+                findings_.atProperty(endProperty, std::string(endName) + " is before DTSTART",
+                                     "end-before-start", section);
+        }
+        if (!start->isDate()) return;
+        if (const auto* durations = occurrencesOf(byName, "DURATION"))
+            if (const auto duration = durations->front()->durationValue())
+                if (duration->hours() != 0 || duration->minutes() != 0 || duration->seconds() != 0)
+                    findings_.atProperty(durations->front(),
+                                         "DURATION of hours, minutes or seconds beside a DATE "
+                                         "DTSTART: only days and weeks may be given",
+                                         "date-duration", "RFC 5545 3.6.1");
     }
 
     void checkUntils(const LXICalendarComponent& component, const Untils& untils,
@@ -214,8 +556,8 @@ private:
         if (!start) return;
         for (const auto& [property, until] : untils)
             if (const auto fault = untilFault(until, *start, isObservance))
-                find(property, *property->name() + " UNTIL " + fault, "until-form",
-                     "RFC 5545 3.3.10");
+                findings_.atProperty(property, *property->name() + " UNTIL " + fault, "until-form",
+                                     "RFC 5545 3.3.10");
     }
 
     // The form an UNTIL needs beside its start, when it has another one.
@@ -235,66 +577,122 @@ private:
         return until.isUTC() ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
     }
 
-    void find(const std::shared_ptr<LXICalendarProperty>& property, std::string reason,
-              std::string_view code, std::string_view section,
-              LXICalendarSeverity severity = LXICalendarSeverity::error) {
-        const auto line = lines_.find(property.get());
-        auto fault = morvik::detail::faultAtLine(line == lines_.end() ? 0 : line->second,
-                                                 unfoldedLine(*property), std::move(reason));
-        fault.classify(code, section, severity);
-        fault.property = property;
-        faults_.push_back(std::move(fault));
+    // What the checks across components need of this one.
+    void remember(const std::shared_ptr<const LXICalendarComponent>& component,
+                  const std::string& type, const PropertiesByName& byName) {
+        const auto first = [&](std::string_view name) {
+            const auto* occurrences = occurrencesOf(byName, name);
+            return occurrences ? occurrences->front() : nullptr;
+        };
+        if (type == "VEVENT" || type == "VTODO" || type == "VJOURNAL") {
+            if (const auto uid = first("UID"))
+                series_.push_back({component, uid, first("RECURRENCE-ID")});
+        } else if (type == "VTIMEZONE") {
+            if (const auto tzid = first("TZID")) timeZones_.push_back(tzid);
+        }
     }
 
-    // No writer gives a property's line unfolded, and a content line writes its own: the
-    // first logical line of its description is taken.
-    static std::string unfoldedLine(const LXICalendarProperty& property) {
-        std::string first;
-        bool taken = false;
-        morvik::detail::forEachLogicalLine(property.description(),
-                                           [&](std::string_view line, std::size_t) {
-                                               if (!taken) first.assign(line);
-                                               taken = true;
-                                           });
-        return first;
+    // One master per type and UID, one override per instance, and each override's
+    // RECURRENCE-ID of its master's DTSTART's type.
+    void checkSeries() {
+        std::map<std::pair<std::string, std::string>, const SeriesMember*> masters;
+        std::set<std::tuple<std::string, std::string, std::string>> instances;
+        for (const auto& member : series_) {
+            if (member.recurrenceID) continue;
+            const auto key =
+                std::pair(member.component->type().value_or(""), member.uid->value().value_or(""));
+            if (!masters.emplace(key, &member).second)
+                findings_.atProperty(member.uid,
+                                     "UID '" + key.second + "' of a second " + key.first +
+                                         " without RECURRENCE-ID: a UID names one series",
+                                     "duplicate-uid", "RFC 5545 3.8.4.7");
+        }
+        for (const auto& member : series_) {
+            if (!member.recurrenceID) continue;
+            const std::string type = member.component->type().value_or("");
+            const std::string uid = member.uid->value().value_or("");
+            const auto instant = member.recurrenceID->dateTimeValue();
+            const std::string instance = instant
+                                             ? instant->description() + "/" + instant->timeZoneID()
+                                             : member.recurrenceID->value().value_or("");
+            if (!instances.emplace(type, uid, instance).second)
+                findings_.atProperty(member.recurrenceID,
+                                     "a second " + type + " of UID '" + uid +
+                                         "' overrides this instance",
+                                     "duplicate-override", "RFC 5545 3.8.4.4");
+            const auto master = masters.find({type, uid});
+            if (master == masters.end() || !instant) continue;
+            const auto start = morvik::detail::startOf(*master->second->component, nullptr);
+            if (!start) continue;
+            if (start->isDate() != instant->isDate() ||
+                (!start->isDate() && start->isFloating() != instant->isFloating()))
+                findings_.atProperty(member.recurrenceID,
+                                     "RECURRENCE-ID is not of the form of its series' DTSTART "
+                                     "(a date, a floating date-time, or a UTC or zoned one)",
+                                     "recurrence-id-form", "RFC 5545 3.8.4.4");
+        }
     }
 
+    // One VTIMEZONE per TZID, and one for every TZID used.
+    void checkTimeZoneIDs() {
+        std::set<std::string> defined;
+        for (const auto& tzid : timeZones_)
+            if (!defined.insert(tzid->value().value_or("")).second)
+                findings_.atProperty(
+                    tzid, "a second VTIMEZONE of TZID '" + tzid->value().value_or("") + "'",
+                    "duplicate-tzid", "RFC 5545 3.6.5");
+        for (const auto& [tzid, property] : usedZones_)
+            if (!defined.contains(tzid))
+                findings_.atProperty(property,
+                                     "TZID '" + tzid + "' has no VTIMEZONE in the calendar",
+                                     "missing-vtimezone", "RFC 5545 3.2.19");
+    }
+
+    std::shared_ptr<LXICalendarObject> object_;
     LXICalendarTimeZoneResolver resolver_;
-    const LXICalendarPropertyLines& lines_;
-    LXICalendarFaults& faults_;
+    Findings findings_;
+    bool hasMethod_;
+    std::vector<SeriesMember> series_;
+    std::vector<std::shared_ptr<LXICalendarProperty>> timeZones_;
+    // The first property that names each TZID that resolves, by its decoded name.
+    std::map<std::string, std::shared_ptr<LXICalendarProperty>> usedZones_;
 };
-
-bool isObservanceIn(const LXICalendarComponent& parent, const LXICalendarComponent& child) {
-    return parent.isTimezone() &&
-           (child.isType(std::string("STANDARD")) || child.isType(std::string("DAYLIGHT")));
-}
 
 } // namespace
 
 void LXICalendarValueChecks::appendFaults(const LXICalendar& document, LXICalendarFaults& faults,
                                           const LXICalendarPropertyLines& lines) {
     const auto& objects = document.objects();
-    if (!objects) return;
+    Findings findings(lines, faults);
+    if (!objects || objects->empty()) {
+        findings.inText("no calendar in the text", "no-calendar", "RFC 5545 3.4");
+        return;
+    }
     for (const auto& object : *objects) {
         if (!object) continue;
+        if (!object->isType(std::string("VCALENDAR")))
+            findings.atComponent(
+                object, "top-level " + object->type().value_or("") + " outside a VCALENDAR",
+                "not-vcalendar", "RFC 5545 3.4");
         ObjectChecker checker(object, lines, faults);
         // Depth first, in text order, with a stack of its own: nesting may be of any depth. A
         // component met again (a caller's tree may hold one inside itself) is checked once.
         std::unordered_set<const LXICalendarComponent*> seen;
         struct Pending {
-            const LXICalendarComponent* component;
-            bool isObservance;
+            std::shared_ptr<const LXICalendarComponent> component;
+            const LXICalendarComponent* parent;
         };
-        std::vector<Pending> pending{{object.get(), false}};
+        std::vector<Pending> pending{{object, nullptr}};
         while (!pending.empty()) {
-            const auto [component, isObservance] = pending.back();
+            const auto [component, parent] = pending.back();
             pending.pop_back();
-            if (!seen.insert(component).second) continue;
-            checker.checkComponent(*component, isObservance);
+            if (!seen.insert(component.get()).second) continue;
+            checker.checkComponent(component, parent);
             const auto& children = component->components();
             if (!children) continue;
             for (auto child = children->rbegin(); child != children->rend(); ++child)
-                if (*child) pending.push_back({child->get(), isObservanceIn(*component, **child)});
+                if (*child) pending.push_back({*child, component.get()});
         }
+        checker.checkAcross();
     }
 }

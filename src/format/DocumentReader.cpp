@@ -97,6 +97,7 @@ private:
             stack_.back()->addComponent(component);
         }
         component->setType(std::move(type));
+        if (lines_) (*lines_)[component.get()] = number;
         stack_.push_back(std::move(component));
     }
 

@@ -12,6 +12,7 @@ const std::string valuesFixture = std::string(MORVIK_TEST_DATA) + "/checks/value
 
 using Expected = morvik_test::ShownFinding;
 using morvik_test::shown;
+using morvik_test::shownWithCodes;
 
 // The value findings of a text, read with the lines of its properties.
 LXICalendarFaults checksOf(const std::string& text) {
@@ -52,16 +53,23 @@ TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
                "byte 3 of the value"},
         {"20", "RRULE does not read as RECUR: INTERVAL: 0 is out of range, at byte 21 of the "
                "value"},
-        {"19", "both DTEND and DURATION: DTEND is used"},
+        {"19", "both DTEND and DURATION: only one of them may be given, DTEND is used"},
         {"23", "TRIGGER does not read as a UTC DATE-TIME: the time is not in the UTC form"},
+        {"21", "VALARM of ACTION DISPLAY has no DESCRIPTION"},
         {"28", "TZID 'Mars/Olympus' names no time zone: read as floating"},
         {"30", "RDATE does not read as a list of PERIOD: a period needs a / between its start "
                "and its end, at the end of the value"},
+        {"26", "VEVENT has no DTSTAMP"},
+        {"32", "VEVENT has no DTSTAMP"},
         {"35", "DTEND is before DTSTART"},
         {"36", "RRULE UNTIL must be in UTC, as DTSTART is in UTC or zoned"},
-        {"48", "DUE is before DTSTART"},
+        {"38", "VTODO has no DTSTAMP"},
+        {"45", "VTODO has no DTSTAMP"},
         {"49", "both DUE and DURATION: only one of them may be given"},
+        {"48", "DUE is before DTSTART"},
         {"50", "EXRULE UNTIL must be a date, as DTSTART is"},
+        // Found once all components are read: the first use of each zone without a VTIMEZONE.
+        {"29", "TZID 'Europe/Berlin' has no VTIMEZONE in the calendar"},
     };
     EXPECT_EQ(shown(findings), expected);
     // The content line is the property's own line, unfolded.
@@ -75,30 +83,37 @@ TEST(ValueChecks, FindEachFaultOfTheFixtureAtItsPropertysLine) {
 // instant.
 TEST(ValueChecks, SoundValuesGiveNoFinding) {
     const std::vector<std::string> components = {
-        "BEGIN:VEVENT\r\nDTSTAMP:20240101T120000Z\r\nDTSTART;VALUE=date:20240110\r\n"
+        "BEGIN:VEVENT\r\nUID:1\r\nDTSTAMP:20240101T120000Z\r\nDTSTART;VALUE=date:20240110\r\n"
         "DTEND;VALUE=DATE:20240110\r\nRRULE:FREQ=DAILY;UNTIL=20240120\r\n"
         "EXDATE;VALUE=DATE:20240111,20240112\r\nRDATE;VALUE=DATE:20240125\r\nEND:VEVENT\r\n",
-        "BEGIN:VEVENT\r\nDTSTART;TZID=\"Europe/Berlin\":20240110T100000\r\n"
+        "BEGIN:VEVENT\r\nUID:2\r\nDTSTAMP:20240101T120000Z\r\nDTSTART;TZID=\"Europe/"
+        "Berlin\":20240110T100000\r\n"
         "DTEND;TZID=America/New_York:20240110T050000\r\n"
         "RRULE:FREQ=WEEKLY;UNTIL=20240301T090000Z\r\nEXRULE:FREQ=MONTHLY;COUNT=2\r\n"
         "RDATE;VALUE=PERIOD;TZID=W. Europe Standard Time:20240110T090000/PT1H,"
         "20240111T090000/20240111T100000\r\nEND:VEVENT\r\n",
-        "BEGIN:VEVENT\r\nDTSTART:20240110T100000\r\nDURATION:P1W\r\n"
+        "BEGIN:VEVENT\r\nUID:3\r\nDTSTAMP:20240101T120000Z\r\nDTSTART:20240110T100000\r\nDURATION:"
+        "P1W\r\n"
         "RRULE:FREQ=DAILY;UNTIL=20240120T100000\r\n"
         "RECURRENCE-ID;TZID=/mozilla.org/20050126_1/Europe/Berlin:20240110T100000\r\n"
-        "BEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\nBEGIN:VALARM\r\n"
-        "TRIGGER;VALUE=DATE-TIME:20240110T080000Z\r\nEND:VALARM\r\nEND:VEVENT\r\n",
-        "BEGIN:VTODO\r\nDTSTART:20240110T100000Z\r\nDUE:20240110T100000Z\r\n"
+        "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER;RELATED=END:-PT15M\r\nEND:VALARM\r\nBEGIN:"
+        "VALARM\r\n"
+        "ACTION:AUDIO\r\nTRIGGER;VALUE=DATE-TIME:20240110T080000Z\r\nEND:VALARM\r\nEND:VEVENT\r\n",
+        "BEGIN:VTODO\r\nUID:4\r\nDTSTAMP:20240101T120000Z\r\nDTSTART:20240110T100000Z\r\nDUE:"
+        "20240110T100000Z\r\n"
         "COMPLETED:20240111T120000Z\r\nCREATED:20240101T000000Z\r\n"
         "LAST-MODIFIED:20240102T000000Z\r\nEND:VTODO\r\n",
         "BEGIN:VTIMEZONE\r\nTZID:Own\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
         "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
         "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20301027T010000Z\r\nEND:STANDARD\r\n"
-        "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nDTSTART;TZID=Own:20240110T100000\r\nEND:VEVENT\r\n",
+        "END:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:5\r\nDTSTAMP:20240101T120000Z\r\nDTSTART;TZID=Own:"
+        "20240110T100000\r\nEND:VEVENT\r\n",
     };
     for (const auto& component : components) {
         SCOPED_TRACE(component);
-        EXPECT_EQ(shown(checksOf(calendarWith(component))), std::vector<Expected>{});
+        // Zones found in the system's database have no VTIMEZONE here: only that is reported.
+        const auto findings = checksOf(calendarWith(component));
+        EXPECT_EQ(shown(findings), shownWithCodes(findings, {"missing-vtimezone"}));
     }
 }
 
@@ -107,7 +122,7 @@ TEST(ValueChecks, ARepeatedRulePartIsReported) {
     const auto findings = checksOf(
         calendarWith("BEGIN:VEVENT\r\nDTSTART:20240110T100000\r\n"
                      "RRULE:FREQ=HOURLY;BYMINUTE=5;BYMINUTE=0,20,40;COUNT=9\r\nEND:VEVENT\r\n"));
-    EXPECT_EQ(shown(findings),
+    EXPECT_EQ(shownWithCodes(findings, {"repeated-rule-part"}),
               (std::vector<Expected>{{"6", "RRULE repeated rule part BYMINUTE: the last one is "
                                            "used, at byte 24 of the value"}}));
 }
@@ -120,7 +135,7 @@ TEST(ValueChecks, ResolveTZIDsWithinTheirOwnObject) {
                             "TZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
     const std::string event = "BEGIN:VEVENT\r\nDTSTART;TZID=Own:20240110T100000\r\nEND:VEVENT\r\n";
     const auto findings = checksOf(calendarWith(own) + calendarWith(event));
-    EXPECT_EQ(shown(findings),
+    EXPECT_EQ(shownWithCodes(findings, {"unknown-tzid"}),
               (std::vector<Expected>{{"17", "TZID 'Own' names no time zone: read as floating"}}));
 }
 
@@ -136,7 +151,7 @@ TEST(ValueChecks, ATreeWithoutLinesAndOneThatHoldsItself) {
     document.addObject(object);
     LXICalendarFaults findings;
     LXICalendarValueChecks::appendFaults(document, findings);
-    EXPECT_EQ(shown(findings),
+    EXPECT_EQ(shownWithCodes(findings, {"invalid-value"}),
               (std::vector<Expected>{{"0", "DURATION does not read as DURATION: a letter was "
                                            "expected after the number, at the end of the value"}}));
     EXPECT_EQ(findings.front().contentLine, "DURATION:P1");
@@ -144,7 +159,7 @@ TEST(ValueChecks, ATreeWithoutLinesAndOneThatHoldsItself) {
 }
 
 // The reading records the first physical line of every property, folded lines and the VERSION
-// and PRODID filled into the defaults included.
+// and PRODID filled into the defaults included, and the BEGIN line of every component.
 TEST(ValueChecks, TheReadingRecordsEveryPropertysLine) {
     LXICalendar document;
     LXICalendarFaults findings;
@@ -154,7 +169,9 @@ TEST(ValueChecks, TheReadingRecordsEveryPropertysLine) {
                              findings, lines);
     const auto object = document.objectAtIndex(0);
     const auto event = object->componentAtIndex(0);
-    EXPECT_EQ(lines.size(), 4u); // emptied first
+    EXPECT_EQ(lines.size(), 6u); // emptied first
+    EXPECT_EQ(lines.at(object.get()), 1u);
+    EXPECT_EQ(lines.at(event.get()), 4u);
     EXPECT_EQ(lines.at(object->propertyForName(std::string("VERSION")).get()), 3u);
     EXPECT_EQ(lines.at(object->propertyForName(std::string("PRODID")).get()), 2u);
     EXPECT_EQ(lines.at(event->propertyForName(std::string("SUMMARY")).get()), 5u);

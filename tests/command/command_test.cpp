@@ -92,6 +92,12 @@ DESCRIPTION:Agenda: review what the last sprint left open\, then plan the n
 END:VEVENT
 END:VCALENDAR
 )");
+// The meeting with the DTSTAMP every event needs: a calendar with nothing to report.
+const std::string CompleteMeeting = [] {
+    std::string text = MeetingAsWritten;
+    const std::string uid = "UID:planning-1@example.com\r\n";
+    return text.insert(text.find(uid) + uid.size(), "DTSTAMP:20240101T000000Z\r\n");
+}();
 
 TEST_F(Command, HelpDescribesEveryCommandAndOption) {
     struct Case {
@@ -332,47 +338,47 @@ TEST_F(Command, NewWritesToAFileOnlyWithOutput) {
 // diagnostics, and its status says whether it found an error.
 TEST_F(Command, CheckReportsEveryFaultWithItsLineAndRule) {
     const std::string guesses = MORVIK_TEST_DATA "/lenient/guesses.ics";
-    const std::string events = DataFolder + "/events.ics";
-    const auto found = runMorvik({"check", events, guesses, "x.ics"});
+    const auto found = runMorvik({"check", guesses, "x.ics"});
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.err, "");
-    // The checks of values follow the reading's findings, each at its line: hour 24 is no
-    // hour of a DATE-TIME, and TZID=X names no zone.
-    EXPECT_EQ(found.out,
-              events +
-                  ":22: error: DTSTART does not read as DATE or DATE-TIME: the hour is out of "
-                  "range, at byte 10 of the value (RFC 5545 3.8.2.4) [invalid-value]\n" +
-                  guesses + ":1: warning: byte-order mark: dropped (RFC 5545 3.1.4) " +
-                  "[byte-order-mark]\n" + guesses +
-                  ":1: error: text outside every block: dropped (RFC 5545 3.4) [outside-block]\n" +
-                  guesses +
-                  ":4: error: line without a colon: read with an empty value (RFC 5545 3.1) "
-                  "[no-colon]\n" +
-                  guesses + ":5: error: empty name (RFC 5545 3.1) [empty-name]\n" + guesses +
-                  ":6: error: name with characters left out: SUMMARY (RFC 5545 3.1) "
-                  "[invalid-name]\n" +
-                  guesses +
-                  ":7: error: parameter without \"=\": left out (RFC 5545 3.2) "
-                  "[parameter-without-value]\n" +
-                  guesses +
-                  ":7: error: TZID 'X' names no time zone: read as floating (RFC 5545 3.2.19) "
-                  "[unknown-tzid]\n" +
-                  guesses +
-                  ":10: error: END of type 'VTODO' closes the block of type 'VEVENT' (RFC 5545 "
-                  "3.6) [mismatched-end]\n" +
-                  guesses + ":12: error: END with no block open: ignored (RFC 5545 3.4) " +
-                  "[unopened-end]\n" + guesses +
-                  ":13: error: block still open at the end of the text (RFC 5545 3.4) "
-                  "[unclosed-block]\n"
-                  "x.ics: error: cannot be read: No such file or directory [unreadable]\n");
+    // The reading's findings and the checks' of what it read, in line order: TZID=X names no
+    // zone, and the blocks lack what their rules require.
+    const std::vector<std::string> expected = {
+        ":1: warning: byte-order mark: dropped (RFC 5545 3.1.4) [byte-order-mark]",
+        ":1: error: text outside every block: dropped (RFC 5545 3.4) [outside-block]",
+        ":2: error: VCALENDAR has no PRODID (RFC 5545 3.6) [missing-property]",
+        ":2: error: VCALENDAR has no VERSION (RFC 5545 3.6) [missing-property]",
+        ":3: error: VEVENT has no DTSTAMP (RFC 5545 3.6.1) [missing-property]",
+        ":3: error: VEVENT has no UID (RFC 5545 3.6.1) [missing-property]",
+        ":4: error: line without a colon: read with an empty value (RFC 5545 3.1) [no-colon]",
+        ":4: error: ORGANIZER has an empty value (RFC 5545 3.8.4.3) [empty-value]",
+        ":5: error: empty name (RFC 5545 3.1) [empty-name]",
+        ":6: error: name with characters left out: SUMMARY (RFC 5545 3.1) [invalid-name]",
+        ":7: error: parameter without \"=\": left out (RFC 5545 3.2) [parameter-without-value]",
+        ":7: error: TZID 'X' names no time zone: read as floating (RFC 5545 3.2.19) "
+        "[unknown-tzid]",
+        ":10: error: END of type 'VTODO' closes the block of type 'VEVENT' (RFC 5545 3.6) "
+        "[mismatched-end]",
+        ":12: error: END with no block open: ignored (RFC 5545 3.4) [unopened-end]",
+        ":13: error: block still open at the end of the text (RFC 5545 3.4) [unclosed-block]",
+        ":13: error: top-level VTODO outside a VCALENDAR (RFC 5545 3.4) [not-vcalendar]",
+        ":13: error: VTODO has no DTSTAMP (RFC 5545 3.6.2) [missing-property]",
+    };
+    std::string text;
+    for (const auto& line : expected)
+        text += guesses + line + "\n";
+    EXPECT_EQ(found.out, text + "x.ics: error: cannot be read: No such file or directory "
+                                "[unreadable]\n");
 
-    const auto clean = runMorvik({"check", "-"}, {.input = MeetingAsWritten});
+    const auto clean = runMorvik({"check", "-"}, {.input = CompleteMeeting});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "");
     const auto input = runMorvik({"check", "-"}, {.input = "BEGIN:A\r\nSUMMARY:Caf\xE9\r\n"});
     EXPECT_EQ(input.status, 1);
     EXPECT_EQ(input.out, "standard input:1: error: block still open at the end of the text (RFC "
                          "5545 3.4) [unclosed-block]\n"
+                         "standard input:1: error: top-level A outside a VCALENDAR (RFC 5545 3.4) "
+                         "[not-vcalendar]\n"
                          "standard input:2: error: not valid UTF-8 at byte 12 of the line (RFC "
                          "5545 3.1.4) [invalid-utf8]\n");
     EXPECT_EQ(runMorvik({"check"}).status, 2);
@@ -382,7 +388,7 @@ TEST_F(Command, CheckReportsEveryFaultWithItsLineAndRule) {
 // Warnings alone give status 0 unless --warnings-as-errors counts them; --json gives one object a
 // line with every field of the finding, escaped, and null for a fault without a line.
 TEST_F(Command, CheckStatusFollowsSeverityAndJsonCarriesEveryField) {
-    const std::string withMark = "\xEF\xBB\xBF" + MeetingAsWritten;
+    const std::string withMark = "\xEF\xBB\xBF" + CompleteMeeting;
     const auto warned = runMorvik({"check", "-"}, {.input = withMark});
     EXPECT_EQ(warned.status, 0);
     EXPECT_EQ(warned.out, "standard input:1: warning: byte-order mark: dropped (RFC 5545 3.1.4) "
@@ -399,8 +405,7 @@ TEST_F(Command, CheckStatusFollowsSeverityAndJsonCarriesEveryField) {
                   "\",\"line\":1,\"severity\":\"warning\",\"code\":\"byte-order-mark\","
                   "\"section\":\"RFC 5545 3.1.4\",\"message\":\"byte-order mark: dropped\"}\n"
                   "{\"file\":\"" +
-                  file +
-                  "\",\"line\":" + std::to_string(linesOf(MeetingAsWritten).size() + 1) +
+                  file + "\",\"line\":" + std::to_string(linesOf(CompleteMeeting).size() + 1) +
                   ",\"severity\":\"error\",\"code\":\"outside-block\",\"section\":\"RFC 5545 "
                   "3.4\",\"message\":\"text outside every block: dropped\"}\n"
                   "{\"file\":\"missing.ics\",\"line\":null,\"severity\":\"error\",\"code\":"

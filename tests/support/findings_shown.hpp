@@ -4,9 +4,11 @@
 
 #include <morvik/morvik.hpp>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvik_test {
@@ -31,6 +33,16 @@ inline std::vector<ShownFinding> shown(const LXICalendarFaults& findings) {
         out.push_back({error.userInfo.at("LineNumber"), error.userInfo.at("Reason")});
     }
     return out;
+}
+
+// The line and reason of the findings with one of the codes only.
+inline std::vector<ShownFinding> shownWithCodes(const LXICalendarFaults& findings,
+                                                const std::vector<std::string_view>& codes) {
+    LXICalendarFaults kept;
+    for (const auto& finding : findings)
+        if (std::find(codes.begin(), codes.end(), finding.code) != codes.end())
+            kept.push_back(finding);
+    return shown(kept);
 }
 
 } // namespace morvik_test

@@ -1,0 +1,271 @@
+#include "checks/Rules.hpp"
+
+#include "values/ValueText.hpp"
+
+#include <algorithm>
+
+namespace morvik::detail {
+
+namespace {
+
+using Kind = ValueKind;
+
+// RFC 5545 3.7 and 3.8, the RFC 2445 EXRULE still read, and the properties of RFC 7986, 9073 and
+// 9074. Properties of RFC 6638 and 7529 are parameters and rule parts, known where those are read.
+constexpr PropertyRule PropertyRules[] = {
+    {"CALSCALE", "RFC 5545 3.7.1", Kind::text, "TEXT"},
+    {"METHOD", "RFC 5545 3.7.2", Kind::text, "TEXT"},
+    {"PRODID", "RFC 5545 3.7.3", Kind::text, "TEXT"},
+    {"VERSION", "RFC 5545 3.7.4", Kind::text, "TEXT"},
+    {"ATTACH", "RFC 5545 3.8.1.1", Kind::uriOrBinary, "URI BINARY"},
+    {"CATEGORIES", "RFC 5545 3.8.1.2", Kind::textList, "TEXT"},
+    {"CLASS", "RFC 5545 3.8.1.3", Kind::text, "TEXT"},
+    {"COMMENT", "RFC 5545 3.8.1.4", Kind::text, "TEXT"},
+    {"DESCRIPTION", "RFC 5545 3.8.1.5", Kind::text, "TEXT"},
+    {"GEO", "RFC 5545 3.8.1.6", Kind::floatPair, "FLOAT"},
+    {"LOCATION", "RFC 5545 3.8.1.7", Kind::text, "TEXT"},
+    {"PERCENT-COMPLETE", "RFC 5545 3.8.1.8", Kind::integer, "INTEGER", 0, 100},
+    {"PRIORITY", "RFC 5545 3.8.1.9", Kind::integer, "INTEGER", 0, 9},
+    {"RESOURCES", "RFC 5545 3.8.1.10", Kind::textList, "TEXT"},
+    {"STATUS", "RFC 5545 3.8.1.11", Kind::text, "TEXT"},
+    {"SUMMARY", "RFC 5545 3.8.1.12", Kind::text, "TEXT"},
+    {"COMPLETED", "RFC 5545 3.8.2.1", Kind::utcDateTime, "DATE-TIME"},
+    {"DTEND", "RFC 5545 3.8.2.2", Kind::dateOrDateTime, "DATE-TIME DATE"},
+    {"DUE", "RFC 5545 3.8.2.3", Kind::dateOrDateTime, "DATE-TIME DATE"},
+    {"DTSTART", "RFC 5545 3.8.2.4", Kind::dateOrDateTime, "DATE-TIME DATE"},
+    {"DURATION", "RFC 5545 3.8.2.5", Kind::duration, "DURATION"},
+    {"FREEBUSY", "RFC 5545 3.8.2.6", Kind::utcPeriodList, "PERIOD"},
+    {"TRANSP", "RFC 5545 3.8.2.7", Kind::text, "TEXT"},
+    {"TZID", "RFC 5545 3.8.3.1", Kind::text, "TEXT"},
+    {"TZNAME", "RFC 5545 3.8.3.2", Kind::text, "TEXT"},
+    {"TZOFFSETFROM", "RFC 5545 3.8.3.3", Kind::utcOffset, "UTC-OFFSET"},
+    {"TZOFFSETTO", "RFC 5545 3.8.3.4", Kind::utcOffset, "UTC-OFFSET"},
+    {"TZURL", "RFC 5545 3.8.3.5", Kind::uri, "URI"},
+    {"ATTENDEE", "RFC 5545 3.8.4.1", Kind::calAddress, "CAL-ADDRESS"},
+    {"CONTACT", "RFC 5545 3.8.4.2", Kind::text, "TEXT"},
+    {"ORGANIZER", "RFC 5545 3.8.4.3", Kind::calAddress, "CAL-ADDRESS"},
+    {"RECURRENCE-ID", "RFC 5545 3.8.4.4", Kind::dateOrDateTime, "DATE-TIME DATE"},
+    {"RELATED-TO", "RFC 5545 3.8.4.5", Kind::text, "TEXT"},
+    {"URL", "RFC 5545 3.8.4.6", Kind::uri, "URI"},
+    {"UID", "RFC 5545 3.8.4.7", Kind::text, "TEXT"},
+    {"EXDATE", "RFC 5545 3.8.5.1", Kind::dateTimeList, "DATE-TIME DATE"},
+    {"RDATE", "RFC 5545 3.8.5.2", Kind::dateTimeOrPeriodList, "DATE-TIME DATE PERIOD"},
+    {"RRULE", "RFC 5545 3.8.5.3", Kind::recurrence, "RECUR"},
+    {"ACTION", "RFC 5545 3.8.6.1", Kind::text, "TEXT"},
+    {"REPEAT", "RFC 5545 3.8.6.2", Kind::integer, "INTEGER", 0},
+    {"TRIGGER", "RFC 5545 3.8.6.3", Kind::durationOrUTCDateTime, "DURATION DATE-TIME"},
+    {"CREATED", "RFC 5545 3.8.7.1", Kind::utcDateTime, "DATE-TIME"},
+    {"DTSTAMP", "RFC 5545 3.8.7.2", Kind::utcDateTime, "DATE-TIME"},
+    {"LAST-MODIFIED", "RFC 5545 3.8.7.3", Kind::utcDateTime, "DATE-TIME"},
+    {"SEQUENCE", "RFC 5545 3.8.7.4", Kind::integer, "INTEGER", 0},
+    {"REQUEST-STATUS", "RFC 5545 3.8.8.3", Kind::requestStatus, "TEXT"},
+    {"EXRULE", "RFC 2445 4.8.5.2", Kind::recurrence, "RECUR"},
+    {"NAME", "RFC 7986 5.1", Kind::text, "TEXT"},
+    {"REFRESH-INTERVAL", "RFC 7986 5.7", Kind::duration, "DURATION"},
+    {"SOURCE", "RFC 7986 5.8", Kind::uri, "URI"},
+    {"COLOR", "RFC 7986 5.9", Kind::text, "TEXT"},
+    {"IMAGE", "RFC 7986 5.10", Kind::uriOrBinary, "URI BINARY"},
+    {"CONFERENCE", "RFC 7986 5.11", Kind::uri, "URI"},
+    {"LOCATION-TYPE", "RFC 9073 6.1", Kind::textList, "TEXT"},
+    {"PARTICIPANT-TYPE", "RFC 9073 6.2", Kind::text, "TEXT"},
+    {"RESOURCE-TYPE", "RFC 9073 6.3", Kind::text, "TEXT"},
+    {"CALENDAR-ADDRESS", "RFC 9073 6.4", Kind::calAddress, "CAL-ADDRESS"},
+    {"STYLED-DESCRIPTION", "RFC 9073 6.5", Kind::text, "TEXT URI"},
+    {"STRUCTURED-DATA", "RFC 9073 6.6", Kind::text, "TEXT BINARY URI"},
+    {"ACKNOWLEDGED", "RFC 9074 6.1", Kind::utcDateTime, "DATE-TIME"},
+    {"PROXIMITY", "RFC 9074 8.1", Kind::text, "TEXT"},
+};
+
+// The enumerated values: RFC 5545 3.2 (parameters) and 3.8 (properties), RFC 9074 8.1.
+constexpr EnumerationRule PropertyEnumerations[] = {
+    {"CALSCALE", "", "RFC 5545 3.7.1", "GREGORIAN", false},
+    {"VERSION", "", "RFC 5545 3.7.4", "2.0", false},
+    {"METHOD", "", "RFC 5545 3.7.2", "", true},
+    {"CLASS", "", "RFC 5545 3.8.1.3", "PUBLIC PRIVATE CONFIDENTIAL", true},
+    {"STATUS", "VEVENT", "RFC 5545 3.8.1.11", "TENTATIVE CONFIRMED CANCELLED", false},
+    {"STATUS", "VTODO", "RFC 5545 3.8.1.11", "NEEDS-ACTION COMPLETED IN-PROCESS CANCELLED", false},
+    {"STATUS", "VJOURNAL", "RFC 5545 3.8.1.11", "DRAFT FINAL CANCELLED", false},
+    {"TRANSP", "", "RFC 5545 3.8.2.7", "OPAQUE TRANSPARENT", false},
+    {"ACTION", "", "RFC 5545 3.8.6.1", "AUDIO DISPLAY EMAIL", true},
+    {"PROXIMITY", "", "RFC 9074 8.1", "ARRIVE DEPART CONNECT DISCONNECT", true},
+};
+
+constexpr std::string_view PartstatEvent = "NEEDS-ACTION ACCEPTED DECLINED TENTATIVE DELEGATED";
+
+constexpr EnumerationRule ParameterEnumerations[] = {
+    {"CUTYPE", "", "RFC 5545 3.2.3", "INDIVIDUAL GROUP RESOURCE ROOM UNKNOWN", true},
+    {"ENCODING", "", "RFC 5545 3.2.7", "8BIT BASE64", false},
+    {"FBTYPE", "", "RFC 5545 3.2.9", "FREE BUSY BUSY-UNAVAILABLE BUSY-TENTATIVE", true},
+    {"PARTSTAT", "VEVENT", "RFC 5545 3.2.12", PartstatEvent, true},
+    {"PARTSTAT", "VTODO", "RFC 5545 3.2.12",
+     "NEEDS-ACTION ACCEPTED DECLINED TENTATIVE DELEGATED COMPLETED IN-PROCESS", true},
+    {"PARTSTAT", "VJOURNAL", "RFC 5545 3.2.12", "NEEDS-ACTION ACCEPTED DECLINED", true},
+    {"RANGE", "", "RFC 5545 3.2.13", "THISANDFUTURE", false},
+    {"RELATED", "", "RFC 5545 3.2.14", "START END", false},
+    {"RELTYPE", "", "RFC 5545 3.2.15", "PARENT CHILD SIBLING", true},
+    {"ROLE", "", "RFC 5545 3.2.16", "CHAIR REQ-PARTICIPANT OPT-PARTICIPANT NON-PARTICIPANT", true},
+    {"RSVP", "", "RFC 5545 3.2.17", "TRUE FALSE", false},
+    {"VALUE", "", "RFC 5545 3.2.20",
+     "BINARY BOOLEAN CAL-ADDRESS DATE DATE-TIME DURATION FLOAT INTEGER PERIOD RECUR TEXT TIME URI "
+     "UTC-OFFSET",
+     true},
+};
+
+// RFC 5545 3.6.1 to 3.6.6 and 3.4, with the properties RFC 7986 and 9074 add to them.
+constexpr ComponentRule ComponentRules[] = {
+    {"VCALENDAR",
+     "",
+     "RFC 5545 3.6",
+     "PRODID VERSION",
+     "",
+     "PRODID VERSION CALSCALE METHOD UID LAST-MODIFIED URL REFRESH-INTERVAL SOURCE COLOR",
+     "",
+     {},
+     {},
+     {}},
+    {"VEVENT",
+     "",
+     "RFC 5545 3.6.1",
+     "DTSTAMP UID",
+     "DTSTART",
+     "DTSTAMP UID DTSTART CLASS CREATED DESCRIPTION GEO LAST-MODIFIED LOCATION ORGANIZER "
+     "PRIORITY SEQUENCE STATUS SUMMARY TRANSP URL RECURRENCE-ID DTEND DURATION COLOR",
+     "RRULE",
+     {{{"DTEND", "DURATION"}}},
+     {},
+     {}},
+    {"VTODO",
+     "",
+     "RFC 5545 3.6.2",
+     "DTSTAMP UID",
+     "",
+     "DTSTAMP UID CLASS COMPLETED CREATED DESCRIPTION DTSTART GEO LAST-MODIFIED LOCATION "
+     "ORGANIZER PERCENT-COMPLETE PRIORITY RECURRENCE-ID SEQUENCE STATUS SUMMARY URL DUE DURATION "
+     "COLOR",
+     "RRULE",
+     {{{"DUE", "DURATION"}}},
+     {},
+     {{{"DURATION", "DTSTART"}}}},
+    {"VJOURNAL",
+     "",
+     "RFC 5545 3.6.3",
+     "DTSTAMP UID",
+     "",
+     "DTSTAMP UID CLASS CREATED DTSTART LAST-MODIFIED ORGANIZER RECURRENCE-ID SEQUENCE STATUS "
+     "SUMMARY URL COLOR",
+     "RRULE",
+     {},
+     {},
+     {}},
+    {"VFREEBUSY",
+     "",
+     "RFC 5545 3.6.4",
+     "DTSTAMP UID",
+     "",
+     "DTSTAMP UID CONTACT DTSTART DTEND ORGANIZER URL",
+     "",
+     {},
+     {},
+     {}},
+    {"VTIMEZONE", "", "RFC 5545 3.6.5", "TZID", "", "TZID LAST-MODIFIED TZURL", "", {}, {}, {}},
+    {"STANDARD",
+     "",
+     "RFC 5545 3.6.5",
+     "DTSTART TZOFFSETTO TZOFFSETFROM",
+     "",
+     "DTSTART TZOFFSETTO TZOFFSETFROM",
+     "",
+     {},
+     {},
+     {}},
+    {"DAYLIGHT",
+     "",
+     "RFC 5545 3.6.5",
+     "DTSTART TZOFFSETTO TZOFFSETFROM",
+     "",
+     "DTSTART TZOFFSETTO TZOFFSETFROM",
+     "",
+     {},
+     {},
+     {}},
+    {"VALARM",
+     "",
+     "RFC 5545 3.6.6",
+     "ACTION TRIGGER",
+     "",
+     "ACTION TRIGGER DURATION REPEAT UID ACKNOWLEDGED PROXIMITY",
+     "",
+     {},
+     {{{"DURATION", "REPEAT"}}},
+     {}},
+};
+
+constexpr ComponentRule AlarmActionRules[] = {
+    {"VALARM", "AUDIO", "RFC 5545 3.6.6", "", "", "ATTACH", "", {}, {}, {}},
+    {"VALARM", "DISPLAY", "RFC 5545 3.6.6", "DESCRIPTION", "", "DESCRIPTION", "", {}, {}, {}},
+    {"VALARM",
+     "EMAIL",
+     "RFC 5545 3.6.6",
+     "DESCRIPTION SUMMARY ATTENDEE",
+     "",
+     "DESCRIPTION SUMMARY",
+     "",
+     {},
+     {},
+     {}},
+};
+
+template <class Rule, std::size_t Size>
+const Rule* ruleNamed(const Rule (&rules)[Size], std::string_view name) {
+    const auto found = std::find_if(std::begin(rules), std::end(rules),
+                                    [&](const Rule& rule) { return rule.name == name; });
+    return found == std::end(rules) ? nullptr : found;
+}
+
+template <std::size_t Size>
+const EnumerationRule* enumerationFor(const EnumerationRule (&rules)[Size], std::string_view name,
+                                      std::string_view component) {
+    for (const auto& rule : rules)
+        if (rule.name == name && (rule.component.empty() || rule.component == component))
+            return &rule;
+    return nullptr;
+}
+
+} // namespace
+
+bool listHolds(NameList list, std::string_view name, bool ignoringCase) {
+    bool held = false;
+    forEachName(list, [&](std::string_view each) {
+        held = held || (ignoringCase ? each.size() == name.size() && equalsIgnoringCase(name, each)
+                                     : each == name);
+    });
+    return held;
+}
+
+const PropertyRule* propertyRuleNamed(std::string_view name) {
+    return ruleNamed(PropertyRules, name);
+}
+
+const EnumerationRule* propertyEnumeration(std::string_view property, std::string_view component) {
+    return enumerationFor(PropertyEnumerations, property, component);
+}
+
+const EnumerationRule* parameterEnumeration(std::string_view parameter,
+                                            std::string_view component) {
+    return enumerationFor(ParameterEnumerations, parameter, component);
+}
+
+const ComponentRule* componentRuleFor(std::string_view type) {
+    for (const auto& rule : ComponentRules)
+        if (rule.type == type) return &rule;
+    return nullptr;
+}
+
+const ComponentRule* alarmActionRuleFor(std::string_view action) {
+    for (const auto& rule : AlarmActionRules)
+        if (equalsIgnoringCase(action, rule.action) && action.size() == rule.action.size())
+            return &rule;
+    return nullptr;
+}
+
+} // namespace morvik::detail
