@@ -357,7 +357,9 @@ private:
             return;
         }
         if (rules::listHolds(rule.tokens, value, true)) return;
-        if (rule.extensible && morvik::detail::isToken(value)) return;
+        if (rule.extensible && morvik::detail::isToken(value) &&
+            !rules::belongsToAnotherComponent(rule, value))
+            return;
         std::string allowed;
         rules::forEachName(rule.tokens, [&](std::string_view token) {
             allowed += (allowed.empty() ? "" : ", ") + std::string(token);

@@ -255,6 +255,18 @@ const EnumerationRule* parameterEnumeration(std::string_view parameter,
     return enumerationFor(ParameterEnumerations, parameter, component);
 }
 
+bool belongsToAnotherComponent(const EnumerationRule& rule, std::string_view token) {
+    if (rule.component.empty()) return false;
+    const auto inOther = [&](const auto& rules) {
+        for (const auto& other : rules)
+            if (other.name == rule.name && other.component != rule.component &&
+                listHolds(other.tokens, token, true))
+                return true;
+        return false;
+    };
+    return inOther(PropertyEnumerations) || inOther(ParameterEnumerations);
+}
+
 const ComponentRule* componentRuleFor(std::string_view type) {
     for (const auto& rule : ComponentRules)
         if (rule.type == type) return &rule;

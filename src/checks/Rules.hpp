@@ -81,6 +81,10 @@ const EnumerationRule* propertyEnumeration(std::string_view property, std::strin
 // The rule of the parameter's value, or nullptr when it is not enumerated in that component.
 const EnumerationRule* parameterEnumeration(std::string_view parameter, std::string_view component);
 
+// True when the token is one the enumeration takes in another component but not in this one
+// (PARTSTAT=COMPLETED in a VEVENT): not an iana-token of its own there.
+bool belongsToAnotherComponent(const EnumerationRule& rule, std::string_view token);
+
 // Two properties that exclude each other, and the one the component's reading uses.
 struct ExclusivePair {
     std::string_view first;

@@ -1,7 +1,8 @@
 // Real-world calendars (the shared corpus, and the fixtures in tests/data) read without loss: the
-// round trip holds, reading the file gives what reading its text gives, and every property line
-// of the input comes back in the written text.
+// round trip holds, reading the file gives what reading its text gives, every property line
+// of the input comes back in the written text, and the written text is no less valid.
 #include "support/round_trip_checks.hpp"
+#include "support/validity_checks.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -122,6 +123,13 @@ TEST_P(Calendar, WritesEveryPropertyLineItRead) {
     }
     for (const auto& [line, times] : missing)
         EXPECT_EQ(times, 0) << (times > 0 ? "lost: " : "added: ") << morvik_test::shown(line);
+}
+
+// What Morvik writes of a calendar (morvik cat, fmt) has no finding of morvik check that the
+// calendar did not have.
+TEST_P(Calendar, WritesNothingLessValidThanItRead) {
+    for (const auto& fault : morvik_test::faultsAddedByWriting(bytesOf(GetParam())))
+        ADD_FAILURE() << fault.line << ": " << fault.reason << " [" << fault.code << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Calendar, testing::ValuesIn(calendarFiles()), testNameOf);

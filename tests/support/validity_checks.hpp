@@ -1,0 +1,39 @@
+// What Morvik writes is never less valid than what it read: the faults that the checks find in
+// the written text of a document, and not in the text it was read from. Shared by the corpus
+// test and the checks fuzz target.
+#pragma once
+
+#include <morvik/morvik.hpp>
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace morvik_test {
+
+// The checks' faults of a text (the reading's own left out), and the document it reads as.
+inline LXICalendarFaults checkFaultsOf(const std::string& text, LXICalendar& document) {
+    LXICalendarFaults reading;
+    LXICalendarPropertyLines lines;
+    document.parseWithString(text, reading, lines);
+    LXICalendarFaults faults;
+    LXICalendarValueChecks::appendFaults(document, faults, lines);
+    return faults;
+}
+
+// The faults of the text's written form that the text does not have, told apart by code and
+// reason (their lines differ, since the writer folds and drops what it could not read).
+inline LXICalendarFaults faultsAddedByWriting(const std::string& text) {
+    LXICalendar document;
+    std::set<std::pair<std::string, std::string>> had;
+    for (const auto& fault : checkFaultsOf(text, document))
+        had.emplace(std::string(fault.code), std::string(fault.reason));
+    LXICalendar written;
+    LXICalendarFaults added;
+    for (auto& fault : checkFaultsOf(document.description(), written))
+        if (!had.contains({std::string(fault.code), std::string(fault.reason)}))
+            added.push_back(std::move(fault));
+    return added;
+}
+
+} // namespace morvik_test
