@@ -1,0 +1,57 @@
+"""Morvik: iCalendar (RFC 5545) for Python, read and written losslessly, with time zones,
+recurrence and occurrences computed by Morvik's C++ library.
+
+    import morvik, datetime
+    document = morvik.read("team.ics")
+    for occurrence in document.occurrences(datetime.date(2024, 3, 1), datetime.date(2024, 4, 1)):
+        print(occurrence.start, occurrence.component["SUMMARY"].decoded())
+
+Reading never raises for odd text (what it had to guess is in ``Document.findings``); a typed
+read of a value that does not parse raises ``morvik.Error``, a ``ValueError``.
+"""
+
+from __future__ import annotations
+
+import datetime as _dt
+import os as _os
+from typing import Optional, Union
+
+from . import _morvik
+from ._morvik import Component, ComponentList, Document, Error, Parameters, Property
+from ._morvik import PropertyList, TimeZone, parse
+from ._version import __version__
+from .values import Finding, Occurrence, Period, Recur
+from .zones import UnresolvedZone, VTimeZone
+
+__all__ = [
+    "Component", "ComponentList", "Document", "Error", "Finding", "Occurrence", "Parameters",
+    "Period", "Property", "PropertyList", "Recur", "TimeZone", "UnresolvedZone", "VTimeZone",
+    "parse", "read", "__version__",
+]
+
+Instant = Union[_dt.date, _dt.datetime]
+Zone = Union[None, str, _dt.tzinfo]
+
+
+def read(path: Union[str, "_os.PathLike[str]"]) -> Document:
+    """Reads the file at ``path``. Raises OSError when it cannot be read; its bytes are read as
+    ``parse`` reads bytes."""
+    with open(path, "rb") as file:
+        return parse(file.read())
+
+
+def _document_occurrences(self: Document, start: Instant, end: Instant, tz: Zone = None):
+    """The occurrences of every event and to-do in [start, end), sorted by start (to-dos without
+    a start last), then UID. Dates and naive datetimes of the window and the calendar's floating
+    times are read in ``tz`` (a name, a ZoneInfo, a VTimeZone; None: UTC)."""
+    return _morvik._document_occurrences(self, start, end, tz)
+
+
+def _component_occurrences(self: Component, start: Instant, end: Instant, tz: Zone = None):
+    """The occurrences of this event or to-do in [start, end), with the overrides of its UID in
+    the same calendar, sorted by start."""
+    return _morvik._component_occurrences(self, start, end, tz)
+
+
+Document.occurrences = _document_occurrences
+Component.occurrences = _component_occurrences

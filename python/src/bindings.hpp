@@ -1,0 +1,113 @@
+// What the units of the extension module share: the handles of the tree that Python holds, the
+// context a node needs to read its times, and the conversions between Morvik's values and
+// Python's.
+#pragma once
+
+#include <morvik/morvik.hpp>
+
+#include <memory>
+#include <mutex>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <string>
+
+namespace morvik::python {
+
+namespace py = pybind11;
+
+// Where the nodes a caller reached from one calendar object come from: that object, whose
+// VTIMEZONE components their TZIDs name, and the lines they were read at.
+class Context {
+public:
+    Context(std::shared_ptr<const LXICalendarComponent> object,
+            std::shared_ptr<const LXICalendarPropertyLines> lines)
+        : object_(std::move(object)), lines_(std::move(lines)) {}
+
+    // A resolver for the object as it is now: made at the first question after an edit.
+    std::shared_ptr<const LXICalendarTimeZoneResolver> resolver() const;
+    // An edit through the package: the object's zones are read anew at the next question.
+    void changed();
+    // The line a property was read at; 0 when it was not read from text (or was made later).
+    std::uint64_t lineOf(const LXICalendarProperty* property) const;
+    const std::shared_ptr<const LXICalendarComponent>& object() const { return object_; }
+
+private:
+    std::shared_ptr<const LXICalendarComponent> object_;
+    std::shared_ptr<const LXICalendarPropertyLines> lines_;
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const LXICalendarTimeZoneResolver> resolver_;
+};
+using ContextPtr = std::shared_ptr<Context>;
+
+struct Component {
+    std::shared_ptr<LXICalendarComponent> node;
+    ContextPtr context;
+};
+
+struct Property {
+    std::shared_ptr<LXICalendarProperty> node;
+    ContextPtr context;
+};
+
+// A document as Python holds it: the tree, what reading it found, and the line of each property.
+struct Document {
+    std::shared_ptr<LXICalendar> node;
+    LXICalendarFaults faults;
+    std::shared_ptr<LXICalendarPropertyLines> lines;
+    std::vector<ContextPtr> contexts; // one per top-level object, made at the first question
+
+    ContextPtr contextOf(std::size_t index) {
+        const auto& objects = node->objects();
+        if (contexts.size() != objects->size()) contexts.assign(objects->size(), nullptr);
+        if (!contexts[index]) contexts[index] = std::make_shared<Context>((*objects)[index], lines);
+        return contexts[index];
+    }
+};
+
+// A value that does not read as what a caller asked for: raised as morvik.Error.
+struct ReadError {
+    std::string message;
+    std::string reason;
+    std::uint64_t line = 0;
+    std::size_t position = 0;
+};
+// The ReadError for a property whose typed reading failed with `fault`.
+ReadError readErrorOf(const Property& property, const char* type, const LXICalendarFault& fault);
+
+// Text of the tree as Python's str: UTF-8, with bytes that are not UTF-8 (a text read as bytes
+// keeps them) as lone surrogates (PEP 383's "surrogateescape"), so that writing it back gives the
+// same bytes. textFromPython is the reverse.
+py::str textToPython(std::string_view text);
+py::object optionalTextToPython(const LXText& text);
+std::string textFromPython(py::handle text);
+
+// Values. A date-time becomes a datetime.date (a DATE), a naive datetime.datetime (floating), one
+// in UTC, or one with a tzinfo for its TZID: zoneinfo.ZoneInfo for a zone of the system's database,
+// morvik.VTimeZone for one the calendar defines, morvik.UnresolvedZone for a name nothing defines.
+py::object toPython(const LXICalendarDateTime& value, const Context& context);
+py::object toPython(const LXICalendarDuration& duration);
+py::object toPython(const LXICalendarPeriod& period, const Context& context);
+py::object toPython(const LXICalendarUTCOffset& offset);
+py::object toPython(const LXICalendarRecurrenceRule& rule, const Context& context);
+py::object utcDateTime(std::chrono::sys_seconds instant);
+// The reverse; throw py::type_error or py::value_error for what has no such value.
+LXICalendarDateTime dateTimeFromPython(py::handle value);
+LXICalendarDuration durationFromPython(py::handle value);
+LXICalendarPeriod periodFromPython(py::handle value);
+LXICalendarUTCOffset utcOffsetFromPython(py::handle value);
+LXICalendarRecurrenceRule ruleFromPython(py::handle value);
+// An instant from a date, a datetime (naive: in UTC) or a number of seconds since 1970.
+std::chrono::sys_seconds instantFromPython(py::handle value);
+// The tzinfo of a zone; `source` says how its name was found.
+py::object tzinfoOf(const std::shared_ptr<const LXICalendarTimeZone>& zone,
+                    LXICalendarTimeZoneSource source, const std::string& tzid);
+// A zone from a tzinfo or a name (nullptr for None); throws py::value_error for a name that
+// names no zone of the system's database.
+std::shared_ptr<const LXICalendarTimeZone> zoneFromPython(py::handle value);
+
+void bindValues(py::module_& module);
+void bindZones(py::module_& module);
+void bindTree(py::module_& module);
+void bindOccurrences(py::module_& module);
+
+} // namespace morvik::python
