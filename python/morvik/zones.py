@@ -22,22 +22,23 @@ class VTimeZone(_dt.tzinfo):
         self._zone = zone
         self.tzid = tzid
 
+    def _period(self, dt):
+        return self._zone.period_of_local_time(_local_seconds(dt), dt.fold)
+
     def utcoffset(self, dt):
         if dt is None:
             return None
-        return _dt.timedelta(seconds=self._zone.offset_of_local_time(_local_seconds(dt), dt.fold))
+        return _dt.timedelta(seconds=self._period(dt)[0])
 
     def dst(self, dt):
         if dt is None:
             return None
-        instant = _local_seconds(dt) - self._zone.offset_of_local_time(_local_seconds(dt), dt.fold)
-        return _dt.timedelta(hours=1) if self._zone.is_daylight_at(instant) else _dt.timedelta(0)
+        return _dt.timedelta(hours=1) if self._period(dt)[2] else _dt.timedelta(0)
 
     def tzname(self, dt):
         if dt is None:
             return self.tzid
-        instant = _local_seconds(dt) - self._zone.offset_of_local_time(_local_seconds(dt), dt.fold)
-        return self._zone.abbreviation_at(instant) or self.tzid
+        return self._period(dt)[1] or self.tzid
 
     def fromutc(self, dt):
         local, fold = self._zone.local_time_of_instant(_local_seconds(dt))

@@ -20,16 +20,20 @@ py::module_ zonesModule() {
     return py::module_::import("morvik.zones");
 }
 
-// The offset of a wall-clock time, as PEP 495 asks for it: fold 0 is the time RFC 5545 reads
-// (in a gap the offset before it, of a repeated time the first), fold 1 the other one.
-seconds offsetOfLocalTime(const LXICalendarTimeZone& zone, std::int64_t local, int fold) {
+// The stretch of a zone a wall-clock time is read in, as PEP 495 asks for it: fold 0 is the time
+// RFC 5545 reads (in a gap the offset before it, of a repeated time the first), fold 1 the other.
+LXICalendarTimeZonePeriod periodOfLocalTime(const LXICalendarTimeZone& zone, std::int64_t local,
+                                            int fold) {
     const local_seconds time{seconds{local}};
     const auto first = zone.instantOfLocalTime(time);
-    const auto kind = zone.kindOfLocalTime(time);
-    if (fold == 0 || kind == LXICalendarLocalTimeKind::unique)
-        return time.time_since_epoch() - first.time_since_epoch();
-    if (kind == LXICalendarLocalTimeKind::skipped) return zone.offsetAt(first);
-    return zone.offsetAt(zone.periodAt(first).end);
+    const auto period = zone.periodAt(first);
+    switch (zone.kindOfLocalTime(time)) {
+    case LXICalendarLocalTimeKind::unique: return period;
+    case LXICalendarLocalTimeKind::skipped:
+        return fold == 0 ? zone.periodAt(period.begin - seconds{1}) : period;
+    case LXICalendarLocalTimeKind::repeated: return fold == 0 ? period : zone.periodAt(period.end);
+    }
+    return period;
 }
 
 // The wall-clock time of an instant and its fold (1 for the second showing of a repeated time).
@@ -103,14 +107,14 @@ void bindZones(py::module_& module) {
             },
             py::arg("instant"))
         .def(
-            "offset_of_local_time",
+            "period_of_local_time",
             [](const LXICalendarTimeZone& zone, std::int64_t local, int fold) {
-                return offsetOfLocalTime(zone, local, fold).count();
+                const auto period = periodOfLocalTime(zone, local, fold);
+                return py::make_tuple(period.offset.count(), period.abbreviation, period.daylight);
             },
             py::arg("local"), py::arg("fold") = 0,
-            "The offset in seconds of a wall-clock time (seconds since 1970-01-01 00:00 on the "
-            "wall "
-            "clock); fold as datetime.fold.")
+            "The offset in seconds, abbreviation and daylight flag a wall-clock time (seconds since "
+            "1970-01-01 00:00 on the wall clock) is read with; fold as datetime.fold.")
         .def(
             "local_time_of_instant",
             [](const LXICalendarTimeZone& zone, std::int64_t instant) {
