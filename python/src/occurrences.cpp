@@ -46,29 +46,43 @@ py::list occurrencesOf(std::vector<LXICalendarOccurrence> found,
 } // namespace
 
 void bindOccurrences(py::module_& module) {
-    module.def("_document_occurrences", [](Document& document, py::handle start, py::handle end,
-                                           py::handle zone) {
-        const auto window = windowOf(start, end, zone);
-        std::vector<LXICalendarOccurrence> found;
-        {
-            py::gil_scoped_release release;
-            found = LXICalendarOccurrences::occurrencesOfDocument(*document.node, window);
-        }
-        // Each occurrence's component lies in one of the document's objects: find which, once
-        // per component, so that its values read in that object's zones.
-        std::unordered_map<const LXICalendarComponent*, ContextPtr> contexts;
-        const auto& objects = *document.node->objects();
-        for (std::size_t index = 0; index < objects.size(); ++index) {
-            if (!objects[index] || !objects[index]->components()) continue;
-            for (const auto& child : *objects[index]->components())
-                contexts.emplace(child.get(), document.contextOf(index));
-        }
-        const auto fallback = std::make_shared<Context>(nullptr, document.lines);
-        return occurrencesOf(std::move(found), [&](const LXICalendarComponent* component) {
-            const auto context = contexts.find(component);
-            return context == contexts.end() ? fallback : context->second;
-        });
-    });
+    module.def(
+        "_document_occurrences",
+        [](Document& document, py::handle start, py::handle end, py::handle zone,
+           bool withFaults) -> py::object {
+            const auto window = windowOf(start, end, zone);
+            std::vector<LXICalendarOccurrence> found;
+            LXICalendarFaults faults;
+            {
+                py::gil_scoped_release release;
+                found = LXICalendarOccurrences::occurrencesOfDocument(*document.node, window,
+                                                                      withFaults ? &faults : nullptr);
+            }
+            // Each occurrence's component lies in one of the document's objects: find which, once
+            // per component, so that its values read in that object's zones.
+            std::unordered_map<const LXICalendarComponent*, ContextPtr> contexts;
+            const auto& objects = *document.node->objects();
+            for (std::size_t index = 0; index < objects.size(); ++index) {
+                if (!objects[index] || !objects[index]->components()) continue;
+                for (const auto& child : *objects[index]->components())
+                    contexts.emplace(child.get(), document.contextOf(index));
+            }
+            const auto fallback = std::make_shared<Context>(nullptr, document.lines);
+            const auto contextOf = [&](const LXICalendarComponent* component) {
+                const auto context = contexts.find(component);
+                return context == contexts.end() ? fallback : context->second;
+            };
+            auto list = occurrencesOf(std::move(found), contextOf);
+            if (!withFaults) return py::object(list);
+            py::list faulty;
+            for (const auto& fault : faults)
+                if (fault.component)
+                    faulty.append(Component{std::const_pointer_cast<LXICalendarComponent>(fault.component),
+                                            contextOf(fault.component.get())});
+            return py::make_tuple(list, faulty);
+        },
+        py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
+        py::arg("with_faults") = false);
     module.def("_component_occurrences", [](const Component& component, py::handle start,
                                             py::handle end, py::handle zone) {
         const auto window = windowOf(start, end, zone);
