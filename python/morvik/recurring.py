@@ -30,7 +30,7 @@ _UTC = _dt.timezone.utc
 _SERIES_PROPERTIES = ("RRULE", "RDATE", "EXDATE", "EXRULE")
 # The longest window one step of an open-ended walk asks for; the first steps are shorter, so
 # that "the next few" costs little.
-_LONGEST_STEP = _dt.timedelta(days=366 * 4)
+_LONGEST_STEP = _dt.timedelta(days=366 * 16)
 _LAST = _dt.datetime(9999, 12, 31, 23, 59, 59, tzinfo=_UTC)
 _FIRST = _dt.datetime(1, 1, 2, tzinfo=_UTC)
 
@@ -149,10 +149,11 @@ class Query:
         return [o for o in found if o.component.name in self.components and o.component not in bad]
 
     def _walk(self, start):
+        start = max(start, self._earliest())
         step = _dt.timedelta(days=7)
         seen = set()
         while start < _LAST:
-            stop = min(start + step, _LAST)
+            stop = _LAST if _LAST - start <= step else start + step
             batch = self._occurrences(start, stop)
             for occurrence in batch:
                 key = (self._order.get(occurrence.component), occurrence.start_utc,
@@ -164,6 +165,25 @@ class Query:
             seen = {k for k in seen if k[1] is None or k[1] >= stop - _LONGEST_STEP}
             start = stop
             step = min(step * 2, _LONGEST_STEP)
+
+    def _earliest(self):
+        """Where a walk from the beginning starts: a day before the earliest start, due date or
+        recurrence date the calendar names (an instance cannot come before all of them)."""
+        earliest = _LAST
+        for calendar in self._document:
+            for component in calendar.walk():
+                if component.name not in self.components:
+                    continue
+                for name in ("DTSTART", "DUE", "RDATE", "RECURRENCE-ID"):
+                    for prop in component.get_all(name):
+                        try:
+                            values = prop.decoded()
+                        except ValueError:
+                            continue
+                        for value in values if isinstance(values, list) else [values]:
+                            value = getattr(value, "start", value)
+                            earliest = min(earliest, _instant(value))
+        return max(_FIRST, earliest - _dt.timedelta(days=2)) if earliest < _LAST else _LAST
 
     def _shaped(self, occurrence):
         index = self._order.get(occurrence.component)

@@ -108,11 +108,16 @@ class Recur:
 @dataclasses.dataclass(frozen=True)
 class Finding:
     """Something reading or checking a calendar found: the line (1-based; 0 for none), the
-    message and the unfolded content line it concerns ("" for none)."""
+    message, the unfolded content line it concerns ("" for none), how grave it is ("error" for
+    a MUST of an RFC broken, "warning" for a SHOULD or a producer's quirk read anyway), the
+    rule's short stable code and its RFC section ("" when none is named)."""
 
     line: int
     message: str
     content_line: str = ""
+    severity: str = "error"
+    code: str = ""
+    section: str = ""
 
 
 @dataclasses.dataclass(frozen=True)
