@@ -137,7 +137,7 @@ def test_occurrences_agree_with_recurring_ical_events_but_for_the_departures():
     if version != "2.0.1":
         pytest.skip(f"the departures are those of recurring-ical-events 2.0.1, not {version}")
     files = sorted((SOURCE / "tests" / "data").glob("*.ics")) + corpus_files()
-    differing, compared = {}, 0
+    differing, compared = {}, set()
     for path in files:
         try:
             calendar = icalendar.Calendar.from_ical(path.read_bytes())
@@ -146,13 +146,12 @@ def test_occurrences_agree_with_recurring_ical_events_but_for_the_departures():
         theirs = peer_keys(recurring_ical_events, calendar)
         if theirs is None:
             continue
-        compared += 1
+        compared.add(path.name)
         ours = set(map(instant_key, morvik.recurring.of(calendar).between((2000, 1, 1), (2030, 1, 1))))
         if ours != theirs:
             differing[path.name] = (sorted(ours - theirs)[:2], sorted(theirs - ours)[:2])
-    assert compared > 0
+    assert compared
     unexplained = {name: d for name, d in differing.items() if name not in DEPARTURES}
     assert unexplained == {}
-    present = {path.name for path in files}
-    stale = [name for name in DEPARTURES if name in present and name not in differing]
+    stale = [name for name in DEPARTURES if name in compared and name not in differing]
     assert stale == []
