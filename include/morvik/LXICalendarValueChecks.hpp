@@ -19,8 +19,13 @@ struct LXICalendarValueChecks {
     //   repeated rule part BYMINUTE: the last one is used, at byte N of the value");
     //   a TZID parameter that resolves to nothing for its calendar object ("TZID 'X' names no
     //   time zone: read as floating");
-    //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC ("DTEND
-    //   is before DTSTART"), at the DTEND or DUE line;
+    //   an event or to-do without RECURRENCE-ID that an older revision of its UID's series is
+    //   (of several, the series has the highest SEQUENCE, then the latest DTSTAMP, then is the
+    //   last), at its UID line, after the object's components ("an older revision of UID 'X':
+    //   the VEVENT at line N is the series, and this one is not listed", N its BEGIN line);
+    //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC, and a
+    //   floating one beside a zoned one in that one's zone ("DTEND is before DTSTART"), at the
+    //   DTEND or DUE line;
     //   a DURATION beside a DTEND or a DUE, at the DURATION line ("both DTEND and DURATION:
     //   DTEND is used", "both DUE and DURATION: only one of them may be given");
     //   an RRULE or EXRULE UNTIL whose form does not fit DTSTART (RFC 5545 3.3.10): a date with a

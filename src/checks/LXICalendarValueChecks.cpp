@@ -6,6 +6,7 @@
 #include "checks/ValueSyntax.hpp"
 #include "format/DocumentReader.hpp"
 #include "model/ComponentTime.hpp"
+#include "model/Revisions.hpp"
 #include "values/ValueText.hpp"
 
 #include <array>
@@ -226,12 +227,13 @@ public:
                               .classify(code, section));
     }
 
-private:
+    // The line a property or a component was read at; 0 when not known.
     std::uint64_t lineOf(const void* node) const {
         const auto line = lines_.find(node);
         return line == lines_.end() ? 0 : line->second;
     }
 
+private:
     // No writer gives a property's line unfolded, and a content line writes its own: the
     // first logical line of its description is taken.
     static std::string unfoldedLine(const LXICalendarProperty& property) {
@@ -299,6 +301,7 @@ public:
     // What holds across the object's components, once all are checked.
     void checkAcross() {
         checkSeries();
+        checkRevisions();
         checkTimeZoneIDs();
     }
 
@@ -513,9 +516,10 @@ private:
                               "missing-observance", "RFC 5545 3.6.5");
     }
 
-    // An end (DTEND, or a to-do's DUE) before DTSTART as instants, floating times on both sides
-    // read in UTC alike; an end of another value type than its start; a DATE start with a
-    // DURATION of hours, minutes or seconds.
+    // An end (DTEND, or a to-do's DUE) before DTSTART as instants, as the resolver reads them:
+    // floating times on both sides in UTC alike, a floating one beside a zoned one in its zone; an
+    // end of another value type than its start; a DATE start with a DURATION of hours, minutes or
+    // seconds.
     void checkTimes(const LXICalendarComponent& component, const PropertiesByName& byName,
                     bool isObservance) {
         if (isObservance) return;
@@ -537,7 +541,10 @@ private:
                         " but DTSTART a " + (start->isDate() ? "date" : "date-time"),
                     "end-type-mismatch", section);
             const auto startInstant = resolver_.startInstant(component);
-            if (startInstant && resolver_.instantOfDateTime(*end).instant < startInstant->instant)
+            const auto endInstant = std::string_view(endName) == "DUE"
+                                        ? resolver_.dueInstant(component)
+                                        : resolver_.endInstant(component);
+            if (startInstant && endInstant && endInstant->instant < startInstant->instant)
                 findings_.atProperty(endProperty, std::string(endName) + " is before DTSTART",
                                      "end-before-start", section);
         }
@@ -633,6 +640,26 @@ private:
                                      "(a date, a floating date-time, or a UTC or zoned one)",
                                      "recurrence-id-form", "RFC 5545 3.8.4.4");
         }
+    }
+
+    // Each event or to-do without RECURRENCE-ID that is an older revision of its UID's series,
+    // at its UID's line: the occurrences list the series alone.
+    void checkRevisions() {
+        for (const auto& [key, revisions] : morvik::detail::revisionsOf(*object_))
+            for (const auto& older : revisions.older)
+                findings_.atProperty(
+                    older->propertyForName(std::string("UID")),
+                    "an older revision of UID '" + key.second + "': the " +
+                        revisions.series->type().value_or("") + " " + placeOf(*revisions.series) +
+                        " is the series, and this one is not listed",
+                    "older-revision", "RFC 5545 3.8.7.4", LXICalendarSeverity::warning);
+    }
+
+    // Where a component is: its BEGIN line, or its SEQUENCE when the lines are not known.
+    std::string placeOf(const LXICalendarComponent& component) const {
+        if (const auto line = findings_.lineOf(&component))
+            return "at line " + std::to_string(line);
+        return "with SEQUENCE " + std::to_string(morvik::detail::sequenceOf(component));
     }
 
     // One VTIMEZONE per TZID, and one for every TZID used.

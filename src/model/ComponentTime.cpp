@@ -29,6 +29,21 @@ std::optional<LXICalendarDateTime> startOf(const LXICalendarComponent& component
     return component.propertyDateTimeForName(std::string("DTSTART"), error);
 }
 
+LXICalendarDateTime inZoneOf(const LXICalendarDateTime& value, const LXICalendarDateTime& other) {
+    if (!value.isFloating() || !(other.isZoned() || other.isUTC())) return value;
+    auto read = LXICalendarDateTime::withForm(other.form(), value.localTime(), other.timeZoneID());
+    return read ? *read : value;
+}
+
+std::optional<LXICalendarDateTime> startBesideEndOf(const LXICalendarComponent& component,
+                                                    LXICalendarFault* error) {
+    auto start = startOf(component, error);
+    if (!start || !start->isFloating()) return start;
+    const auto endProperty = component.propertyForName(endPropertyName(component));
+    const auto end = endProperty ? endProperty->dateTimeValue() : std::nullopt;
+    return end ? inZoneOf(*start, *end) : start;
+}
+
 std::optional<LXICalendarDateTime> dueOf(const LXICalendarComponent& component,
                                          LXICalendarFault* error) {
     return component.propertyDateTimeForName(std::string("DUE"), error);
@@ -54,7 +69,11 @@ std::optional<LXICalendarDuration> durationAfterStart(const LXICalendarComponent
 std::optional<LXICalendarEnd> endAfter(const LXICalendarComponent& component,
                                        const std::string& endName, const LXICalendarDateTime& start,
                                        LXICalendarFault* error) {
-    if (const auto property = component.propertyForName(endName)) return endAt(*property, error);
+    if (const auto property = component.propertyForName(endName)) {
+        auto end = endAt(*property, error);
+        if (end) end->dateTime = inZoneOf(end->dateTime, start);
+        return end;
+    }
     return lengthAfter(component, start, error);
 }
 

@@ -31,8 +31,9 @@ std::optional<LXICalendarDuration> durationAfterStart(const LXICalendarComponent
                                                       LXICalendarFault* error);
 
 // The end of an instance that starts at `start`: the `endName` property when the component has
-// one (it wins over a DURATION beside it), otherwise `start` with the DURATION or the default.
-// Absent, with the reason in error, when the property it rests on does not read.
+// one (it wins over a DURATION beside it; a floating one beside a zoned start is read in its
+// zone, see inZoneOf), otherwise `start` with the DURATION or the default. Absent, with the reason
+// in error, when the property it rests on does not read.
 std::optional<LXICalendarEnd> endAfter(const LXICalendarComponent& component,
                                        const std::string& endName, const LXICalendarDateTime& start,
                                        LXICalendarFault* error);
@@ -43,6 +44,36 @@ std::optional<LXICalendarEnd> endOf(const LXICalendarComponent& component, LXICa
 // An end as a value (LXICalendarComponent::endDateTime): the start moved by the duration where
 // that needs no time zone.
 std::optional<LXICalendarDateTime> endValueOf(const LXICalendarEnd& end, LXICalendarFault* error);
+
+// A floating date-time read beside one that is zoned or in UTC (a DTEND beside DTSTART and the
+// reverse, an RDATE, EXDATE or RECURRENCE-ID in a series): it is read in the other's zone, as
+// calendar servers and recurring-ical-events read it, and so takes the other's form and TZID.
+// Any other value is returned as it is.
+LXICalendarDateTime inZoneOf(const LXICalendarDateTime& value, const LXICalendarDateTime& other);
+
+// DTSTART as the component's instants are read: a floating one in the zone of a zoned or UTC end
+// (DTEND, DUE for a to-do; see inZoneOf). Absent, with the reason in error, as startOf.
+std::optional<LXICalendarDateTime> startBesideEndOf(const LXICalendarComponent& component,
+                                                    LXICalendarFault* error);
+
+// The instant that `duration` after `start` ends at: its nominal days on the start's wall clock,
+// then its exact time on the instant (RFC 5545 3.3.6: hours, minutes and seconds are exact time,
+// across a change of offset too). `instantOf` turns a wall-clock time of the start's zone into an
+// instant; `addExact` adds exact time to what it gives.
+template <class InstantOf, class AddExact>
+auto endAfterDuration(std::chrono::local_seconds start, const LXICalendarDuration& duration,
+                      const InstantOf& instantOf, const AddExact& addExact) {
+    return addExact(instantOf(duration.addNominalTo(start)), duration.exactTime());
+}
+template <class InstantOf>
+std::chrono::sys_seconds endAfterDuration(std::chrono::local_seconds start,
+                                          const LXICalendarDuration& duration,
+                                          const InstantOf& instantOf) {
+    return endAfterDuration(start, duration, instantOf,
+                            [](std::chrono::sys_seconds instant, std::chrono::seconds exact) {
+                                return instant + exact;
+                            });
+}
 
 // The length from a start to an end: whole days between two dates, wall-clock time between two
 // floating times, and otherwise exact time between the instants that `instantOf` gives each.

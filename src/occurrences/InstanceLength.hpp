@@ -1,6 +1,7 @@
 // How long each instance of a component lasts, and where an instance ends.
 #pragma once
 
+#include "model/ComponentTime.hpp"
 #include "occurrences/Expansion.hpp"
 
 namespace morvik::detail {
@@ -24,26 +25,32 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
 // offset, and the bound then holds the largest one.
 std::chrono::seconds reachOf(const Length& length, bool onWallClock);
 
-// The end of an instance that starts at `start`: nominal days on the wall clock, then exact time
-// on the instant (for a floating time or a date, on the wall clock too). The instant comes first,
-// so that an occurrence outside the window is left before its typed end is made.
+// The end of an instance that starts at `start` (endAfterDuration: nominal days on the wall clock,
+// then exact time on the instant, the resolver's rule). The instant comes first, so that an
+// occurrence outside the window is left before its typed end is made.
 inline std::chrono::sys_seconds endInstantOf(const LXICalendarDateTime& start,
                                              const SeriesClock& clock, const Length& length) {
-    const auto& duration = length.duration;
-    if (onWallClock(start)) return clock.instantOf(duration.addedTo(start.localTime()));
-    return clock.instantOf(duration.addNominalTo(start.localTime())) + duration.exactTime();
+    return endAfterDuration(
+        start.localTime(), length.duration,
+        [&](std::chrono::local_seconds local) { return clock.instantOf(local); });
 }
 
-// The typed end, in the start's form, once endInstantOf has given its instant.
+// The typed end once endInstantOf has given its instant: the wall-clock time of that instant in
+// the start's form. After a date or a floating time, a length of whole days stays on the wall
+// clock as it is (a day that starts in a gap is still the next day); after a date, an end with a
+// time of day (a length in hours, a DTEND with a time) is a floating date-time, which a date
+// cannot hold.
 inline void setEndValue(LXICalendarOccurrence& occurrence, const SeriesClock& clock,
                         const Length& length) {
     const auto& start = *occurrence.start;
-    if (onWallClock(start))
+    const auto& duration = length.duration;
+    if (onWallClock(start) && duration.exactTime() == std::chrono::seconds{0})
         occurrence.end =
-            LXICalendarDateTime::withForm(start.form(), length.duration.addedTo(start.localTime()));
+            LXICalendarDateTime::withForm(start.form(), duration.addedTo(start.localTime()));
     else
         occurrence.end = LXICalendarDateTime::withForm(
-            start.form(), clock.localOf(*occurrence.endInstant), start.timeZoneID());
+            start.isDate() ? LXICalendarDateTime::Form::floating : start.form(),
+            clock.localOf(*occurrence.endInstant), start.timeZoneID());
 }
 
 } // namespace morvik::detail

@@ -85,7 +85,7 @@ void addSeriesOfComponent(OccurrenceStreamState& state,
         return;
     }
     LXICalendarFault error;
-    const auto start = morvik::detail::startOf(*component, &error);
+    const auto start = morvik::detail::startBesideEndOf(*component, &error);
     if (!start) {
         expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
         return;

@@ -48,7 +48,7 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
                   {},
                   sequenceOf(*component)};
     if (component->hasPropertyForName(std::string("DTSTART"))) {
-        read.start = startOf(*component, &error);
+        read.start = startBesideEndOf(*component, &error);
         if (!read.start) {
             expansion.fault(component, component->propertyForName(std::string("DTSTART")),
                             "DTSTART: " + std::string(error.reason));

@@ -2,6 +2,7 @@
 
 #include <morvik/LXICalendarRecurrence.hpp>
 
+#include "model/ComponentTime.hpp"
 #include "occurrences/InstanceSource.hpp"
 #include "values/CivilCalendar.hpp"
 #include "values/PropertyFault.hpp"
@@ -55,10 +56,6 @@ RecurrenceSet::RecurrenceSet(const LXICalendarComponent& component,
                              std::shared_ptr<const LXICalendarTimeZone> floatingZone)
     : start_(start), clock_(clockOfDateTime(start, resolver, floatingZone)), resolver_(resolver),
       floatingZone_(std::move(floatingZone)) {
-    const bool startHasZone =
-        start.isUTC() || (start.isZoned() &&
-                          resolver.zoneOfDateTime(start).second == LXICalendarInstantBasis::zoned);
-    valueFloatingZone_ = startHasZone ? clock_.zone : floatingZone_;
     readProperties(component);
     if (!faults_.empty()) keepStartOnly();
 }
@@ -119,10 +116,9 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
             if (period.end()) {
                 instance.periodEndInstant = instantOfValue(*period.end());
             } else {
-                const auto& duration = *period.duration();
-                instance.periodEndInstant =
-                    startClock.instantOf(duration.addNominalTo(period.start().localTime())) +
-                    duration.exactTime();
+                instance.periodEndInstant = endAfterDuration(
+                    period.start().localTime(), *period.duration(),
+                    [&](local_seconds local) { return startClock.instantOf(local); });
                 instance.periodEnd = LXICalendarDateTime::withForm(
                     period.start().form(), startClock.localOf(*instance.periodEndInstant),
                     period.start().timeZoneID());
@@ -159,7 +155,7 @@ void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& p
 }
 
 SeriesClock RecurrenceSet::clockOfValue(const LXICalendarDateTime& value) const {
-    return clockOfDateTime(value, resolver_, valueFloatingZone_);
+    return clockOfDateTime(inZoneOf(value, start_), resolver_, floatingZone_);
 }
 
 sys_seconds RecurrenceSet::instantOfValue(const LXICalendarDateTime& value) const {

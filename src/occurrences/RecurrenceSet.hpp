@@ -87,8 +87,8 @@ public:
     NamedInstance instanceNamedBy(const LXICalendarDateTime& recurrenceID) const;
 
     // The instant of a value of the series (an RDATE, an EXDATE, a RECURRENCE-ID): a floating
-    // one in a series whose DTSTART is zoned or in UTC is read in DTSTART's zone, as calendar
-    // servers read it; any other as its own form says.
+    // one in a series whose DTSTART is zoned or in UTC is read in DTSTART's zone (inZoneOf);
+    // any other as its own form says.
     std::chrono::sys_seconds instantOfValue(const LXICalendarDateTime& value) const;
     // The clock that value is read on.
     SeriesClock clockOfValue(const LXICalendarDateTime& value) const;
@@ -113,8 +113,6 @@ private:
     SeriesClock clock_;
     const LXICalendarTimeZoneResolver& resolver_;
     std::shared_ptr<const LXICalendarTimeZone> floatingZone_;
-    // The zone the series' own floating values are read in.
-    std::shared_ptr<const LXICalendarTimeZone> valueFloatingZone_;
     std::vector<LXICalendarRecurrenceRule> rules_, exceptionRules_;
     std::vector<SetInstance> dates_; // RDATE, sorted by instant
     bool wallClockDates_ = false;

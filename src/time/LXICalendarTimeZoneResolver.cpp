@@ -111,6 +111,14 @@ LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& z
     return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
 }
 
+// An end (DTEND, DUE) as its instant is read beside the component's DTSTART.
+std::optional<LXICalendarDateTime> inZoneOfStart(const LXICalendarComponent& component,
+                                                 const std::optional<LXICalendarDateTime>& end) {
+    if (!end) return end;
+    const auto start = morvik::detail::startOf(component, nullptr);
+    return start ? morvik::detail::inZoneOf(*end, *start) : *end;
+}
+
 } // namespace
 
 std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
@@ -141,13 +149,14 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    return instantOfValue(morvik::detail::startOf(component, error), floatingZone);
+    return instantOfValue(morvik::detail::startBesideEndOf(component, error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    return instantOfValue(morvik::detail::dueOf(component, error), floatingZone);
+    return instantOfValue(inZoneOfStart(component, morvik::detail::dueOf(component, error)),
+                          floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
@@ -161,9 +170,14 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
     const auto end = morvik::detail::endOf(component, error);
     if (!end) return std::nullopt;
-    if (!end->duration) return instantOfDateTime(end->dateTime, floatingZone);
+    if (!end->duration)
+        return instantOfValue(inZoneOfStart(component, end->dateTime), floatingZone);
     const auto [zone, basis] = zoneOfDateTime(end->dateTime, floatingZone);
-    auto instant = instantIn(zone, end->duration->addNominalTo(end->dateTime.localTime()), basis);
-    instant.instant += end->duration->exactTime();
-    return instant;
+    return morvik::detail::endAfterDuration(
+        end->dateTime.localTime(), *end->duration,
+        [&](std::chrono::local_seconds local) { return instantIn(zone, local, basis); },
+        [](LXICalendarInstant instant, std::chrono::seconds exact) {
+            instant.instant += exact;
+            return instant;
+        });
 }

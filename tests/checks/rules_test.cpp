@@ -220,7 +220,9 @@ TEST(Rules, EachBrokenRuleGivesExactlyItsFindings) {
          calendar(event("REFRESH - INTERVAL:P1D\nGROUP1.X-TEST:x\nX-A;X B=1:x\n")),
          {{8, "invalid-name"}, {9, "invalid-name"}, {10, "invalid-name"}}},
         // Across components: one series per UID, one override per instance, of the master's form.
-        {"two masters", calendar(event("") + event("")), {{10, "duplicate-uid"}}},
+        {"two masters",
+         calendar(event("") + event("")),
+         {{10, "duplicate-uid"}, {5, "older-revision"}}},
         {"two overrides of an instance",
          calendar(event("RRULE:FREQ=DAILY\n") + event("RECURRENCE-ID:20240111T100000Z\n") +
                   event("RECURRENCE-ID:20240111T100000Z\n")),

@@ -25,6 +25,12 @@ LXICalendarFaults checksOf(const std::string& text) {
     return findings;
 }
 
+// The findings of one rule's code alone.
+LXICalendarFaults withCode(LXICalendarFaults findings, std::string_view code) {
+    std::erase_if(findings, [&](const LXICalendarFault& finding) { return finding.code != code; });
+    return findings;
+}
+
 std::string calendarWith(const std::string& lines) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n" + lines + "END:VCALENDAR\r\n";
 }
@@ -125,6 +131,43 @@ TEST(ValueChecks, ARepeatedRulePartIsReported) {
     EXPECT_EQ(shownWithCodes(findings, {"repeated-rule-part"}),
               (std::vector<Expected>{{"6", "RRULE repeated rule part BYMINUTE: the last one is "
                                            "used, at byte 24 of the value"}}));
+}
+
+// A floating DTSTART or DTEND beside a zoned one is read in that one's zone: 18:00 floating
+// before 19:00 in Brussels is an hour, not an end an hour before its start.
+TEST(ValueChecks, AFloatingStartOrEndBesideAZonedOneIsReadInItsZone) {
+    const std::vector<std::pair<std::string, std::vector<Expected>>> cases = {
+        {"DTSTART:20240710T180000\r\nDTEND;TZID=Europe/Brussels:20240710T190000\r\n", {}},
+        {"DTSTART;TZID=Europe/Brussels:20240710T180000\r\nDTEND:20240710T190000\r\n", {}},
+        {"DTSTART:20240710T200000\r\nDTEND;TZID=Europe/Brussels:20240710T190000\r\n",
+         {{"6", "DTEND is before DTSTART"}}},
+        {"DTSTART;TZID=Europe/Brussels:20240710T180000\r\nDTEND:20240710T170000\r\n",
+         {{"6", "DTEND is before DTSTART"}}},
+        {"DTSTART:20240710T180000\r\nDUE;TZID=Europe/Brussels:20240710T190000\r\n", {}},
+    };
+    for (const auto& [times, expected] : cases) {
+        SCOPED_TRACE(times);
+        const std::string type = times.find("DUE") == std::string::npos ? "VEVENT" : "VTODO";
+        const auto text = calendarWith("BEGIN:" + type + "\r\n" + times + "END:" + type + "\r\n");
+        EXPECT_EQ(shown(withCode(checksOf(text), "end-before-start")), expected);
+    }
+}
+
+// Of several masters of one UID, each older revision is named at its UID's line with the
+// series'; an override and a to-do of the same UID are no revisions of the event.
+TEST(ValueChecks, OlderRevisionsAreReportedWithTheSeries) {
+    const auto master = [](const char* sequence) {
+        return "BEGIN:VEVENT\r\nUID:r\r\nSEQUENCE:" + std::string(sequence) +
+               "\r\nDTSTART:20240110T100000Z\r\nEND:VEVENT\r\n";
+    };
+    const auto findings =
+        checksOf(calendarWith(master("1") + master("2") +
+                              "BEGIN:VEVENT\r\nUID:r\r\nRECURRENCE-ID:20240110T100000Z\r\n"
+                              "DTSTART:20240110T110000Z\r\nEND:VEVENT\r\n"
+                              "BEGIN:VTODO\r\nUID:r\r\nEND:VTODO\r\n"));
+    EXPECT_EQ(shown(withCode(findings, "older-revision")),
+              (std::vector<Expected>{{"5", "an older revision of UID 'r': the VEVENT at line 9 "
+                                           "is the series, and this one is not listed"}}));
 }
 
 // Each TZID is resolved for the calendar object that holds it: a VTIMEZONE of one object does

@@ -58,6 +58,52 @@ TEST(Occurrences, StandardInputAndSeveralFilesMerge) {
               "20240330T080000Z\t20240330T080000Z\tSame time\tzz\n");
 }
 
+// The calendar of a feed as producers write it: two revisions of a weekly series (the newer has
+// a floating EXDATE, which removes the instance its override names, and the older an exception
+// of its own), an all-day series moved by a zoned 00:00 RECURRENCE-ID, a date with hours and a
+// floating start with a zoned end. Each UID is listed once, the same in every zone, and check
+// names the older revision at its line.
+TEST(Occurrences, OneSeriesPerUIDAsFeedsWriteThem) {
+    const std::string series = (fs::path(MORVIK_COMMAND_DATA) / "series.ics").string();
+    const std::string rows = "20240108\t20240109\tHoliday\tholiday@example.com\n"
+                             "20240108T090000Z\t20240108T100000Z\tWeekly\tweekly@example.com\n"
+                             "20240110\t20240111\tHoliday moved\tholiday@example.com\n";
+    const std::string later = "20240112T170000Z\t20240112T180000Z\tTalk\ttalk@example.com\n"
+                              "20240122T090000Z\t20240122T100000Z\tWeekly\tweekly@example.com\n";
+    const auto inUTC = runMorvik({"occurrences", "--from", "20240101", "--to", "20240201", series});
+    EXPECT_EQ(inUTC.status, 0);
+    EXPECT_EQ(inUTC.out, rows + "20240111\t20240111T100000\tShift\tshift@example.com\n" + later);
+    const auto inNewYork = runMorvik({"occurrences", "--zone", "America/New_York", "--from",
+                                      "20240101", "--to", "20240201", series});
+    EXPECT_EQ(inNewYork.out,
+              rows + "20240111\t20240111T150000Z\tShift\tshift@example.com\n" + later);
+    // check names each quirk at its line: the older revision (a warning), the second master,
+    // the RECURRENCE-ID of another form and the hours after a date (RFC 5545 rules broken), and
+    // the zones that have no VTIMEZONE.
+    const auto checked = runMorvik({"check", series});
+    EXPECT_EQ(checked.status, 1);
+    const auto at = [&](int line, const std::string& finding) {
+        return series + ":" + std::to_string(line) + ": " + finding + "\n";
+    };
+    const std::string noZone = " has no VTIMEZONE in the calendar (RFC 5545 3.2.19) "
+                               "[missing-vtimezone]";
+    EXPECT_EQ(checked.out,
+              at(5, "warning: an older revision of UID 'weekly@example.com': the VEVENT at line 13 "
+                    "is the series, and this one is not listed (RFC 5545 3.8.7.4) "
+                    "[older-revision]") +
+                  at(8, "error: TZID 'Europe/Berlin'" + noZone) +
+                  at(14, "error: UID 'weekly@example.com' of a second VEVENT without "
+                         "RECURRENCE-ID: a UID names one series (RFC 5545 3.8.4.7) "
+                         "[duplicate-uid]") +
+                  at(51, "error: RECURRENCE-ID is not of the form of its series' DTSTART (a "
+                         "date, a floating date-time, or a UTC or zoned one) (RFC 5545 3.8.4.4) "
+                         "[recurrence-id-form]") +
+                  at(51, "error: TZID 'W. Europe Standard Time'" + noZone) +
+                  at(59, "error: DURATION of hours, minutes or seconds beside a DATE DTSTART: "
+                         "only days and weeks may be given (RFC 5545 3.6.1) [date-duration]") +
+                  at(66, "error: TZID 'Europe/Brussels'" + noZone));
+}
+
 // An end past year 9999 has no UTC text: its field stays empty, the row is kept.
 TEST(Occurrences, AnEndPastYear9999LeavesItsFieldEmpty) {
     const std::string late = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"

@@ -581,6 +581,66 @@ TEST(Occurrences, FloatingValuesOfAZonedSeriesAreReadInItsZone) {
     }
 }
 
+// An occurrence's end instant, its typed end and the resolver's end instant agree: hours are
+// exact time after any start (RFC 5545 3.3.6), days are on the wall clock, a date start whose end
+// has a time of day ends at a floating time, and a floating start or end beside a zoned one is
+// read in that one's zone.
+TEST(Occurrences, TheEndAgreesWithItself) {
+    struct Case {
+        const char* name;
+        std::string properties;
+        const char* zone;
+        const char* start; // the start instant
+        const char* end;   // the typed end as written
+        const char* endInstant;
+        bool endRepeated = false; // a floating end in a repeated hour names its first instant
+    };
+    const std::vector<Case> cases = {
+        {"a date with PT10H", "DTSTART;VALUE=DATE:20240101\r\nDURATION:PT10H\r\n", "",
+         "20240101T000000Z", "20240101T100000", "20240101T100000Z"},
+        {"a date with PT10H in New York", "DTSTART;VALUE=DATE:20240101\r\nDURATION:PT10H\r\n",
+         "America/New_York", "20240101T050000Z", "20240101T100000", "20240101T150000Z"},
+        {"a date with a zoned DTEND",
+         "DTSTART;VALUE=DATE:20240101\r\nDTEND;TZID=Europe/Berlin:20240101T100000\r\n", "",
+         "20240101T000000Z", "20240101T090000", "20240101T090000Z"},
+        {"a date with P1D", "DTSTART;VALUE=DATE:20240101\r\nDURATION:P1D\r\n", "",
+         "20240101T000000Z", "20240102", "20240102T000000Z"},
+        {"a floating start with PT2H over a fall-back night",
+         "DTSTART:20261101T003000\r\nDURATION:PT2H\r\n", "America/New_York", "20261101T043000Z",
+         "20261101T013000", "20261101T063000Z", true},
+        {"a floating start with P1D over a fall-back night",
+         "DTSTART:20261031T003000\r\nDURATION:P1D\r\n", "America/New_York", "20261031T043000Z",
+         "20261101T003000", "20261101T043000Z"},
+        {"a floating start beside a zoned end",
+         "DTSTART:20240710T180000\r\nDTEND;TZID=Europe/Brussels:20240710T190000\r\n",
+         "America/New_York", "20240710T160000Z", "20240710T190000", "20240710T170000Z"},
+        {"a zoned start beside a floating end",
+         "DTSTART;TZID=Europe/Brussels:20240710T180000\r\nDTEND:20240710T190000\r\n",
+         "America/New_York", "20240710T160000Z", "20240710T190000", "20240710T170000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = documentWith(event(c.properties));
+        const auto window = windowOf("20231201T000000Z", "20270101T000000Z", c.zone);
+        const auto found = LXICalendarOccurrences::occurrencesOfDocument(*document, window);
+        ASSERT_EQ(found.size(), 1u);
+        const auto& occurrence = found.front();
+        EXPECT_EQ(utcText(*occurrence.startInstant), c.start);
+        EXPECT_EQ(occurrence.end->description(), c.end);
+        EXPECT_EQ(utcText(*occurrence.endInstant), c.endInstant);
+        const LXICalendarTimeZoneResolver resolver(document->objectAtIndex(0));
+        const auto& component = *occurrence.component;
+        EXPECT_EQ(resolver.startInstant(component, window.floatingZone)->instant,
+                  *occurrence.startInstant);
+        EXPECT_EQ(resolver.endInstant(component, window.floatingZone)->instant,
+                  *occurrence.endInstant);
+        if (!c.endRepeated) {
+            EXPECT_EQ(resolver.instantOfDateTime(*occurrence.end, window.floatingZone).instant,
+                      *occurrence.endInstant);
+        }
+    }
+}
+
 TEST(Occurrences, AnOverrideCarriesItsRecurrenceIDAndItsOwnComponent) {
     const auto document =
         documentWith(event(weekly) + override(":20240108T080000Z", ":20240108T120000Z"));
