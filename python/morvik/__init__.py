@@ -20,13 +20,14 @@ from . import _morvik
 from ._morvik import Component, ComponentList, Document, Error, Parameters, Property
 from ._morvik import PropertyList, TimeZone, parse
 from ._version import __version__
+from .convert import from_icalendar, to_icalendar
 from .values import Finding, Occurrence, Period, Recur
 from .zones import UnresolvedZone, VTimeZone
 
 __all__ = [
     "Component", "ComponentList", "Document", "Error", "Finding", "Occurrence", "Parameters",
     "Period", "Property", "PropertyList", "Recur", "TimeZone", "UnresolvedZone", "VTimeZone",
-    "parse", "read", "__version__",
+    "from_icalendar", "parse", "read", "to_icalendar", "__version__",
 ]
 
 Instant = Union[_dt.date, _dt.datetime]

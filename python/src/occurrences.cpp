@@ -55,8 +55,8 @@ void bindOccurrences(py::module_& module) {
             LXICalendarFaults faults;
             {
                 py::gil_scoped_release release;
-                found = LXICalendarOccurrences::occurrencesOfDocument(*document.node, window,
-                                                                      withFaults ? &faults : nullptr);
+                found = LXICalendarOccurrences::occurrencesOfDocument(
+                    *document.node, window, withFaults ? &faults : nullptr);
             }
             // Each occurrence's component lies in one of the document's objects: find which, once
             // per component, so that its values read in that object's zones.
@@ -77,8 +77,9 @@ void bindOccurrences(py::module_& module) {
             py::list faulty;
             for (const auto& fault : faults)
                 if (fault.component)
-                    faulty.append(Component{std::const_pointer_cast<LXICalendarComponent>(fault.component),
-                                            contextOf(fault.component.get())});
+                    faulty.append(
+                        Component{std::const_pointer_cast<LXICalendarComponent>(fault.component),
+                                  contextOf(fault.component.get())});
             return py::make_tuple(list, faulty);
         },
         py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),

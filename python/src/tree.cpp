@@ -241,9 +241,9 @@ std::shared_ptr<Document> parseDocument(const std::string& text) {
 py::object findingOf(const LXICalendarFault& fault) {
     return py::module_::import("morvik.values")
         .attr("Finding")(fault.line, textToPython(fault.reason),
-                            textToPython(std::string_view(fault.contentLine.value_or(""))),
-                            textToPython(LXICalendarSeverityName(fault.severity)),
-                            textToPython(fault.code), textToPython(fault.section));
+                         textToPython(std::string_view(fault.contentLine.value_or(""))),
+                         textToPython(LXICalendarSeverityName(fault.severity)),
+                         textToPython(fault.code), textToPython(fault.section));
 }
 
 } // namespace

@@ -28,10 +28,12 @@ LXICalendarTimeZonePeriod periodOfLocalTime(const LXICalendarTimeZone& zone, std
     const auto first = zone.instantOfLocalTime(time);
     const auto period = zone.periodAt(first);
     switch (zone.kindOfLocalTime(time)) {
-    case LXICalendarLocalTimeKind::unique: return period;
+    case LXICalendarLocalTimeKind::unique:
+        return period;
     case LXICalendarLocalTimeKind::skipped:
         return fold == 0 ? zone.periodAt(period.begin - seconds{1}) : period;
-    case LXICalendarLocalTimeKind::repeated: return fold == 0 ? period : zone.periodAt(period.end);
+    case LXICalendarLocalTimeKind::repeated:
+        return fold == 0 ? period : zone.periodAt(period.end);
     }
     return period;
 }
@@ -113,7 +115,8 @@ void bindZones(py::module_& module) {
                 return py::make_tuple(period.offset.count(), period.abbreviation, period.daylight);
             },
             py::arg("local"), py::arg("fold") = 0,
-            "The offset in seconds, abbreviation and daylight flag a wall-clock time (seconds since "
+            "The offset in seconds, abbreviation and daylight flag a wall-clock time (seconds "
+            "since "
             "1970-01-01 00:00 on the wall clock) is read with; fold as datetime.fold.")
         .def(
             "local_time_of_instant",

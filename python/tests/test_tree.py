@@ -98,3 +98,15 @@ def test_a_deep_copy_is_apart_from_the_tree():
     copy["SUMMARY"].set_value("changed")
     assert event["SUMMARY"].decoded() == "Lunch, with friends"
     assert copy != event and copy.to_ical() != event.to_ical()
+
+
+def test_conversions_to_and_from_python_icalendar_keep_the_calendar():
+    icalendar = pytest.importorskip("icalendar")
+    document = morvik.parse(TEXT)
+    calendar = morvik.to_icalendar(document)
+    assert isinstance(calendar, icalendar.Calendar)
+    assert str(calendar.walk("VEVENT")[0]["SUMMARY"]) == "Lunch, with friends"
+    back = morvik.from_icalendar(calendar)
+    (event,) = back[0].walk("VEVENT")
+    assert event["SUMMARY"].decoded() == "Lunch, with friends"
+    assert [a.params["CN"] for a in event.get_all("ATTENDEE")] == ["Doe, Jane", "Bob"]
