@@ -59,9 +59,9 @@ foreach(folder LIBDIR INCLUDEDIR)
     set(MORVIK_PC_${folder} "\${prefix}/${CMAKE_INSTALL_${folder}}")
   endif()
 endforeach()
-# date/tz (libdate-tz, with threads) has no pkg-config file of its own: a static Morvik names it
-# for every link, a shared one only for static links.
-set(morvik_pc_dependencies "-ldate-tz -pthread")
+# date/tz (libdate-tz, with threads) has no pkg-config file of its own, and ICU's is named for
+# the link too: a static Morvik names them for every link, a shared one only for static links.
+set(morvik_pc_dependencies "-ldate-tz -licui18n -licuuc -pthread")
 if(BUILD_SHARED_LIBS)
   set(MORVIK_PC_LIBS "")
   set(MORVIK_PC_LIBS_PRIVATE "${morvik_pc_dependencies}")

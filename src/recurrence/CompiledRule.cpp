@@ -44,25 +44,36 @@ std::vector<std::int32_t> distinctValues(std::vector<std::int32_t> values) {
 
 CompiledRule::CompiledRule(const LXICalendarRecurrenceRule& rule, std::int64_t startTime,
                            bool isDate)
-    : frequency(rule.frequency), interval(std::max<std::int64_t>(rule.interval, 1)),
-      count(rule.count), weekStart(rule.weekStart.ok() ? rule.weekStart.c_encoding() : 1),
-      start(startTime), startIsDate(isDate) {
+    : frequency(rule.frequency), skip(rule.skip),
+      interval(std::max<std::int64_t>(rule.interval, 1)), count(rule.count), startIsDate(isDate),
+      weekStart(rule.weekStart.ok() ? rule.weekStart.c_encoding() : 1), start(startTime) {
+    if (!rule.isGregorian()) {
+        calendar = ScaleCalendarHandle(ScaleCalendar::make(rule.scale));
+        // A calendar no one knows (a caller's structure; the reader refuses it) gives nothing
+        // after DTSTART.
+        if (!calendar) onlyStart = true;
+    }
+    movesDays = skip != LXICalendarSkip::Omit && (frequency == LXICalendarFrequency::Yearly ||
+                                                  frequency == LXICalendarFrequency::Monthly);
     startDay = floorDivide(start, secondsPerDay);
     if (startIsDate) start = startDay * secondsPerDay;
     const std::int64_t timeOfDay = start - startDay * secondsPerDay;
     const auto startHour = static_cast<unsigned>(timeOfDay / 3600);
     const auto startMinute = static_cast<unsigned>(timeOfDay / 60 % 60);
     const auto startSecond = static_cast<unsigned>(timeOfDay % 60);
-    const DayFields startFields = fieldsOfDay(startDay);
+    const bool startInTime = startDay >= dayNumber(1, 1, 1) && startDay <= lastDayNumber;
+    if (!startInTime) onlyStart = true;
+    // Outside years 1 to 9999 DTSTART stands alone, and its fields are not asked of a calendar.
+    const DayFields startFields = startInTime ? fieldsOf(startDay) : fieldsOfDay(startDay);
     startYear = startFields.year;
     startMonth = startFields.month;
-    if (startYear < 1 || startYear > lastYear) onlyStart = true;
+    startMonthFirst = startDay - startFields.monthDay + 1;
     if (startIsDate && isFinerThanDaily()) onlyStart = true;
     // An interval longer than years 1 to 9999 in seconds leaves DTSTART alone (and keeps the
     // period arithmetic within 64 bits).
     if (interval > 400'000'000'000) onlyStart = true;
 
-    compileDays(rule, startFields.monthDay, startFields.weekday);
+    compileDays(rule, startFields.monthDay, startFields.weekday, startFields.leapMonth);
     compileTimes(rule, startHour, startMinute, startSecond);
     setPositions = distinctValues(rule.bySetPos);
     if (isFinerThanDaily()) {
@@ -74,14 +85,16 @@ CompiledRule::CompiledRule(const LXICalendarRecurrenceRule& rule, std::int64_t s
 
 // The day parts as masks, with what the rule leaves open taken from DTSTART's day.
 void CompiledRule::compileDays(const LXICalendarRecurrenceRule& rule, unsigned startMonthDay,
-                               unsigned startWeekday) {
+                               unsigned startWeekday, bool startInLeapMonth) {
     const bool yearly = frequency == LXICalendarFrequency::Yearly;
     const bool monthly = frequency == LXICalendarFrequency::Monthly;
     auto& f = filter;
     // A value out of its range (the reader gives none, a caller's structure may) matches
     // nothing; a part with no value in range matches no day.
     for (const auto month : rule.byMonth)
-        if (month >= 1 && month <= 12) f.months |= 1u << month;
+        if (month >= 1 && month <= 13) f.months |= 1u << month;
+    for (const auto month : rule.byLeapMonth)
+        if (month >= 1 && month <= 13) f.leapMonths |= 1u << month;
     for (const auto day : rule.byMonthDay)
         if (isSignedInRange(day, 31)) f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
     for (const auto day : rule.byYearDay)
@@ -104,7 +117,7 @@ void CompiledRule::compileDays(const LXICalendarRecurrenceRule& rule, unsigned s
     }
     monthDayValues = distinctValues(rule.byMonthDay);
     yearDayValues = distinctValues(rule.byYearDay);
-    f.hasMonths = !rule.byMonth.empty();
+    f.hasMonths = !rule.byMonth.empty() || !rule.byLeapMonth.empty();
     f.hasMonthDays = !rule.byMonthDay.empty();
     f.hasYearDays = !rule.byYearDay.empty();
     f.hasWeekNumbers = !rule.byWeekNo.empty();
@@ -122,7 +135,7 @@ void CompiledRule::compileDays(const LXICalendarRecurrenceRule& rule, unsigned s
         f.hasWeekdays = true;
     };
     if (yearly && !namesDays) {
-        if (!f.hasMonths) f.months = 1u << startMonth;
+        if (!f.hasMonths) (startInLeapMonth ? f.leapMonths : f.months) = 1u << startMonth;
         f.hasMonths = true;
         useStartMonthDay();
     } else if (yearly && f.hasWeekNumbers && !f.hasYearDays && !f.hasMonthDays && !f.hasWeekdays) {
@@ -185,7 +198,11 @@ std::int64_t CompiledRule::largestPeriodSize() const {
 // Rules whose days or times can never be met, found without walking the calendar.
 bool CompiledRule::provesEmpty() const {
     const auto& f = filter;
-    if (f.hasMonthDays) {
+    // The Gregorian calendar has months 1 to 12 and no leap month; SKIP may move a leap month
+    // to a month it has.
+    const bool gregorianOmits = !calendar && skip == LXICalendarSkip::Omit;
+    if (gregorianOmits && f.hasMonths && (f.months & 0x1ffeu) == 0) return true;
+    if (f.hasMonthDays && gregorianOmits) {
         bool someDay = false;
         for (unsigned month = 1; month <= 12 && !someDay; ++month) {
             if (f.hasMonths && !((f.months >> month) & 1)) continue;
@@ -227,6 +244,16 @@ bool CompiledRule::provesEmpty() const {
 std::int64_t CompiledRule::periodIndexOf(std::int64_t time) const {
     const std::int64_t day = floorDivide(time, secondsPerDay);
     std::int64_t index = 0;
+    if (calendar && !onlyStart && frequency == LXICalendarFrequency::Yearly) {
+        const std::int64_t inTime = std::clamp(day, startDay, lastDayNumber);
+        return std::max<std::int64_t>(
+            floorDivide(calendar->yearOfDay(inTime).year - startYear, interval), 0);
+    }
+    if (calendar && !onlyStart && frequency == LXICalendarFrequency::Monthly) {
+        const std::int64_t inTime = std::clamp(day, startDay, lastDayNumber);
+        return std::max<std::int64_t>(
+            floorDivide(calendar->monthsBetween(startMonthFirst, inTime), interval), 0);
+    }
     switch (frequency) {
     case LXICalendarFrequency::Yearly:
         index = floorDivide(fieldsOfDay(day).year - startYear, interval);

@@ -5,6 +5,7 @@
 
 #include <morvik/LXICalendarRecurrenceRule.hpp>
 
+#include "recurrence/ScaleCalendar.hpp"
 #include "values/CivilCalendar.hpp"
 
 #include <array>
@@ -18,6 +19,7 @@ namespace morvik::detail {
 // The day parts, as masks for quick tests.
 struct DayFilter {
     std::uint32_t months = 0;          // bit m for month m
+    std::uint32_t leapMonths = 0;      // bit m for leap month m (mL)
     std::uint64_t monthDays = 0;       // bit d for day d, bit 32 + d for day -d
     std::bitset<734> yearDays;         // bit d for day d, bit 367 + d for day -d
     std::uint64_t weekNumbers[2] = {}; // [0] bit w for week w, [1] bit w for week -w
@@ -54,7 +56,14 @@ struct CompiledRule {
 
     bool isFinerThanDaily() const { return frequency < LXICalendarFrequency::Daily; }
     // Whether `day` passes the day parts.
-    bool dayMatches(std::int64_t day) const;
+    bool dayMatches(std::int64_t day) const { return dayPasses<true>(day); }
+    // Whether a day a YEARLY or MONTHLY period expanded to passes the day parts other than
+    // BYMONTH and BYMONTHDAY, which made it (and which a day SKIP moved no longer meets).
+    bool expandedDayMatches(std::int64_t day) const { return dayPasses<false>(day); }
+    // The fields of `day` in the rule's calendar.
+    DayFields fieldsOf(std::int64_t day) const {
+        return calendar ? calendar->fieldsOfDay(day) : fieldsOfDay(day);
+    }
     // Whether the HOURLY-or-finer period starting at `time` passes the limiting parts (its day,
     // and BYHOUR, BYMINUTE, BYSECOND as FREQ makes them limits). When it does not, `boundary` is
     // where to skip to: going forward, the start of the next day, hour, minute or second that
@@ -67,40 +76,50 @@ struct CompiledRule {
     // The period holding `time` (0 for any time before DTSTART's period).
     std::int64_t periodIndexOf(std::int64_t time) const;
 
+    // The members are ordered so that the engine fits the room LXICalendarRecurrence keeps.
     LXICalendarFrequency frequency;
+    LXICalendarSkip skip;
     std::int64_t interval;
     std::optional<std::int64_t> count;
     DayFilter filter;
     bool hasDayFilter = false;
+    bool limitedHours = false, limitedMinutes = false, limitedSeconds = false;
+    // SKIP moves the days a YEARLY or MONTHLY period lacks: an instance may then lie in the
+    // month beside its period's, and be one the next period gives too.
+    bool movesDays = false;
+    bool startIsDate; // DTSTART is a date
+    // The series is DTSTART alone: the rule can give nothing after it.
+    bool onlyStart = false;
     std::vector<std::int32_t> monthDayValues, yearDayValues;
-    std::uint32_t hourMask = 0;
+    std::uint32_t hourMask = 0, hourCount = 0;
     std::uint64_t minuteMask = 0, secondMask = 0;
     std::array<std::uint8_t, 24> hourValues{};
     std::array<std::uint8_t, 60> minuteValues{};
     std::array<std::uint8_t, 60> secondValues{};
-    std::uint32_t hourCount = 0, minuteCount = 0, secondCount = 0;
+    std::uint32_t minuteCount = 0, secondCount = 0;
     std::vector<std::int32_t> setPositions;
     unsigned weekStart;
-    bool limitedHours = false, limitedMinutes = false, limitedSeconds = false;
+    unsigned startMonth = 0; // DTSTART's month
+    // A calendar other than the Gregorian (RSCALE); empty for the Gregorian one.
+    ScaleCalendarHandle calendar;
 
     // DTSTART.
     std::int64_t start;
-    bool startIsDate;
     std::int64_t startDay = 0;
     std::int64_t startYear = 0;
-    unsigned startMonth = 0;
+    // The first day of DTSTART's month.
+    std::int64_t startMonthFirst = 0;
     std::int64_t startUnit = 0; // HOURLY and finer: DTSTART in hours, minutes or seconds
     std::int64_t unitSeconds = 0;
-    // The series is DTSTART alone: the rule can give nothing after it.
-    bool onlyStart = false;
 
 private:
     void compileDays(const LXICalendarRecurrenceRule& rule, unsigned startMonthDay,
-                     unsigned startWeekday);
+                     unsigned startWeekday, bool startInLeapMonth);
     void compileTimes(const LXICalendarRecurrenceRule& rule, unsigned startHour,
                       unsigned startMinute, unsigned startSecond);
     bool weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength, int yearDay,
                         int yearLength) const;
+    template <bool withMonths> bool dayPasses(std::int64_t day) const;
     std::int64_t largestPeriodSize() const;
     bool provesEmpty() const;
 };
@@ -142,12 +161,13 @@ inline bool CompiledRule::weekdayMatches(unsigned weekday, unsigned monthDay, un
     return false;
 }
 
-inline bool CompiledRule::dayMatches(std::int64_t day) const {
+template <bool withMonths> inline bool CompiledRule::dayPasses(std::int64_t day) const {
     if (!hasDayFilter) return true;
     const auto& f = filter;
-    const DayFields d = fieldsOfDay(day);
-    if (f.hasMonths && !((f.months >> d.month) & 1)) return false;
-    if (f.hasMonthDays && !((f.monthDays >> d.monthDay) & 1) &&
+    const DayFields d = fieldsOf(day);
+    if (withMonths && f.hasMonths && !(((d.leapMonth ? f.leapMonths : f.months) >> d.month) & 1))
+        return false;
+    if (withMonths && f.hasMonthDays && !((f.monthDays >> d.monthDay) & 1) &&
         !((f.monthDays >> (32 + d.monthLength - d.monthDay + 1)) & 1))
         return false;
     if (f.hasYearDays && !f.yearDays.test(static_cast<std::size_t>(d.yearDay)) &&

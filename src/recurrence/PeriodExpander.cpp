@@ -6,12 +6,23 @@
 
 namespace morvik::detail {
 
+namespace {
+
+// Every calendar's year is longer than 350 days: this many years after any start in years 1 to
+// 9999 lie past the end of year 9999 (and a calendar is never asked so far).
+constexpr std::int64_t scaledYearsBeyondTime = 11000;
+
+} // namespace
+
 PeriodExpander::PeriodExpander(const CompiledRule& rule) {
     selected_.resize(rule.setPositions.size());
-    // The most candidate days a period collects: a year's, or twelve months of up to 62
-    // distinct month days.
+    // The most candidate days a period collects: a year's, or its months' up to 62 distinct
+    // month days each.
+    // A year of another calendar has up to 13 months, and SKIP may add a month for each leap
+    // month the year lacks.
+    const bool moreMonths = rule.calendar || rule.skip != LXICalendarSkip::Omit;
     if (rule.frequency == LXICalendarFrequency::Yearly)
-        days_.reserve(12 * 62);
+        days_.reserve((moreMonths ? 26 : 12) * 62);
     else if (rule.frequency == LXICalendarFrequency::Monthly)
         days_.reserve(62);
     else if (rule.frequency == LXICalendarFrequency::Weekly)
@@ -36,31 +47,110 @@ void PeriodExpander::collectDays(const CompiledRule& rule, std::int64_t first,
     }
 }
 
-// The days of a month that may match.
-void PeriodExpander::collectMonth(const CompiledRule& rule, std::int64_t year, unsigned month) {
-    const std::int64_t first = dayNumber(year, month, 1);
-    const auto length = static_cast<std::int32_t>(daysInMonth(year, month));
+// The days of the month from `first`, `length` days long, that may match. A month day it lacks
+// is left out, or with SKIP moved to the nearest day before it (BACKWARD: the month's last day
+// for a day past its end, the day before its first for one before its start) or after it
+// (FORWARD: the next month's first day, or the month's own first day).
+void PeriodExpander::collectMonth(const CompiledRule& rule, std::int64_t first,
+                                  std::int32_t length) {
     if (!rule.filter.hasMonthDays) {
         collectDays(rule, first, length);
         return;
     }
     for (const auto value : rule.monthDayValues) {
         const std::int32_t day = value > 0 ? value : length + 1 + value;
-        if (day >= 1 && day <= length) days_.push_back(first + day - 1);
+        if (day >= 1 && day <= length)
+            days_.push_back(first + day - 1);
+        else if (rule.skip == LXICalendarSkip::Backward)
+            days_.push_back(day > length ? first + length - 1 : first - 1);
+        else if (rule.skip == LXICalendarSkip::Forward)
+            days_.push_back(day > length ? first + length : first);
     }
+}
+
+// A Gregorian year has no leap month: with SKIP, leap month `month` is that month (BACKWARD) or
+// the one after it (FORWARD).
+void PeriodExpander::collectLeapMonthSkipped(const CompiledRule& rule, std::int64_t year,
+                                             unsigned month) {
+    if (month > 12) return;
+    if (rule.skip == LXICalendarSkip::Backward) collectGregorianMonth(rule, year, month);
+    if (rule.skip == LXICalendarSkip::Forward)
+        month == 12 ? collectGregorianMonth(rule, year + 1, 1)
+                    : collectGregorianMonth(rule, year, month + 1);
+}
+
+// A YEARLY period of a calendar other than the Gregorian.
+PeriodExpander::PeriodState PeriodExpander::loadScaledYear(const CompiledRule& rule,
+                                                           std::int64_t index) {
+    const auto& f = rule.filter;
+    if (index * rule.interval > scaledYearsBeyondTime) return PeriodState::End;
+    const ScaleYear& year = rule.calendar->year(rule.startYear + index * rule.interval);
+    if (year.first > lastDayNumber || year.monthCount == 0) return PeriodState::End;
+    if (f.hasMonthDays || f.hasMonths) {
+        for (std::uint32_t i = 0; i < year.monthCount; ++i) {
+            const ScaleMonth& month = year.months[i];
+            if (!f.hasMonths || (((month.leap ? f.leapMonths : f.months) >> month.number) & 1))
+                collectMonth(rule, month.first, month.length);
+        }
+        // A leap month the year lacks: with SKIP, the month of its number (BACKWARD) or the
+        // one after that (FORWARD, the next year's first month after the last).
+        if (rule.skip != LXICalendarSkip::Omit) {
+            for (std::uint32_t leaps = f.leapMonths; leaps != 0; leaps &= leaps - 1) {
+                const auto number = static_cast<unsigned>(std::countr_zero(leaps));
+                if (year.month(number, true)) continue;
+                const ScaleMonth* month = year.month(number, false);
+                if (!month) continue;
+                if (rule.skip == LXICalendarSkip::Backward) {
+                    collectMonth(rule, month->first, month->length);
+                } else {
+                    const ScaleMonth next = rule.calendar->monthAfter(month->first, 1);
+                    collectMonth(rule, next.first, next.length);
+                }
+            }
+        }
+    } else if (f.hasYearDays) {
+        for (const auto value : rule.yearDayValues) {
+            const int day = value > 0 ? value : year.length + 1 + value;
+            if (day >= 1 && day <= year.length) days_.push_back(year.first + day - 1);
+        }
+    } else {
+        collectDays(rule, year.first, year.length);
+    }
+    return finishCoarsePeriod(rule);
+}
+
+// A MONTHLY period of a calendar other than the Gregorian: its months count leap months.
+PeriodExpander::PeriodState PeriodExpander::loadScaledMonth(const CompiledRule& rule,
+                                                            std::int64_t index) {
+    const auto& f = rule.filter;
+    if (index * rule.interval > 14 * scaledYearsBeyondTime) return PeriodState::End;
+    const ScaleMonth month = rule.calendar->monthAfter(rule.startMonthFirst, index * rule.interval);
+    if (month.first > lastDayNumber || month.length <= 0) return PeriodState::End;
+    if (f.hasMonths && !(((month.leap ? f.leapMonths : f.months) >> month.number) & 1))
+        return PeriodState::Empty;
+    collectMonth(rule, month.first, month.length);
+    return finishCoarsePeriod(rule);
 }
 
 PeriodExpander::PeriodState PeriodExpander::loadCoarsePeriod(const CompiledRule& rule,
                                                              std::int64_t index) {
     days_.clear();
     const auto& f = rule.filter;
+    if (rule.calendar && rule.frequency == LXICalendarFrequency::Yearly)
+        return loadScaledYear(rule, index);
+    if (rule.calendar && rule.frequency == LXICalendarFrequency::Monthly)
+        return loadScaledMonth(rule, index);
     switch (rule.frequency) {
     case LXICalendarFrequency::Yearly: {
         const std::int64_t year = rule.startYear + index * rule.interval;
         if (year > lastYear) return PeriodState::End;
         if (f.hasMonthDays || f.hasMonths) {
             for (unsigned month = 1; month <= 12; ++month)
-                if (!f.hasMonths || ((f.months >> month) & 1)) collectMonth(rule, year, month);
+                if (!f.hasMonths || ((f.months >> month) & 1))
+                    collectGregorianMonth(rule, year, month);
+            if (f.leapMonths != 0 && rule.skip != LXICalendarSkip::Omit)
+                for (unsigned month = 1; month <= 12; ++month)
+                    if ((f.leapMonths >> month) & 1) collectLeapMonthSkipped(rule, year, month);
         } else if (f.hasYearDays) {
             const std::int64_t first = dayNumber(year, 1, 1);
             const int length = daysInYear(year);
@@ -80,7 +170,7 @@ PeriodExpander::PeriodState PeriodExpander::loadCoarsePeriod(const CompiledRule&
         const auto month = static_cast<unsigned>(floorModulo(months, 12) + 1);
         if (year > lastYear) return PeriodState::End;
         if (f.hasMonths && !((f.months >> month) & 1)) return PeriodState::Empty;
-        collectMonth(rule, year, month);
+        collectGregorianMonth(rule, year, month);
         break;
     }
     case LXICalendarFrequency::Weekly: {
@@ -97,8 +187,18 @@ PeriodExpander::PeriodState PeriodExpander::loadCoarsePeriod(const CompiledRule&
         return loadOneDay(rule, day);
     }
     }
+    return finishCoarsePeriod(rule);
+}
+
+// The days collected for a WEEKLY-or-longer period kept by the day parts, in order, and the
+// positions BYSETPOS keeps of them.
+PeriodExpander::PeriodState PeriodExpander::finishCoarsePeriod(const CompiledRule& rule) {
     if (rule.hasDayFilter) {
-        std::erase_if(days_, [&rule](std::int64_t day) { return !rule.dayMatches(day); });
+        if (rule.movesDays && rule.frequency != LXICalendarFrequency::Weekly)
+            std::erase_if(days_,
+                          [&rule](std::int64_t day) { return !rule.expandedDayMatches(day); });
+        else
+            std::erase_if(days_, [&rule](std::int64_t day) { return !rule.dayMatches(day); });
         if (days_.size() > 1) {
             std::sort(days_.begin(), days_.end());
             days_.erase(std::unique(days_.begin(), days_.end()), days_.end());

@@ -3,6 +3,7 @@
 #include "values/CivilCalendar.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace morvik::detail {
@@ -29,7 +30,23 @@ bool periodsAreAlike(const CompiledRule& rule) {
 // After how many periods the rule's periods meet the calendar as they did from period 0: the
 // Gregorian calendar repeats every 400 years (146097 days, a whole number of weeks), the weekdays
 // every week, and the times of day of a finer-than-daily rule without a day part every day.
+// The most periods of one cycle counted one by one; a longer cycle (MINUTELY and SECONDLY with a
+// day part other than weekdays) is not counted, and the periods are counted from DTSTART instead.
+constexpr std::int64_t largestCountedCycle = 24 * daysPerCycle;
+
+// Whether the periods repeat with the Gregorian calendar's cycle: not those of another calendar
+// (its years and months, or days it limits by its own fields), nor those whose days SKIP moves
+// (an instance the next period gives too is counted once, so the count follows the periods).
+bool repeatsInCycles(const CompiledRule& rule) {
+    if (rule.movesDays) return false;
+    if (!rule.calendar) return true;
+    const bool yearsOrMonths = rule.frequency == LXICalendarFrequency::Yearly ||
+                               rule.frequency == LXICalendarFrequency::Monthly;
+    return !yearsOrMonths && rule.filter.limitsByWeekdayAlone();
+}
+
 std::int64_t periodsPerCycle(const CompiledRule& rule) {
+    if (!repeatsInCycles(rule)) return largestCountedCycle + 1;
     // Days limited by weekday alone repeat every week.
     const std::int64_t days = rule.filter.limitsByWeekdayAlone() ? 7 : daysPerCycle;
     std::int64_t length = 0;
@@ -48,10 +65,6 @@ std::int64_t periodsPerCycle(const CompiledRule& rule) {
     }
     return length / std::gcd(rule.interval, length);
 }
-
-// The most periods of one cycle counted one by one; a longer cycle (MINUTELY and SECONDLY with a
-// day part other than weekdays) is not counted, and the periods are counted from DTSTART instead.
-constexpr std::int64_t largestCountedCycle = 24 * daysPerCycle;
 
 // Whether a finer-than-daily rule whose cycle is too long to count can be counted by days: when
 // INTERVAL divides the day every day holds the same periods at the same times, so every day the
@@ -78,15 +91,41 @@ RecurrenceCounter::RecurrenceCounter(const CompiledRule& rule) {
 // The positions (instances before COUNT, UNTIL and the skipping of those up to DTSTART) that
 // the periods from `first` up to `end` hold, counted period by period.
 std::int64_t RecurrenceCounter::positionsBetween(const CompiledRule& rule, std::int64_t first,
-                                                 std::int64_t end) {
+                                                 std::int64_t end, bool stopPastCount) {
     std::int64_t total = 0;
+    // Counting from period 0, a total past COUNT and all of period 0's positions (those up to
+    // DTSTART among them) tells that the series ends before `end`: the count may stop there.
+    std::int64_t stopAbove = std::numeric_limits<std::int64_t>::max();
     if (rule.isFinerThanDaily())
         expander_.setLastFoundDay(floorDivide(rule.fineTime(first), secondsPerDay));
+    // Where SKIP moves days, a period's first positions may be instances already given (by the
+    // period before it, or DTSTART): they are counted once, as the iterator gives them once.
+    // Such rules are always counted from period 0.
+    lastBefore_ = rule.start;
     for (std::int64_t index = first;
          index < end && expander_.loadFrom(rule, index) && expander_.period() < end;
-         index = expander_.period() + 1)
-        total += expander_.selectedCount();
+         index = expander_.period() + 1) {
+        if (stopPastCount && rule.count && expander_.period() == 0)
+            stopAbove = *rule.count + expander_.selectedCount();
+        if (stopPastCount && rule.count && total > stopAbove) break;
+        if (!rule.movesDays) {
+            total += expander_.selectedCount();
+            continue;
+        }
+        const std::uint32_t given = positionsAtOrBefore(rule, lastBefore_);
+        total += expander_.selectedCount() - given;
+        if (given < expander_.selectedCount())
+            lastBefore_ = expander_.instanceAt(rule, expander_.selectedCount() - 1);
+    }
     return total;
+}
+
+std::uint32_t RecurrenceCounter::positionsAtOrBefore(const CompiledRule& rule,
+                                                     std::int64_t time) const {
+    std::uint32_t position = 0;
+    while (position < expander_.selectedCount() && expander_.instanceAt(rule, position) <= time)
+        ++position;
+    return position;
 }
 
 std::int64_t RecurrenceCounter::positionsPerCycle(const CompiledRule& rule) {
@@ -104,7 +143,7 @@ std::int64_t RecurrenceCounter::matchingDaysBetween(const CompiledRule& rule, st
             days += rule.dayMatches(day) ? 1 : 0;
         return days;
     };
-    const std::int64_t cycles = (end - first) / daysPerCycle;
+    const std::int64_t cycles = rule.calendar ? 0 : (end - first) / daysPerCycle;
     if (cycles > 0 && cycleDays_ < 0) cycleDays_ = walk(first, first + daysPerCycle);
     return (cycles > 0 ? cycles * cycleDays_ : 0) + walk(first + cycles * daysPerCycle, end);
 }
@@ -131,7 +170,7 @@ std::int64_t RecurrenceCounter::positionsBefore(const CompiledRule& rule, std::i
                    : 0;
     const std::int64_t cycle = periodsPerCycle(rule);
     if (cycle > largestCountedCycle) {
-        if (!countsByDays(rule)) return positionsBetween(rule, 0, end);
+        if (!countsByDays(rule)) return positionsBetween(rule, 0, end, true);
         // The rest of DTSTART's day, the whole days, and the periods of the last day.
         const std::int64_t firstWholeDay = rule.startDay + 1;
         const std::int64_t endDay = floorDivide(rule.fineTime(end), secondsPerDay);
@@ -147,6 +186,8 @@ std::int64_t RecurrenceCounter::positionsBefore(const CompiledRule& rule, std::i
 }
 
 std::int64_t RecurrenceCounter::positionsUpToStart(const CompiledRule& rule) {
+    // Counted with the periods where SKIP moves days.
+    if (rule.movesDays) return 0;
     expander_.setLastFoundDay(rule.startDay);
     if (!expander_.loadFrom(rule, 0) || expander_.period() != 0) return 0;
     std::uint32_t position = 0;

@@ -21,10 +21,16 @@ public:
     // The period holding the position numbered `position` (from 0, counting from period 0),
     // which must exist.
     std::int64_t periodOfPosition(const CompiledRule& rule, std::int64_t position);
+    // Where SKIP moves days: the last instance before the period that instancesBefore was last
+    // asked of (DTSTART before any).
+    std::int64_t lastInstanceBefore() const { return lastBefore_; }
+    // The positions of the period just counted whose instances lie at or before `time`.
+    std::uint32_t positionsAtOrBefore(const CompiledRule& rule, std::int64_t time) const;
 
 private:
     std::int64_t positionsBefore(const CompiledRule& rule, std::int64_t end);
-    std::int64_t positionsBetween(const CompiledRule& rule, std::int64_t first, std::int64_t end);
+    std::int64_t positionsBetween(const CompiledRule& rule, std::int64_t first, std::int64_t end,
+                                  bool stopPastCount = false);
     std::int64_t positionsPerCycle(const CompiledRule& rule);
     std::int64_t matchingDaysBetween(const CompiledRule& rule, std::int64_t first,
                                      std::int64_t end);
@@ -36,6 +42,7 @@ private:
     // For MINUTELY and SECONDLY rules with a day part: the days one 400-year cycle lets through
     // and the positions of one such day, once counted (-1 before).
     std::int64_t cycleDays_ = -1, dayPositions_ = -1;
+    std::int64_t lastBefore_ = 0;
 };
 
 } // namespace morvik::detail

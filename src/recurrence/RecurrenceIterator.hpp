@@ -38,6 +38,8 @@ public:
     void setProduced(std::int64_t produced) { produced_ = produced; }
     // The last instance given (DTSTART before any), in seconds.
     std::int64_t last() const { return last_; }
+    // Takes `time` as the last instance given: next() gives nothing at or before it.
+    void setLast(std::int64_t time) { last_ = time; }
 
 private:
     PeriodExpander expander_;

@@ -20,7 +20,8 @@ bool findLastAtOrBefore(RecurrenceEngine& engine, std::int64_t target) {
     const CompiledRule& rule = engine.rule();
     RecurrenceIterator& iterator = engine.iterator;
     PeriodExpander& expander = iterator.expander();
-    std::int64_t index = rule.periodIndexOf(target);
+    // A period after the one holding `target` may give an instance SKIP moved back before it.
+    std::int64_t index = rule.periodIndexOf(target) + (rule.movesDays ? 1 : 0);
     if (rule.isFinerThanDaily()) {
         const std::int64_t targetDay = floorDivide(target, secondsPerDay);
         while (index >= 0) {
@@ -54,6 +55,30 @@ bool findLastOfRule(RecurrenceEngine& engine, std::int64_t target) {
     return findLastAtOrBefore(engine, std::min(target, engine.until.latestAdmitted()));
 }
 
+// Starts the iterator at period `index` with the instances before it counted. Where SKIP moves
+// days, the last of them is taken as given too, so that the period's first positions that
+// repeat it are not given again.
+void startCountedAtPeriod(RecurrenceEngine& engine, std::int64_t index) {
+    const CompiledRule& rule = engine.rule();
+    engine.iterator.startAtPeriod(rule, index, engine.counter.instancesBefore(rule, index));
+    if (rule.movesDays && index > 0) engine.iterator.setLast(engine.counter.lastInstanceBefore());
+}
+
+// The positions of the iterator's current period up to `position` that the series gives: those
+// of period 0 at or before DTSTART are not, nor, where SKIP moves days, those that repeat the
+// instances before the period.
+std::int64_t givenPositions(RecurrenceEngine& engine, std::int64_t period, std::uint32_t position,
+                            std::int64_t skippedAtStart) {
+    const CompiledRule& rule = engine.rule();
+    if (!rule.movesDays) return position - (period == 0 ? skippedAtStart : 0);
+    const std::int64_t lastBefore = engine.counter.lastInstanceBefore();
+    const PeriodExpander& expander = engine.iterator.expander();
+    std::uint32_t repeated = 0;
+    while (repeated < position && expander.instanceAt(rule, repeated) <= lastBefore)
+        ++repeated;
+    return position - repeated;
+}
+
 std::optional<local_seconds> startAlone(RecurrenceEngine& engine) {
     engine.iterator.reset(engine.rule());
     return engine.iterator.next(engine.rule(), engine.until);
@@ -69,8 +94,9 @@ std::optional<local_seconds> countedLastAtOrBefore(RecurrenceEngine& engine, std
     if (!findLastOfRule(engine, target) || count <= 1) return startAlone(engine);
     const std::int64_t period = iterator.expander().period();
     const std::int64_t skipped = counter.positionsUpToStart(rule);
+    const std::int64_t before = counter.instancesBefore(rule, period);
     const std::int64_t ordinal =
-        counter.instancesBefore(rule, period) + iterator.position() - (period == 0 ? skipped : 0);
+        before + givenPositions(engine, period, iterator.position(), skipped);
     if (ordinal <= count) {
         iterator.setProduced(ordinal);
         return localTime(iterator.last());
@@ -78,7 +104,7 @@ std::optional<local_seconds> countedLastAtOrBefore(RecurrenceEngine& engine, std
     // The series ends before `target`: give its last instance, the COUNT-th, found from the
     // period holding it.
     const std::int64_t index = counter.periodOfPosition(rule, skipped + count - 2);
-    iterator.startAtPeriod(rule, index, counter.instancesBefore(rule, index));
+    startCountedAtPeriod(engine, index);
     std::optional<local_seconds> found;
     while (iterator.produced() < count) {
         found = iterator.next(rule, engine.until);
@@ -98,9 +124,13 @@ std::optional<local_seconds> firstAtOrAfter(RecurrenceEngine& engine, local_seco
         // DTSTART lies before `time`: take it as given and start at the period holding `time`,
         // with the instances before it counted for COUNT.
         const std::int64_t clamped = std::min(target, endOfLastYear);
-        const std::int64_t index = rule.periodIndexOf(clamped);
-        iterator.startAtPeriod(rule, index,
-                               rule.count ? engine.counter.instancesBefore(rule, index) : 1);
+        // SKIP may move an instance of the period before forward into the one holding `time`.
+        const std::int64_t index =
+            std::max<std::int64_t>(rule.periodIndexOf(clamped) - (rule.movesDays ? 1 : 0), 0);
+        if (rule.count)
+            startCountedAtPeriod(engine, index);
+        else
+            iterator.startAtPeriod(rule, index, 1);
         iterator.expander().setLastFoundDay(floorDivide(clamped, secondsPerDay));
     }
     while (const auto instance = iterator.next(rule, engine.until))

@@ -71,12 +71,13 @@ constexpr std::int64_t weekStartOfDay(std::int64_t day, unsigned weekStart) {
 
 struct DayFields {
     std::int64_t year;
-    unsigned month;       // 1-12
-    unsigned monthDay;    // 1-31
-    unsigned monthLength; // days in the month
-    int yearDay;          // 1-366
-    int yearLength;       // 365 or 366
-    unsigned weekday;     // 0 is Sunday
+    unsigned month;         // 1-12
+    unsigned monthDay;      // 1-31
+    unsigned monthLength;   // days in the month
+    int yearDay;            // 1-366
+    int yearLength;         // 365 or 366
+    unsigned weekday;       // 0 is Sunday
+    bool leapMonth = false; // a leap month of a calendar that has them (never Gregorian)
 };
 
 inline DayFields fieldsOfDay(std::int64_t day) {

@@ -15,6 +15,8 @@ constexpr std::array<std::string_view, 7> frequencyNames{"SECONDLY", "MINUTELY",
                                                          "WEEKLY",   "MONTHLY",  "YEARLY"};
 // Indexed by std::chrono::weekday::c_encoding() (0 is Sunday).
 constexpr std::array<std::string_view, 7> weekdayNames{"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+// Indexed by LXICalendarSkip.
+constexpr std::array<std::string_view, 3> skipNames{"OMIT", "BACKWARD", "FORWARD"};
 
 using morvik::detail::appendNumber;
 using morvik::detail::equalsIgnoringCase;
@@ -112,14 +114,17 @@ public:
         });
     }
 
-    bool frequency(std::string_view value, std::size_t position, LXICalendarFrequency& out) {
-        for (std::size_t i = 0; i < frequencyNames.size(); ++i) {
-            if (equalsIgnoringCase(value, frequencyNames[i])) {
-                out = static_cast<LXICalendarFrequency>(i);
+    // One of `names` (any case), as the enumerator of its index.
+    template <class Enum, std::size_t N>
+    bool named(std::string_view value, std::size_t position,
+               const std::array<std::string_view, N>& names, Enum& out, std::string_view reason) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (equalsIgnoringCase(value, names[i])) {
+                out = static_cast<Enum>(i);
                 return true;
             }
         }
-        return refuse("FREQ: unknown frequency", position);
+        return refuse(std::string(reason), position);
     }
 
     // UNTIL holds a DATE or a DATE-TIME (UTC or floating): the date-time reader decides.
@@ -129,6 +134,39 @@ public:
         out = LXICalendarDateTime::withString(value, &fault);
         if (!out) return refuse("UNTIL: " + std::string(fault.reason), position + fault.position);
         return true;
+    }
+
+    // BYMONTH: plain months and leap months (suffix L). Months 1-13 are read here; whether 13
+    // and leap months may stand depends on RSCALE, which may come later in the text, so the
+    // first of them is kept for the end (see scaledMonth).
+    bool monthList(std::string_view value, std::size_t position, LXICalendarRecurrenceRule& rule) {
+        scaledMonth_.reset();
+        return items(value, position, "BYMONTH", [&](std::string_view item, std::size_t at) {
+            const bool leap = !item.empty() && (item.back() == 'L' || item.back() == 'l');
+            std::int64_t month = 0;
+            if (!number(leap ? item.substr(0, item.size() - 1) : item, at, false, 1, 13, month,
+                        "BYMONTH"))
+                return false;
+            if ((leap || month == 13) && !scaledMonth_) scaledMonth_ = {std::string(item), at};
+            (leap ? rule.byLeapMonth : rule.byMonth).push_back(static_cast<std::int32_t>(month));
+            return true;
+        });
+    }
+
+    bool scale(std::string_view value, std::size_t position, std::string& out) {
+        if (!LXICalendarRecurrenceRule::isKnownScale(value))
+            return refuse("RSCALE: no calendar is named " + std::string(value), position);
+        out.clear();
+        for (const char c : value)
+            out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        return true;
+    }
+
+    // Refuses a month 13 or a leap month in a rule without RSCALE, once all parts are read.
+    bool checkScaledMonths(const LXICalendarRecurrenceRule& rule) {
+        if (!scaledMonth_ || !rule.scale.empty()) return true;
+        return refuse("BYMONTH: " + scaledMonth_->first + " is out of range without RSCALE",
+                      scaledMonth_->second);
     }
 
     bool part(std::string_view name, std::string_view value, std::size_t nameAt,
@@ -143,11 +181,13 @@ private:
     LXICalendarFault* fault_;
     LXICalendarFault* repeated_;
     bool repeatNoted_ = false;
+    // The first month 13 or leap month of BYMONTH, as written, and its position.
+    std::optional<std::pair<std::string, std::size_t>> scaledMonth_;
 };
 
-constexpr std::array<std::string_view, 14> partNames{
-    "FREQ",  "UNTIL",      "COUNT",     "INTERVAL", "BYSECOND", "BYMINUTE", "BYHOUR",
-    "BYDAY", "BYMONTHDAY", "BYYEARDAY", "BYWEEKNO", "BYMONTH",  "BYSETPOS", "WKST"};
+constexpr std::array<std::string_view, 16> partNames{
+    "FREQ",       "UNTIL",     "COUNT",    "INTERVAL", "BYSECOND", "BYMINUTE", "BYHOUR", "BYDAY",
+    "BYMONTHDAY", "BYYEARDAY", "BYWEEKNO", "BYMONTH",  "BYSETPOS", "WKST",     "RSCALE", "SKIP"};
 
 bool RuleReader::part(std::string_view name, std::string_view value, std::size_t nameAt,
                       std::size_t valueAt, LXICalendarRecurrenceRule& rule, unsigned& seen,
@@ -163,7 +203,7 @@ bool RuleReader::part(std::string_view name, std::string_view value, std::size_t
     switch (index) {
     case 0:
         hasFrequency = true;
-        return frequency(value, valueAt, rule.frequency);
+        return named(value, valueAt, frequencyNames, rule.frequency, "FREQ: unknown frequency");
     case 1:
         return until(value, valueAt, rule.until);
     case 2:
@@ -193,12 +233,17 @@ bool RuleReader::part(std::string_view name, std::string_view value, std::size_t
     case 10:
         return numberList(value, valueAt, partName, true, -53, 53, rule.byWeekNo);
     case 11:
-        return numberList(value, valueAt, partName, false, 1, 12, rule.byMonth);
+        return monthList(value, valueAt, rule);
     case 12:
         return numberList(value, valueAt, partName, true, -366, 366, rule.bySetPos);
-    default:
+    case 13:
         rule.hasWeekStart = true;
         return weekday(value, valueAt, partName, rule.weekStart);
+    case 14:
+        return scale(value, valueAt, rule.scale);
+    default:
+        rule.hasSkip = true;
+        return named(value, valueAt, skipNames, rule.skip, "SKIP: not OMIT, BACKWARD or FORWARD");
     }
 }
 
@@ -212,6 +257,7 @@ void RuleReader::noteRepeat(std::string_view part, std::size_t position,
                                               "BYYEARDAY", "BYWEEKNO", "BYMONTH", "BYSETPOS"};
     for (std::size_t i = 0; i < std::size(listNames); ++i)
         if (part == listNames[i]) lists[i]->clear();
+    if (part == "BYMONTH") rule.byLeapMonth.clear();
     if (part == "BYDAY") rule.byDay.clear();
     if (!repeated_ || repeatNoted_) return;
     repeatNoted_ = true;
@@ -220,14 +266,22 @@ void RuleReader::noteRepeat(std::string_view part, std::size_t position,
     repeated_->position = position;
 }
 
-void appendList(std::string& out, std::string_view name, const std::vector<std::int32_t>& list) {
-    if (list.empty()) return;
+// `;NAME=` and the items of `list`, each followed by `suffix`, then those of `more` with
+// `moreSuffix`; nothing when both are empty.
+void appendList(std::string& out, std::string_view name, const std::vector<std::int32_t>& list,
+                const std::vector<std::int32_t>& more = {}, std::string_view moreSuffix = {}) {
+    if (list.empty() && more.empty()) return;
     out += ';';
     out += name;
     out += '=';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) out += ',';
-        appendNumber(out, list[i]);
+    bool first = true;
+    for (const auto* items : {&list, &more}) {
+        for (const auto item : *items) {
+            if (!first) out += ',';
+            first = false;
+            appendNumber(out, item);
+            if (items == &more) out += moreSuffix;
+        }
     }
 }
 
@@ -266,11 +320,18 @@ LXICalendarRecurrenceRule::ruleWithString(std::string_view text, LXICalendarFaul
         reader.refuse("both COUNT and UNTIL", 0);
         return std::nullopt;
     }
+    if (!reader.checkScaledMonths(rule)) return std::nullopt;
     return rule;
 }
 
 std::string LXICalendarRecurrenceRule::description() const {
-    std::string out = "FREQ=";
+    std::string out;
+    if (!scale.empty()) {
+        out += "RSCALE=";
+        out += scale;
+        out += ';';
+    }
+    out += "FREQ=";
     out += frequencyNames[static_cast<std::size_t>(frequency)];
     if (until) {
         out += ";UNTIL=";
@@ -298,11 +359,21 @@ std::string LXICalendarRecurrenceRule::description() const {
     appendList(out, "BYMONTHDAY", byMonthDay);
     appendList(out, "BYYEARDAY", byYearDay);
     appendList(out, "BYWEEKNO", byWeekNo);
-    appendList(out, "BYMONTH", byMonth);
+    appendList(out, "BYMONTH", byMonth, byLeapMonth, "L");
     appendList(out, "BYSETPOS", bySetPos);
     if (hasWeekStart) {
         out += ";WKST=";
         out += weekdayNames[weekStart.c_encoding()];
     }
+    if (hasSkip) {
+        out += ";SKIP=";
+        const auto index = static_cast<std::size_t>(skip);
+        out += index < skipNames.size() ? skipNames[index] : skipNames[0];
+    }
     return out;
+}
+
+bool LXICalendarRecurrenceRule::isGregorian() const {
+    return scale.empty() || equalsIgnoringCase(scale, "GREGORIAN") ||
+           equalsIgnoringCase(scale, "ISO8601");
 }

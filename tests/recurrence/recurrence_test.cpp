@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 namespace {
 
@@ -298,6 +302,133 @@ const Case readingChoices[] = {
     {"00001231T090000", "FREQ=DAILY", "00001231 END"},
 };
 
+// RSCALE and SKIP (RFC 7529): the examples of its section 4, and the days a month or year lacks
+// in the Gregorian calendar. libical 3.0 gives the same instances except where noted below.
+const Case calendarScaleCases[] = {
+    // The Chinese New Year.
+    {"20130210", "RSCALE=CHINESE;FREQ=YEARLY",
+     "20130210 20140131 20150219 20160208 20170128 20180216 20190205 20200125 20210212 20220201"},
+    // The 13th month of the Ethiopic calendar, every year.
+    {"20130906", "RSCALE=ETHIOPIC;FREQ=MONTHLY;BYMONTH=13",
+     "20130906 20140906 20150906 20160906 20170906"},
+    // The 8th of Adar I, and of Adar in a year without Adar I.
+    {"20140208", "RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L;BYMONTHDAY=8;SKIP=FORWARD",
+     "20140208 20150227 20160217 20170306 20180223 20190213 20200304 20210220 20220209"},
+    // A birthday on February 29th: omitted, on the 28th, or on March 1st outside leap years.
+    {"20120229", "RSCALE=GREGORIAN;FREQ=YEARLY;COUNT=3", "20120229 20160229 20200229 END"},
+    {"20120229", "RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=BACKWARD;COUNT=6",
+     "20120229 20130228 20140228 20150228 20160229 20170228 END"},
+    {"20120229", "RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=FORWARD;COUNT=6",
+     "20120229 20130301 20140301 20150301 20160229 20170301 END"},
+    // The last day of every month, and the 31st moved to the next month's first.
+    {"20150131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=BACKWARD;COUNT=6",
+     "20150131 20150228 20150331 20150430 20150531 20150630 END"},
+    {"20150131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=31;SKIP=FORWARD;COUNT=6",
+     "20150131 20150301 20150331 20150501 20150531 20150701 END"},
+    // A day before a month's first: -31 of April is March 31st (BACKWARD) or April 1st; that of
+    // February, January 31st, is DTSTART and given once.
+    {"20150101", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=-31;SKIP=FORWARD;COUNT=4",
+     "20150101 20150201 20150301 20150401 END"},
+    {"20150131", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=-31;SKIP=BACKWARD;COUNT=4",
+     "20150131 20150301 20150331 20150501 END"},
+    // A day moved onto one the next period gives is given once.
+    {"20150131", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=1,31;SKIP=FORWARD;COUNT=5",
+     "20150131 20150201 20150301 20150331 20150401 END"},
+    // SKIP without RSCALE still applies, as libical applies it.
+    {"20120229", "FREQ=YEARLY;SKIP=FORWARD;COUNT=2", "20120229 20130301 END"},
+    // The Gregorian calendar has no leap month: 2L is February (BACKWARD), March (FORWARD; libical
+    // gives February, reading 2L as 2), or nothing. The month's day is DTSTART's.
+    {"20150201", "RSCALE=GREGORIAN;FREQ=YEARLY;BYMONTH=2L;SKIP=BACKWARD;COUNT=3",
+     "20150201 20160201 20170201 END"},
+    {"20150201", "RSCALE=GREGORIAN;FREQ=YEARLY;BYMONTH=2L;SKIP=FORWARD;COUNT=3",
+     "20150201 20150301 20160301 END"},
+    {"20150201", "RSCALE=GREGORIAN;FREQ=YEARLY;BYMONTH=2L", "20150201 END"},
+    // A leap month of the Chinese calendar (libical leaves out a DTSTART the rule does not give).
+    {"20170101", "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=6L;BYMONTHDAY=1;COUNT=4",
+     "20170101 20170723 20250725 20360723 END"},
+    // Months of the Chinese and Hebrew calendars, leap months counted.
+    {"20170101", "RSCALE=CHINESE;FREQ=MONTHLY;COUNT=14",
+     "20170101 20170131 20170301 20170331 20170429 20170529 20170627 20170726 20170825 20170923 "
+     "20171023 20171121 20171221 20180120 END"},
+    {"20140101", "RSCALE=HEBREW;FREQ=MONTHLY;BYMONTHDAY=30;SKIP=BACKWARD;COUNT=6",
+     "20140101 20140131 20140302 20140331 20140430 20140529 END"},
+};
+
+TEST(RecurrenceScales, EachCaseGivesTheInstancesOfTheRule) {
+    for (const auto& c : calendarScaleCases)
+        expectInstances(c);
+}
+
+// The instances in another calendar are the days ICU's calendar arithmetic names: each one's
+// fields as the rule asks, one in every year or month the rule counts.
+TEST(RecurrenceScales, InstancesAreTheDaysICUNames) {
+    struct Scale {
+        const char* locale;
+        const char* rule;
+        int month, date; // ICU's month (from 0) and day of month; date 0: the month's last day
+        bool monthly;
+    };
+    const Scale scales[] = {
+        {"@calendar=chinese", "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1", 0, 1, false},
+        {"@calendar=hebrew", "RSCALE=HEBREW;FREQ=MONTHLY;BYMONTHDAY=-1", -1, 0, true},
+        {"@calendar=islamic-umalqura", "RSCALE=ISLAMIC-UMALQURA;FREQ=YEARLY;BYMONTH=9;BYMONTHDAY=1",
+         8, 1, false},
+        {"@calendar=persian", "RSCALE=PERSIAN;FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1", 0, 1, false},
+        {"@calendar=indian", "RSCALE=INDIAN;FREQ=MONTHLY;BYMONTHDAY=1", -1, 1, true},
+        {"@calendar=dangi", "RSCALE=DANGI;FREQ=MONTHLY;BYMONTHDAY=15", -1, 15, true},
+    };
+    for (const auto& s : scales) {
+        const auto rule = LXICalendarRecurrenceRule::ruleWithString(s.rule);
+        ASSERT_TRUE(rule) << s.rule;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+            icu::TimeZone::getGMT()->clone(), icu::Locale(s.locale), status));
+        ASSERT_TRUE(U_SUCCESS(status)) << s.locale;
+        LXICalendarRecurrence recurrence(*rule, localTime("19800101"), true);
+        recurrence.next(); // DTSTART, which the rule need not give
+        std::int32_t previousPeriod = 0;
+        for (int i = 0; i < 300; ++i) {
+            const auto instance = recurrence.next();
+            ASSERT_TRUE(instance) << s.rule;
+            const double noon =
+                static_cast<double>(instance->time_since_epoch().count() + 43200) * 1000;
+            calendar->setTime(noon, status);
+            // A leap month follows the month of its number.
+            const std::int32_t period = s.monthly
+                                            ? (calendar->get(UCAL_EXTENDED_YEAR, status) * 13 +
+                                               calendar->get(UCAL_MONTH, status)) *
+                                                      2 +
+                                                  calendar->get(UCAL_IS_LEAP_MONTH, status)
+                                            : calendar->get(UCAL_EXTENDED_YEAR, status);
+            const std::int32_t date =
+                s.date != 0 ? s.date : calendar->getActualMaximum(UCAL_DATE, status);
+            EXPECT_EQ(calendar->get(UCAL_DATE, status), date)
+                << s.rule << " " << localText(*instance);
+            if (s.month >= 0) {
+                EXPECT_EQ(calendar->get(UCAL_MONTH, status), s.month)
+                    << s.rule << " " << localText(*instance);
+            }
+            if (!s.monthly && i > 0) {
+                EXPECT_EQ(period, previousPeriod + 1) << s.rule << " " << localText(*instance);
+            }
+            EXPECT_GT(period, previousPeriod) << s.rule;
+            previousPeriod = period;
+            ASSERT_TRUE(U_SUCCESS(status));
+        }
+    }
+}
+
+// An RSCALE that names no calendar ICU computes is refused; a caller's rule with one gives
+// DTSTART alone.
+TEST(RecurrenceScales, AnUnknownCalendarGivesDTSTARTAlone) {
+    EXPECT_FALSE(LXICalendarRecurrenceRule::ruleWithString("RSCALE=MARTIAN;FREQ=YEARLY"));
+    LXICalendarRecurrenceRule rule;
+    rule.scale = "MARTIAN";
+    LXICalendarRecurrence recurrence(rule, localTime("20240101"), true);
+    EXPECT_EQ(morvik_test::instanceTexts(recurrence, 3),
+              (std::vector<std::string>{"20240101T000000", "END"}));
+}
+
 TEST(RecurrenceReading, DocumentedChoicesHold) {
     for (const auto& c : readingChoices)
         expectInstances(c);
@@ -420,6 +551,14 @@ TEST(RecurrenceJump, JumpsAgreeWithWalking) {
         {"19900101T090000", "FREQ=WEEKLY;UNTIL=19940301T140000Z", ""},
         {"19900101T090000", "FREQ=MONTHLY;COUNT=40;BYMONTHDAY=-1,1", ""},
         {"19900101T090000", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30", ""},
+        {"19900131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=FORWARD", ""},
+        {"19900131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=-31,1;SKIP=BACKWARD", ""},
+        {"19900131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=31,1;SKIP=FORWARD", ""},
+        {"19920229T090000", "RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=BACKWARD", ""},
+        {"19900101T090000", "RSCALE=CHINESE;FREQ=MONTHLY;BYMONTHDAY=30;SKIP=FORWARD", ""},
+        {"19900101T090000", "RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=5L;BYMONTHDAY=30;SKIP=BACKWARD", ""},
+        {"19900101T090000", "RSCALE=ISLAMIC-CIVIL;FREQ=DAILY;BYMONTHDAY=1,-1;BYHOUR=8,20", ""},
+        {"19900101T090000", "RSCALE=ETHIOPIC;FREQ=WEEKLY;BYMONTH=13", ""},
     };
     const char* targets[] = {"19891231T000000", "19900101T090000", "19900101T090001",
                              "19910615T120000", "19940301T090000", "19960229T170000"};
@@ -468,6 +607,15 @@ TEST(RecurrenceJump, CountedJumpsAgreeWithWalking) {
         {"19900101T093000", "FREQ=MINUTELY;INTERVAL=13;COUNT=1000", ""},
         {"19900101T093000", "FREQ=SECONDLY;INTERVAL=86401;BYSECOND=0,1,2;COUNT=300", ""},
         {"19900101T090000", "FREQ=DAILY;COUNT=1", ""},
+        {"19900131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;SKIP=BACKWARD;COUNT=500", ""},
+        {"19900131T090000", "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=31,1;SKIP=FORWARD;COUNT=500",
+         ""},
+        {"19900131T090000",
+         "RSCALE=GREGORIAN;FREQ=MONTHLY;BYMONTHDAY=-31,-1;BYHOUR=9,12;SKIP=BACKWARD;COUNT=500", ""},
+        {"19000101T090000", "RSCALE=GREGORIAN;FREQ=YEARLY;BYMONTH=2L;SKIP=FORWARD;COUNT=150", ""},
+        {"19900127T090000", "RSCALE=CHINESE;FREQ=YEARLY;COUNT=30", ""},
+        {"19900101T090000", "RSCALE=HEBREW;FREQ=MONTHLY;BYMONTHDAY=30;SKIP=FORWARD;COUNT=300", ""},
+        {"19900101T090000", "RSCALE=PERSIAN;FREQ=DAILY;BYMONTHDAY=31;COUNT=200", ""},
     };
     for (const auto& c : rules) {
         const auto rule = LXICalendarRecurrenceRule::ruleWithString(c.rule);

@@ -54,6 +54,13 @@ const RoundTrip roundTrips[] = {
     {"freq=weekly;byday=mo,we;interval=1", "FREQ=WEEKLY;BYDAY=MO,WE"},
     {"FREQ=DAILY;COUNT=3;", "FREQ=DAILY;COUNT=3"},
     {"BYSETPOS=+1;BYMONTH=12;FREQ=MONTHLY;BYDAY=FR", "FREQ=MONTHLY;BYDAY=FR;BYMONTH=12;BYSETPOS=1"},
+    // RSCALE and SKIP (RFC 7529): RSCALE first, SKIP last, leap months after the plain ones.
+    {"RSCALE=CHINESE;FREQ=YEARLY", nullptr},
+    {"RSCALE=HEBREW;FREQ=YEARLY;BYMONTHDAY=8;BYMONTH=5L;SKIP=FORWARD", nullptr},
+    {"RSCALE=ETHIOPIC;FREQ=MONTHLY;BYMONTH=13", nullptr},
+    {"rscale=islamic-civil;skip=omit;freq=yearly;bymonth=5l,6",
+     "RSCALE=ISLAMIC-CIVIL;FREQ=YEARLY;BYMONTH=6,5L;SKIP=OMIT"},
+    {"FREQ=MONTHLY;SKIP=BACKWARD", nullptr},
 };
 
 TEST(RecurrenceRuleReading, RulesAreWrittenBackInTheFixedOrder) {
@@ -89,6 +96,31 @@ TEST(RecurrenceRuleReading, PartsLandInTheirFields) {
     EXPECT_EQ(rule->byMonthDay, (std::vector<std::int32_t>{-3, 15}));
     EXPECT_EQ(rule->bySetPos, (std::vector<std::int32_t>{-1}));
     EXPECT_EQ(rule->weekStart, Sunday);
+}
+
+// RSCALE names the calendars of CLDR that ICU computes, in any case; no RSCALE, GREGORIAN and
+// ISO8601 are the Gregorian calendar.
+TEST(RecurrenceRuleReading, ScalesAreTheCalendarsICUKnows) {
+    for (const char* name :
+         {"GREGORIAN", "chinese", "DANGI", "HEBREW", "ETHIOPIC", "COPTIC", "INDIAN", "ISLAMIC",
+          "ISLAMIC-CIVIL", "ISLAMIC-UMALQURA", "PERSIAN", "BUDDHIST", "JAPANESE", "ROC", "ISO8601"})
+        EXPECT_TRUE(LXICalendarRecurrenceRule::isKnownScale(name)) << name;
+    for (const char* name : {"", "MARTIAN", "GREGORIAN-X", "CHINESE "})
+        EXPECT_FALSE(LXICalendarRecurrenceRule::isKnownScale(name)) << name;
+    const auto scaled = [](const char* text) {
+        return LXICalendarRecurrenceRule::ruleWithString(text)->isGregorian();
+    };
+    EXPECT_TRUE(scaled("FREQ=DAILY"));
+    EXPECT_TRUE(scaled("RSCALE=gregorian;FREQ=DAILY"));
+    EXPECT_TRUE(scaled("RSCALE=ISO8601;FREQ=DAILY"));
+    EXPECT_FALSE(scaled("RSCALE=HEBREW;FREQ=DAILY"));
+    const auto rule = LXICalendarRecurrenceRule::ruleWithString(
+        "RSCALE=Chinese;FREQ=YEARLY;BYMONTH=6L,1;SKIP=backward");
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->scale, "CHINESE");
+    EXPECT_EQ(rule->byMonth, std::vector<std::int32_t>{1});
+    EXPECT_EQ(rule->byLeapMonth, std::vector<std::int32_t>{6});
+    EXPECT_EQ(rule->skip, LXICalendarSkip::Backward);
 }
 
 TEST(RecurrenceRuleReading, UntilKeepsItsForm) {
@@ -168,7 +200,13 @@ const Refusal refusals[] = {
     {"FREQ=DAILY;COUNT=99999999999999999999", "COUNT: number out of range", 17},
     {"FREQ=DAILY;COUNT=-1", "COUNT: not a number", 17},
     {"FREQ=DAILY;COUNT=2;UNTIL=20000101", "both COUNT and UNTIL", 0},
-    {"FREQ=DAILY;RSCALE=GREGORIAN", "unknown rule part RSCALE", 11},
+    {"FREQ=DAILY;RSCALE=MARTIAN", "RSCALE: no calendar is named MARTIAN", 18},
+    {"FREQ=DAILY;RSCALE=", "RSCALE: no calendar is named ", 18},
+    {"RSCALE=HEBREW;FREQ=YEARLY;BYMONTH=14", "BYMONTH: 14 is out of range", 34},
+    {"RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=5,L", "BYMONTH: a number is missing", 37},
+    {"RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=5LL", "BYMONTH: not a number", 36},
+    {"FREQ=YEARLY;BYMONTH=3,5L", "BYMONTH: 5L is out of range without RSCALE", 22},
+    {"FREQ=YEARLY;SKIP=SIDEWAYS", "SKIP: not OMIT, BACKWARD or FORWARD", 17},
     {"FREQ=DAILY;X-NAME=1", "unknown rule part X-NAME", 11},
     {"FREQ=FORTNIGHTLY", "FREQ: unknown frequency", 5},
     {"FREQ=DAILY;BYHOUR", "rule part without '='", 11},
@@ -181,7 +219,7 @@ const Refusal refusals[] = {
     {"FREQ=MONTHLY;BYMONTHDAY=-32", "BYMONTHDAY: -32 is out of range", 24},
     {"FREQ=YEARLY;BYYEARDAY=367", "BYYEARDAY: 367 is out of range", 22},
     {"FREQ=YEARLY;BYWEEKNO=54", "BYWEEKNO: 54 is out of range", 21},
-    {"FREQ=YEARLY;BYMONTH=13", "BYMONTH: 13 is out of range", 20},
+    {"FREQ=YEARLY;BYMONTH=13", "BYMONTH: 13 is out of range without RSCALE", 20},
     {"FREQ=YEARLY;BYMONTH=-1", "BYMONTH: not a number", 20},
     {"FREQ=YEARLY;BYSETPOS=0", "BYSETPOS: 0 is out of range", 21},
     {"FREQ=YEARLY;BYDAY=54MO", "BYDAY: 54 is out of range", 18},
