@@ -5,10 +5,12 @@
 #include "checks/Rules.hpp"
 #include "checks/ValueSyntax.hpp"
 #include "format/DocumentReader.hpp"
+#include "memory/ParameterHead.hpp"
 #include "model/ComponentTime.hpp"
 #include "model/Revisions.hpp"
 #include "values/ValueText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -73,9 +75,12 @@ Reading readSyntax(std::string type, const morvik::detail::SyntaxCheck& check) {
 
 // A TEXT value: its escapes are those of RFC 5545 3.3.11.
 Reading readText(const LXICalendarProperty& property) {
+    const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
+    // Only a backslash starts an escape: a text without one reads as it stands.
+    if (text.find('\\') == std::string_view::npos) return {};
     return readAs("TEXT", [&](auto* e) {
         LXICalendarFault fault;
-        morvik::detail::decodedText(property.value().value_or(""), &fault);
+        morvik::detail::decodedText(text, &fault);
         if (fault.reason.empty()) return true;
         *e = fault;
         return false;
@@ -181,13 +186,27 @@ Reading readValueOfType(const LXICalendarProperty& property, std::string_view ty
     return {};
 }
 
-// The name as the rules spell it: upper case (names are case-insensitive).
-std::string upperCase(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-    return upper;
-}
+// A name as the rules spell it, in upper case (names are case-insensitive): copied only when it
+// has a lower-case letter, which names rarely do.
+class NameInRulesCase {
+public:
+    explicit NameInRulesCase(std::string_view name) : text_(name) {
+        if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            return;
+        upper_.assign(name);
+        for (char& c : upper_)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+        text_ = upper_;
+    }
+    NameInRulesCase(const NameInRulesCase&) = delete;
+    NameInRulesCase& operator=(const NameInRulesCase&) = delete;
+
+    std::string_view text() const { return text_; }
+
+private:
+    std::string upper_;
+    std::string_view text_;
+};
 
 // Where a property or a component was read, and the fault made there.
 class Findings {
@@ -251,15 +270,44 @@ private:
     LXICalendarFaults& faults_;
 };
 
-// The properties of one component that the rules count, by name as the rules spell it, each
-// with its occurrences in order.
-using PropertiesByName =
-    std::map<std::string, std::vector<std::shared_ptr<LXICalendarProperty>>, std::less<>>;
+// The occurrences of one property in a component: the first two, and how many.
+struct Occurrences {
+    std::shared_ptr<LXICalendarProperty> first, second;
+    std::size_t count = 0;
 
-const std::vector<std::shared_ptr<LXICalendarProperty>>*
-occurrencesOf(const PropertiesByName& byName, std::string_view name) {
-    const auto found = byName.find(name);
-    return found == byName.end() ? nullptr : &found->second;
+    const std::shared_ptr<LXICalendarProperty>& front() const { return first; }
+    std::size_t size() const { return count; }
+    const std::shared_ptr<LXICalendarProperty>& operator[](std::size_t index) const {
+        return index == 0 ? first : second;
+    }
+};
+
+// The properties of one component that have a rule, counted by their rule. A component holds a
+// few of them, so a short list searched in order does better than a map.
+class PropertiesByName {
+public:
+    void add(const rules::PropertyRule* rule,
+             const std::shared_ptr<LXICalendarProperty>& property) {
+        for (auto& [each, occurrences] : entries_)
+            if (each == rule) {
+                if (++occurrences.count == 2) occurrences.second = property;
+                return;
+            }
+        entries_.push_back({rule, {property, nullptr, 1}});
+    }
+
+    const Occurrences* find(std::string_view name) const {
+        for (const auto& [rule, occurrences] : entries_)
+            if (rule->name == name) return &occurrences;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<const rules::PropertyRule*, Occurrences>> entries_;
+};
+
+const Occurrences* occurrencesOf(const PropertiesByName& byName, std::string_view name) {
+    return byName.find(name);
 }
 
 // A series member as the checks across components see it: its type, UID and RECURRENCE-ID.
@@ -269,14 +317,21 @@ struct SeriesMember {
     std::shared_ptr<LXICalendarProperty> recurrenceID;
 };
 
+// The METHOD of a calendar object, when it has one read (or given by its caller).
+std::optional<std::string> methodOf(const LXICalendarObject& object) {
+    const auto method = object.propertyForName(std::string("METHOD"));
+    if (!method) return std::nullopt;
+    return method->value().value_or("");
+}
+
 // The checks of one calendar object: each component against its rules, each property against
 // its own, and then what holds across components (UIDs, VTIMEZONEs).
 class ObjectChecker {
 public:
     ObjectChecker(const std::shared_ptr<LXICalendarObject>& object,
                   const LXICalendarPropertyLines& lines, LXICalendarFaults& faults)
-        : object_(object), resolver_(object), findings_(lines, faults),
-          hasMethod_(object->propertyForName(std::string("METHOD")) != nullptr) {}
+        : object_(object), resolver_(object), findings_(lines, faults), method_(methodOf(*object)) {
+    }
 
     void checkComponent(const std::shared_ptr<const LXICalendarComponent>& component,
                         const LXICalendarComponent* parent) {
@@ -288,9 +343,11 @@ public:
             parent && parent->isTimezone() && (type == "STANDARD" || type == "DAYLIGHT");
         PropertiesByName byName;
         Untils untils;
+        // Only a calendar object's VERSION and PRODID may stand in the tree unread.
+        const bool isObject = parent == nullptr;
         if (const auto& properties = component->properties())
             for (const auto& property : *properties)
-                if (property && findings_.wasRead(*property))
+                if (property && (!isObject || findings_.wasRead(*property)))
                     checkProperty(property, type, isObservance, byName, untils);
         checkComponentRule(component, type, byName);
         checkTimes(*component, byName, isObservance);
@@ -313,20 +370,27 @@ private:
     void checkProperty(const std::shared_ptr<LXICalendarProperty>& property,
                        const std::string& componentType, bool isObservance,
                        PropertiesByName& byName, Untils& untils) {
-        const std::string name = upperCase(property->name().value_or(""));
+        const auto& written = property->name();
+        const NameInRulesCase name(written ? std::string_view(*written) : std::string_view());
         // An empty name is the reading's finding.
-        if (!name.empty() && !morvik::detail::isToken(name))
-            findings_.atProperty(property, "property name '" + name + "' is not a name",
+        if (!name.text().empty() && !morvik::detail::isToken(name.text()))
+            findings_.atProperty(property,
+                                 "property name '" + std::string(name.text()) + "' is not a name",
                                  "invalid-name", "RFC 5545 3.1");
-        byName[name].push_back(property);
-        checkParameters(property, componentType);
-        if (const auto* rule = rules::propertyRuleNamed(name))
-            checkValue(property, name, *rule, componentType, isObservance, untils);
-        const auto tzid = property->parameterValueForName(std::string("TZID"));
-        if (!tzid) return;
-        const auto decoded =
-            property->parameterDecodedValueForName(std::string("TZID")).value_or("");
-        const auto source = resolver_.resolve(tzid).source;
+        const auto parameters = checkParameters(property, componentType);
+        const auto* rule = rules::propertyRuleNamed(name.text());
+        if (rule) {
+            byName.add(rule, property);
+            checkValue(property, std::string(name.text()), *rule, parameters.valueType,
+                       componentType, isObservance, untils);
+        }
+        if (parameters.timeZoneID) checkTimeZoneID(property, *parameters.timeZoneID);
+    }
+
+    void checkTimeZoneID(const std::shared_ptr<LXICalendarProperty>& property,
+                         std::string_view raw) {
+        const std::string decoded = morvik::detail::decodedParameterValue(raw);
+        const auto source = resolver_.resolve(std::string(raw)).source;
         if (source == LXICalendarTimeZoneSource::unresolved)
             findings_.atProperty(property,
                                  "TZID '" + decoded + "' names no time zone: read as floating",
@@ -335,21 +399,40 @@ private:
             usedZones_.emplace(decoded, property);
     }
 
-    void checkParameters(const std::shared_ptr<LXICalendarProperty>& property,
-                         const std::string& componentType) {
-        const auto& parameters = property->parameters();
-        if (!parameters) return;
-        for (const auto& parameter : *parameters) {
-            if (!parameter || !parameter->name()) continue;
-            const std::string name = upperCase(*parameter->name());
-            if (!morvik::detail::isToken(name)) {
-                findings_.atProperty(property, "parameter name '" + name + "' is not a name",
-                                     "invalid-name", "RFC 5545 3.2");
-                continue;
-            }
-            if (const auto* rule = rules::parameterEnumeration(name, componentType))
-                checkToken(property, name, parameter->decodedValue().value_or(""), *rule);
-        }
+    // The parameters the checks of the value need, as their first occurrence decodes them.
+    struct KnownParameters {
+        std::optional<std::string> valueType;
+        std::optional<std::string> timeZoneID; // raw, as the resolver takes it
+    };
+
+    // Each parameter's name, and the value of each enumerated one, in one walk of the head.
+    KnownParameters checkParameters(const std::shared_ptr<LXICalendarProperty>& property,
+                                    const std::string& componentType) {
+        KnownParameters known;
+        morvik::detail::anyParameterOf(
+            *property, [&](std::string_view raw, std::string_view value) {
+                const NameInRulesCase name(raw);
+                if (!morvik::detail::isToken(name.text())) {
+                    findings_.atProperty(
+                        property, "parameter name '" + std::string(name.text()) + "' is not a name",
+                        "invalid-name", "RFC 5545 3.2");
+                    return false;
+                }
+                if (raw == "TZID" && !known.timeZoneID) known.timeZoneID.emplace(value);
+                if (!rules::isEnumeratedParameter(name.text())) return false;
+                const std::string decoded = decodedParameter(value);
+                if (raw == "VALUE" && !known.valueType) known.valueType = decoded;
+                if (const auto* rule = rules::parameterEnumeration(name.text(), componentType))
+                    checkToken(property, std::string(name.text()), decoded, *rule);
+                return false;
+            });
+        return known;
+    }
+
+    // Most parameter values have no quote or caret to decode.
+    static std::string decodedParameter(std::string_view raw) {
+        if (raw.find_first_of("\"^") == std::string_view::npos) return std::string(raw);
+        return morvik::detail::decodedParameterValue(raw);
     }
 
     // An enumerated value: one of the rule's tokens, or any token where the rule allows more.
@@ -375,9 +458,8 @@ private:
     }
 
     void checkValue(const std::shared_ptr<LXICalendarProperty>& property, const std::string& name,
-                    const rules::PropertyRule& rule, const std::string& componentType,
-                    bool isObservance, Untils& untils) {
-        const auto valueType = property->parameterDecodedValueForName(std::string("VALUE"));
+                    const rules::PropertyRule& rule, const std::optional<std::string>& valueType,
+                    const std::string& componentType, bool isObservance, Untils& untils) {
         Reading reading;
         if (valueType && !rules::listHolds(rule.types, *valueType, true)) {
             findings_.atProperty(property, name + " may not have VALUE=" + *valueType,
@@ -394,7 +476,7 @@ private:
         // A VALUE other than the default reads by that type's own grammar when its kind holds
         // one type only (STYLED-DESCRIPTION;VALUE=URI).
         if (valueType && isText && !equalsIgnoringCase(*valueType, "TEXT"))
-            reading = readValueOfType(*property, upperCase(*valueType));
+            reading = readValueOfType(*property, NameInRulesCase(*valueType).text());
         else
             reading = readValue(*property, rule);
         if (const auto& fault = reading.fault)
@@ -413,18 +495,18 @@ private:
         if (reading.fault) return;
         if (const auto* enumeration = rules::propertyEnumeration(name, componentType))
             checkToken(property, name, *property->value(), *enumeration);
-        checkDateForm(property, name, rule, valueType.has_value(), isObservance);
+        checkDateForm(property, name, rule, valueType, isObservance);
     }
 
     // A date needs VALUE=DATE, since DATE-TIME is the default; an observance's times are local
     // date-times.
     void checkDateForm(const std::shared_ptr<LXICalendarProperty>& property,
-                       const std::string& name, const rules::PropertyRule& rule, bool hasValueType,
-                       bool isObservance) {
+                       const std::string& name, const rules::PropertyRule& rule,
+                       const std::optional<std::string>& valueType, bool isObservance) {
         const bool isDateKind = rule.kind == ValueKind::dateOrDateTime ||
                                 rule.kind == ValueKind::dateTimeList ||
                                 rule.kind == ValueKind::dateTimeOrPeriodList;
-        if (!isDateKind || valueParameterIs(*property, "PERIOD")) return;
+        if (!isDateKind || (valueType && equalsIgnoringCase(*valueType, "PERIOD"))) return;
         const auto values = property->dateTimeListValue();
         if (!values || values->empty()) return;
         const auto& first = values->front();
@@ -434,7 +516,7 @@ private:
                                      "observance-local-time", "RFC 5545 3.6.5");
             return;
         }
-        if (first.isDate() && !hasValueType)
+        if (first.isDate() && !valueType)
             findings_.atProperty(property, name + " is a date without VALUE=DATE",
                                  "date-without-value", rule.section);
     }
@@ -451,6 +533,9 @@ private:
                     checkRule(component, "VALARM of ACTION " + std::string(actionRule->action),
                               *actionRule, byName);
         if (type == "VTIMEZONE") checkObservances(component);
+        if (method_)
+            if (const auto* methodRule = rules::methodRuleFor(*method_, type))
+                checkMethodRule(component, type, *methodRule, byName);
         if (type == "VCALENDAR" && (!component->components() || component->components()->empty()))
             findings_.atComponent(component, "VCALENDAR holds no component", "empty-calendar",
                                   "RFC 5545 3.6", LXICalendarSeverity::warning);
@@ -465,7 +550,7 @@ private:
                                       "missing-property", rule.section);
         };
         rules::forEachName(rule.required, require);
-        if (!hasMethod_) rules::forEachName(rule.requiredWithoutMethod, require);
+        if (!method_) rules::forEachName(rule.requiredWithoutMethod, require);
         const auto once = [&](LXICalendarSeverity severity, std::string_view verb) {
             return [&, severity, verb](std::string_view name) {
                 const auto* occurrences = occurrencesOf(byName, name);
@@ -504,6 +589,36 @@ private:
                                  std::string(name) + " without " + std::string(needed),
                                  "missing-companion", rule.section);
         }
+    }
+
+    // An iTIP message's restrictions on its components, for its METHOD.
+    void checkMethodRule(const std::shared_ptr<const LXICalendarComponent>& component,
+                         const std::string& type, const rules::MethodRule& rule,
+                         const PropertiesByName& byName) {
+        const std::string in = type + " of a METHOD:" + std::string(rule.method) + " calendar";
+        // What every component of the type requires is reported as such, not again here.
+        const auto* own = rules::componentRuleFor(type);
+        const auto require = [&](std::string_view name) {
+            if (occurrencesOf(byName, name) || (own && rules::listHolds(own->required, name)))
+                return;
+            findings_.atComponent(component, in + " has no " + std::string(name),
+                                  "method-missing-property", rule.section);
+        };
+        rules::forEachName(rule.required, require);
+        rules::forEachName(rule.exactlyOnce, [&](std::string_view name) {
+            require(name);
+            if (const auto* occurrences = occurrencesOf(byName, name);
+                occurrences && occurrences->size() > 1)
+                findings_.atProperty((*occurrences)[1],
+                                     std::string(name) + " given again: " + in + " holds one",
+                                     "method-repeated-property", rule.section);
+        });
+        rules::forEachName(rule.forbidden, [&](std::string_view name) {
+            if (const auto* occurrences = occurrencesOf(byName, name))
+                findings_.atProperty(occurrences->front(),
+                                     std::string(name) + " in a " + in + ": not allowed there",
+                                     "method-forbidden-property", rule.section);
+        });
     }
 
     void checkObservances(const std::shared_ptr<const LXICalendarComponent>& timezone) {
@@ -680,7 +795,8 @@ private:
     std::shared_ptr<LXICalendarObject> object_;
     LXICalendarTimeZoneResolver resolver_;
     Findings findings_;
-    bool hasMethod_;
+    // The calendar's METHOD; absent when it has none.
+    std::optional<std::string> method_;
     std::vector<SeriesMember> series_;
     std::vector<std::shared_ptr<LXICalendarProperty>> timeZones_;
     // The first property that names each TZID that resolves, by its decoded name.

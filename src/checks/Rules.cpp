@@ -3,6 +3,8 @@
 #include "values/ValueText.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace morvik::detail {
 
@@ -215,12 +217,41 @@ constexpr ComponentRule AlarmActionRules[] = {
      {}},
 };
 
-template <class Rule, std::size_t Size>
-const Rule* ruleNamed(const Rule (&rules)[Size], std::string_view name) {
-    const auto found = std::find_if(std::begin(rules), std::end(rules),
-                                    [&](const Rule& rule) { return rule.name == name; });
-    return found == std::end(rules) ? nullptr : found;
-}
+// RFC 5546 3.2 to 3.5: the properties each method's components must hold ("1", "1+") and must
+// not ("0"). Those a table allows once or not at all ("0 or 1") are the component's own rules.
+constexpr MethodRule MethodRules[] = {
+    {"PUBLISH", "VEVENT", "RFC 5546 3.2.1", "DTSTAMP DTSTART ORGANIZER SUMMARY UID", "",
+     "ATTENDEE REQUEST-STATUS"},
+    {"REQUEST", "VEVENT", "RFC 5546 3.2.2", "ATTENDEE DTSTAMP DTSTART ORGANIZER SUMMARY UID", "",
+     "REQUEST-STATUS"},
+    {"REPLY", "VEVENT", "RFC 5546 3.2.3", "DTSTAMP ORGANIZER UID", "ATTENDEE", ""},
+    {"ADD", "VEVENT", "RFC 5546 3.2.4", "DTSTAMP DTSTART ORGANIZER SEQUENCE SUMMARY UID", "",
+     "RECURRENCE-ID REQUEST-STATUS"},
+    {"CANCEL", "VEVENT", "RFC 5546 3.2.5", "DTSTAMP ORGANIZER SEQUENCE UID", "", "REQUEST-STATUS"},
+    {"REFRESH", "VEVENT", "RFC 5546 3.2.6", "DTSTAMP ORGANIZER UID", "ATTENDEE", ""},
+    {"COUNTER", "VEVENT", "RFC 5546 3.2.7", "DTSTAMP DTSTART ORGANIZER SUMMARY UID", "", ""},
+    {"DECLINECOUNTER", "VEVENT", "RFC 5546 3.2.8", "DTSTAMP ORGANIZER UID", "", ""},
+    {"PUBLISH", "VFREEBUSY", "RFC 5546 3.3.1", "DTSTAMP DTSTART DTEND FREEBUSY ORGANIZER", "",
+     "ATTENDEE"},
+    {"REQUEST", "VFREEBUSY", "RFC 5546 3.3.2", "ATTENDEE DTEND DTSTAMP DTSTART ORGANIZER UID", "",
+     "FREEBUSY"},
+    {"REPLY", "VFREEBUSY", "RFC 5546 3.3.3", "DTSTAMP DTEND DTSTART ORGANIZER UID", "ATTENDEE", ""},
+    {"PUBLISH", "VTODO", "RFC 5546 3.4.1", "DTSTAMP DTSTART ORGANIZER SUMMARY UID", "",
+     "ATTENDEE REQUEST-STATUS"},
+    {"REQUEST", "VTODO", "RFC 5546 3.4.2", "ATTENDEE DTSTAMP DTSTART ORGANIZER SUMMARY UID", "",
+     "REQUEST-STATUS"},
+    {"REPLY", "VTODO", "RFC 5546 3.4.3", "DTSTAMP ORGANIZER UID", "ATTENDEE", ""},
+    {"ADD", "VTODO", "RFC 5546 3.4.4", "DTSTAMP ORGANIZER SEQUENCE SUMMARY UID", "",
+     "RECURRENCE-ID REQUEST-STATUS"},
+    {"CANCEL", "VTODO", "RFC 5546 3.4.5", "DTSTAMP ORGANIZER SEQUENCE UID", "", "REQUEST-STATUS"},
+    {"REFRESH", "VTODO", "RFC 5546 3.4.6", "DTSTAMP UID", "ATTENDEE", ""},
+    {"COUNTER", "VTODO", "RFC 5546 3.4.7", "DTSTAMP ORGANIZER SUMMARY UID", "", ""},
+    {"DECLINECOUNTER", "VTODO", "RFC 5546 3.4.8", "DTSTAMP ORGANIZER UID", "", ""},
+    {"PUBLISH", "VJOURNAL", "RFC 5546 3.5.1", "DTSTAMP DTSTART ORGANIZER UID", "", "ATTENDEE"},
+    {"ADD", "VJOURNAL", "RFC 5546 3.5.2", "DTSTAMP DTSTART ORGANIZER SEQUENCE UID", "",
+     "RECURRENCE-ID"},
+    {"CANCEL", "VJOURNAL", "RFC 5546 3.5.3", "DTSTAMP ORGANIZER SEQUENCE UID", "", ""},
+};
 
 template <std::size_t Size>
 const EnumerationRule* enumerationFor(const EnumerationRule (&rules)[Size], std::string_view name,
@@ -243,11 +274,29 @@ bool listHolds(NameList list, std::string_view name, bool ignoringCase) {
 }
 
 const PropertyRule* propertyRuleNamed(std::string_view name) {
-    return ruleNamed(PropertyRules, name);
+    // Asked for every property of a document: a table made once, on first use.
+    static const auto byName = [] {
+        std::unordered_map<std::string_view, const PropertyRule*> table;
+        for (const auto& rule : PropertyRules)
+            table.emplace(rule.name, &rule);
+        return table;
+    }();
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
 }
 
 const EnumerationRule* propertyEnumeration(std::string_view property, std::string_view component) {
     return enumerationFor(PropertyEnumerations, property, component);
+}
+
+bool isEnumeratedParameter(std::string_view parameter) {
+    static const auto names = [] {
+        std::unordered_set<std::string_view> table;
+        for (const auto& rule : ParameterEnumerations)
+            table.insert(rule.name);
+        return table;
+    }();
+    return names.contains(parameter);
 }
 
 const EnumerationRule* parameterEnumeration(std::string_view parameter,
@@ -270,6 +319,12 @@ bool belongsToAnotherComponent(const EnumerationRule& rule, std::string_view tok
 const ComponentRule* componentRuleFor(std::string_view type) {
     for (const auto& rule : ComponentRules)
         if (rule.type == type) return &rule;
+    return nullptr;
+}
+
+const MethodRule* methodRuleFor(std::string_view method, std::string_view type) {
+    for (const auto& rule : MethodRules)
+        if (rule.type == type && equalsIgnoringCase(method, rule.method)) return &rule;
     return nullptr;
 }
 

@@ -78,6 +78,9 @@ struct EnumerationRule {
 
 // The rule of the property's value, or nullptr when it is not enumerated in that component.
 const EnumerationRule* propertyEnumeration(std::string_view property, std::string_view component);
+// True for a parameter some enumeration rule is for (in any component): the quick question asked
+// of every parameter before the others.
+bool isEnumeratedParameter(std::string_view parameter);
 // The rule of the parameter's value, or nullptr when it is not enumerated in that component.
 const EnumerationRule* parameterEnumeration(std::string_view parameter, std::string_view component);
 
@@ -114,5 +117,20 @@ struct ComponentRule {
 // the one of every VALARM, as `actionRule`), or nullptr for a type without rules here.
 const ComponentRule* componentRuleFor(std::string_view type);
 const ComponentRule* alarmActionRuleFor(std::string_view action);
+
+// What a component of one type holds in a calendar of one METHOD (an iTIP message).
+struct MethodRule {
+    std::string_view method;
+    std::string_view type;
+    std::string_view section;
+    NameList required;
+    // Exactly once (the one ATTENDEE of a REPLY).
+    NameList exactlyOnce;
+    NameList forbidden;
+};
+
+// The rule of the component type in a calendar of the METHOD (compared ignoring case), or
+// nullptr when none is known here.
+const MethodRule* methodRuleFor(std::string_view method, std::string_view type);
 
 } // namespace morvik::detail

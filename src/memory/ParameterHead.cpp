@@ -38,4 +38,16 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
     }
 }
 
+std::optional<std::string_view> parameterTextNamed(const LXICalendarProperty& property,
+                                                   std::string_view name) {
+    std::optional<std::string_view> found;
+    if (name.empty()) return found;
+    anyParameterOf(property, [&](std::string_view each, std::string_view value) {
+        if (each != name) return false;
+        found = value;
+        return true;
+    });
+    return found;
+}
+
 } // namespace morvik::detail

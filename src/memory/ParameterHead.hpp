@@ -4,9 +4,11 @@
 #pragma once
 
 #include <morvik/LXICalendarParameter.hpp>
+#include <morvik/LXICalendarProperty.hpp>
 
 #include "format/HeadScan.hpp"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,4 +30,40 @@ bool parametersWriteBackAsRead(const HeadPieces& pieces);
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
                         const HeadPieces& pieces);
 
+// Calls each(name, value) with the raw text of every NAME=VALUE piece of a property's
+// parameters, in order, until each gives true; gives whether one did. It reads the kept head
+// text while no list is made, so that asking costs no list (a kept text's names are written as
+// they were read, so they are compared as they stand), and the list once there is one.
+template <class Each> bool anyParameterOf(const LXICalendarProperty& property, Each&& each);
+
+// The raw value of the first parameter of that name (compared exactly, as a list's lookup
+// does); absent when there is none.
+std::optional<std::string_view> parameterTextNamed(const LXICalendarProperty& property,
+                                                   std::string_view name);
+
 } // namespace morvik::detail
+
+#include "memory/PropertyHead.hpp"
+
+template <class Each>
+bool morvik::detail::anyParameterOf(const LXICalendarProperty& property, Each&& each) {
+    const PropertyHead head(property);
+    if (head.isListMade()) {
+        const auto& list = head.made().parameters;
+        if (!list) return false;
+        for (const auto& parameter : *list)
+            if (parameter && parameter->name() &&
+                each(std::string_view(*parameter->name()),
+                     std::string_view(parameter->value().value_or(""))))
+                return true;
+        return false;
+    }
+    const std::string_view text = head.textAsRead();
+    if (text.empty()) return false;
+    const HeadPieces pieces(text);
+    for (std::size_t index = 1; index < pieces.size(); ++index) {
+        const auto piece = splitParameter(pieces[index]);
+        if (piece.hasEquals && each(piece.name, piece.value)) return true;
+    }
+    return false;
+}

@@ -117,6 +117,10 @@ bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarF
             if (requireUTF8) return false;
         }
     }
+    // Every property and component takes a line of its own: room for one entry a line, made at
+    // once, spares the table its rehashes as it grows.
+    if (lines)
+        lines->reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     readDocument(bytes, *objects_, *parserStack_, faults, lines);
     return true;
 }

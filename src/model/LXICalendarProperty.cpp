@@ -5,6 +5,7 @@
 #include "format/Fold.hpp"
 #include "format/HeadScan.hpp"
 #include "format/Names.hpp"
+#include "memory/ParameterHead.hpp"
 #include "memory/PropertyHead.hpp"
 #include "model/Lists.hpp"
 #include "values/Numbers.hpp"
@@ -57,7 +58,20 @@ LXICalendarProperty::parameterForName(const LXText& name) const {
     return firstNamed(parametersOf(*this), name);
 }
 
+namespace {
+
+// The raw value of the named parameter from the kept head text, while the property has no list:
+// asking for one parameter makes none. Nothing when the list is made (it is asked instead).
+std::optional<LXText> keptParameterValue(const LXICalendarProperty& property, const LXText& name) {
+    if (morvik::detail::PropertyHead(property).isListMade()) return std::nullopt;
+    const auto text = name ? morvik::detail::parameterTextNamed(property, *name) : std::nullopt;
+    return text ? LXText(std::string(*text)) : LXText();
+}
+
+} // namespace
+
 LXText LXICalendarProperty::parameterValueForName(const LXText& name) const {
+    if (auto kept = keptParameterValue(*this, name)) return std::move(*kept);
     const auto parameter = parameterForName(name);
     return parameter ? parameter->value() : std::nullopt;
 }
@@ -220,6 +234,8 @@ LXText LXICalendarProperty::foldPropertyLine(const LXText& text) {
 // ----- decoded parameter values -----
 
 LXText LXICalendarProperty::parameterDecodedValueForName(const LXText& name) const {
+    if (const auto kept = keptParameterValue(*this, name))
+        return *kept ? LXText(morvik::detail::decodedParameterValue(**kept)) : std::nullopt;
     const auto parameter = parameterForName(name);
     return parameter ? parameter->decodedValue() : std::nullopt;
 }

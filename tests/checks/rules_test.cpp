@@ -77,10 +77,16 @@ TEST(Rules, SoundCalendarsGiveNoFinding) {
                        "BEGIN:VALARM\nACTION:EMAIL\nDESCRIPTION:d\nSUMMARY:s\n"
                        "ATTENDEE:mailto:c@example.com\nTRIGGER:-PT1H\nEND:VALARM\n"
                        "BEGIN:VALARM\nACTION:X-VENDOR\nTRIGGER:-PT1H\nEND:VALARM\n")),
-        // The calendar properties of RFC 7986; a METHOD frees VEVENT of its DTSTART.
-        "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:p\nMETHOD:PUBLISH\nNAME:n\nUID:u\n"
+        // The calendar properties of RFC 7986; a METHOD (one with no table here) frees VEVENT of
+        // its DTSTART.
+        "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:p\nMETHOD:X-NOTE\nNAME:n\nUID:u\n"
         "REFRESH-INTERVAL;VALUE=DURATION:P1W\nSOURCE;VALUE=URI:https://example.com/c.ics\n"
         "BEGIN:VEVENT\nUID:1\nDTSTAMP:20240101T000000Z\nEND:VEVENT\nEND:VCALENDAR\n",
+        // An iTIP request with what its method requires.
+        "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:p\nMETHOD:REQUEST\nBEGIN:VEVENT\nUID:1\n"
+        "DTSTAMP:20240101T000000Z\nDTSTART:20240110T100000Z\nSUMMARY:\n"
+        "ORGANIZER:mailto:a@example.com\nATTENDEE:mailto:b@example.com\n"
+        "ATTENDEE:mailto:c@example.com\nEND:VEVENT\nEND:VCALENDAR\n",
         // A to-do, a journal and a free/busy answer with their own enumerations.
         calendar("BEGIN:VTODO\nUID:t\nDTSTAMP:20240101T000000Z\nSTATUS:IN-PROCESS\n"
                  "PERCENT-COMPLETE:100\nDTSTART:20240110T100000Z\nDURATION:PT1H\n"
@@ -231,6 +237,20 @@ TEST(Rules, EachBrokenRuleGivesExactlyItsFindings) {
          calendar(event("RRULE:FREQ=DAILY\n") + event("RECURRENCE-ID;VALUE=DATE:20240111\n") +
                   event("RECURRENCE-ID:20240112T100000\n")),
          {{14, "recurrence-id-form"}, {20, "recurrence-id-form"}}},
+        // A METHOD's restrictions: what its components must hold, once, and must not.
+        {"an iTIP reply",
+         "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:p\nMETHOD:REPLY\n" +
+             event("ATTENDEE:mailto:a@example.com\nATTENDEE:mailto:b@example.com\n") +
+             "END:VCALENDAR\n",
+         {{5, "method-missing-property"}, {10, "method-repeated-property"}}},
+        {"an iTIP publication",
+         "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:p\nMETHOD:publish\nBEGIN:VEVENT\nUID:1\n"
+         "ORGANIZER:mailto:a@example.com\nATTENDEE:mailto:b@example.com\nEND:VEVENT\n"
+         "END:VCALENDAR\n",
+         {{5, "missing-property"},
+          {5, "method-missing-property"},
+          {5, "method-missing-property"},
+          {8, "method-forbidden-property"}}},
         // The text as a whole.
         {"no calendar", "", {{0, "no-calendar"}}},
         {"not a VCALENDAR", event(""), {{1, "not-vcalendar"}}},

@@ -2,6 +2,8 @@
 // property line writer with its folding.
 #include <morvik/morvik.hpp>
 
+#include "memory/PropertyHead.hpp"
+
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -226,3 +228,32 @@ TEST(PropertyLine, FoldKeepsAWrittenLineBreakEscapeWhole) {
     auto q = property("X", "v", {parameter("A", std::string(70, 'a') + "\n")});
     EXPECT_EQ(q.description(), "X;A=" + std::string(70, 'a') + "\r\n ^n:v\r\n");
 }
+
+namespace {
+
+// Asking a read property for one parameter reads its kept head text and makes no list; the
+// answers are those the list gives once it is made.
+TEST(Property, OneParameterIsFoundInTheKeptHeadWithoutAList) {
+    LXICalendar document;
+    ASSERT_TRUE(document.parseWithString(
+        "BEGIN:VEVENT\r\nATTENDEE;CN=\"Doe; J^'o^'\";ROLE=CHAIR;CN=Second:mailto:a@b\r\n"
+        "END:VEVENT\r\n"));
+    const auto property = document.objectAtIndex(0)->propertyAtIndex(0);
+    const auto ask = [&] {
+        return std::vector<LXText>{property->parameterValueForName(std::string("CN")),
+                                   property->parameterDecodedValueForName(std::string("CN")),
+                                   property->parameterValueForName(std::string("ROLE")),
+                                   property->parameterValueForName(std::string("role")),
+                                   property->parameterValueForName(std::string("")),
+                                   property->parameterDecodedValueForName(std::nullopt)};
+    };
+    const std::vector<LXText> expected = {"\"Doe; J^'o^'\"", "Doe; J\"o\"", "CHAIR",
+                                          std::nullopt,      std::nullopt,  std::nullopt};
+    EXPECT_EQ(ask(), expected);
+    EXPECT_FALSE(morvik::detail::PropertyHead(*property).isListMade());
+    ASSERT_EQ(property->parameters()->size(), 3u); // makes the list
+    EXPECT_TRUE(morvik::detail::PropertyHead(*property).isListMade());
+    EXPECT_EQ(ask(), expected);
+}
+
+} // namespace
