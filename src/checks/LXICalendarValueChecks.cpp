@@ -76,15 +76,7 @@ Reading readSyntax(std::string type, const morvik::detail::SyntaxCheck& check) {
 // A TEXT value: its escapes are those of RFC 5545 3.3.11.
 Reading readText(const LXICalendarProperty& property) {
     const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
-    // Only a backslash starts an escape: a text without one reads as it stands.
-    if (text.find('\\') == std::string_view::npos) return {};
-    return readAs("TEXT", [&](auto* e) {
-        LXICalendarFault fault;
-        morvik::detail::decodedText(text, &fault);
-        if (fault.reason.empty()) return true;
-        *e = fault;
-        return false;
-    });
+    return readAs("TEXT", [&](auto* e) { return morvik::detail::isEscapedTextSound(text, e); });
 }
 
 // BINARY needs ENCODING=BASE64 and text that decodes.
@@ -420,8 +412,9 @@ private:
                 }
                 if (raw == "TZID" && !known.timeZoneID) known.timeZoneID.emplace(value);
                 if (!rules::isEnumeratedParameter(name.text())) return false;
-                const std::string decoded = decodedParameter(value);
-                if (raw == "VALUE" && !known.valueType) known.valueType = decoded;
+                std::string buffer;
+                const std::string_view decoded = decodedParameter(value, buffer);
+                if (raw == "VALUE" && !known.valueType) known.valueType.emplace(decoded);
                 if (const auto* rule = rules::parameterEnumeration(name.text(), componentType))
                     checkToken(property, std::string(name.text()), decoded, *rule);
                 return false;
@@ -429,15 +422,17 @@ private:
         return known;
     }
 
-    // Most parameter values have no quote or caret to decode.
-    static std::string decodedParameter(std::string_view raw) {
-        if (raw.find_first_of("\"^") == std::string_view::npos) return std::string(raw);
-        return morvik::detail::decodedParameterValue(raw);
+    // Most parameter values have no quote or caret to decode: those are given as they stand,
+    // the others decoded into the buffer.
+    static std::string_view decodedParameter(std::string_view raw, std::string& buffer) {
+        if (raw.find_first_of("\"^") == std::string_view::npos) return raw;
+        buffer = morvik::detail::decodedParameterValue(raw);
+        return buffer;
     }
 
     // An enumerated value: one of the rule's tokens, or any token where the rule allows more.
     void checkToken(const std::shared_ptr<LXICalendarProperty>& property, const std::string& name,
-                    const std::string& value, const rules::EnumerationRule& rule) {
+                    std::string_view value, const rules::EnumerationRule& rule) {
         if (value.empty()) {
             findings_.atProperty(property, name + " is empty", "empty-value", rule.section);
             return;
@@ -452,7 +447,8 @@ private:
         });
         std::string where = rule.component.empty() ? "" : " of a " + std::string(rule.component);
         findings_.atProperty(property,
-                             name + " '" + value + "' is not a value" + where + " (" + allowed +
+                             name + " '" + std::string(value) + "' is not a value" + where + " (" +
+                                 allowed +
                                  (rule.extensible ? ", or an iana-token or x-name)" : ")"),
                              "invalid-token", rule.section);
     }

@@ -75,6 +75,22 @@ std::vector<std::string_view> splitAtCommas(std::string_view text, bool quotes) 
     return pieces;
 }
 
+bool isEscapedTextSound(std::string_view escaped, LXICalendarFault* error) {
+    for (std::size_t at = escaped.find('\\'); at != std::string_view::npos;
+         at = escaped.find('\\', at + 2)) {
+        if (at + 1 == escaped.size()) {
+            refuse(error, "a backslash ends the text", at);
+            return false;
+        }
+        const char next = escaped[at + 1];
+        if (next != 'n' && next != 'N' && next != '\\' && next != ';' && next != ',') {
+            refuse(error, "unknown escape after a backslash", at);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string decodedText(std::string_view escaped, LXICalendarFault* error) {
     std::string out;
     out.reserve(escaped.size());

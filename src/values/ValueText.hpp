@@ -87,6 +87,10 @@ std::optional<std::vector<Item>> readCommaList(std::string_view text, LXICalenda
 
 // TEXT escapes (RFC 5545 3.3.11): \\ \; \, and \n or \N for a line break.
 std::string decodedText(std::string_view escaped, LXICalendarFault* error);
+// True when every backslash of the text starts one of those escapes; otherwise false, with the
+// reason and place of the first that does not, as decodedText gives them, in error. Nothing is
+// decoded or allocated.
+bool isEscapedTextSound(std::string_view escaped, LXICalendarFault* error);
 void appendEncodedText(std::string& out, std::string_view text);
 
 // Parameter values: quotes taken off, RFC 6868 ^n ^^ ^' decoded; and the reverse, quoted when

@@ -2,6 +2,8 @@
 // with their quotes, RFC 6868 escapes and comma lists.
 #include <morvik/morvik.hpp>
 
+#include "values/ValueText.hpp"
+
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,8 @@ TEST(TextValue, DecodesEveryEscape) {
         LXICalendarFault error;
         EXPECT_EQ(LXICalendarTextValue::decode(c.escaped, &error), c.text) << c.escaped;
         EXPECT_TRUE(error.reason.empty()) << c.escaped << ": " << error.reason;
+        // The check without decoding agrees.
+        EXPECT_TRUE(morvik::detail::isEscapedTextSound(c.escaped, nullptr)) << c.escaped;
     }
 }
 
@@ -49,6 +53,11 @@ TEST(TextValue, KeepsAndReportsWhatIsNoEscape) {
         EXPECT_EQ(LXICalendarTextValue::decode(c.escaped, &error), c.text) << c.escaped;
         EXPECT_FALSE(error.reason.empty()) << c.escaped;
         EXPECT_EQ(error.position, c.position) << c.escaped;
+        // The check without decoding finds the same first fault.
+        LXICalendarFault checked;
+        EXPECT_FALSE(morvik::detail::isEscapedTextSound(c.escaped, &checked)) << c.escaped;
+        EXPECT_EQ(checked.reason, error.reason) << c.escaped;
+        EXPECT_EQ(checked.position, error.position) << c.escaped;
     }
 }
 
