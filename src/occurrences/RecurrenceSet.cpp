@@ -110,18 +110,22 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
             return;
         }
         for (const auto& period : *periods) {
-            const auto startClock = clockOfValue(period.start());
-            SetInstance instance{startClock.instantOf(period.start().localTime()), period.start(),
-                                 period.end(), std::nullopt};
+            // A floating start or end is kept in the zone it is read in (inZoneOf), so that the
+            // instance's typed values and its instants agree.
+            const auto start = inZoneOf(period.start(), start_);
+            const auto startClock = clockOfValue(start);
+            SetInstance instance{startClock.instantOf(start.localTime()), start, std::nullopt,
+                                 std::nullopt};
             if (period.end()) {
-                instance.periodEndInstant = instantOfValue(*period.end());
+                instance.periodEnd = inZoneOf(*period.end(), start_);
+                instance.periodEndInstant = instantOfValue(*instance.periodEnd);
             } else {
                 instance.periodEndInstant = endAfterDuration(
-                    period.start().localTime(), *period.duration(),
+                    start.localTime(), *period.duration(),
                     [&](local_seconds local) { return startClock.instantOf(local); });
                 instance.periodEnd = LXICalendarDateTime::withForm(
-                    period.start().form(), startClock.localOf(*instance.periodEndInstant),
-                    period.start().timeZoneID());
+                    start.form(), startClock.localOf(*instance.periodEndInstant),
+                    start.timeZoneID());
             }
             addDate(std::move(instance));
         }
@@ -132,8 +136,10 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
         faults_.push_back(propertyFault(property, "RDATE: " + std::string(error.reason)));
         return;
     }
-    for (const auto& value : *values)
-        addDate({instantOfValue(value), value, std::nullopt, std::nullopt});
+    for (const auto& value : *values) {
+        const auto read = inZoneOf(value, start_);
+        addDate({instantOfValue(read), read, std::nullopt, std::nullopt});
+    }
 }
 
 void RecurrenceSet::addDate(SetInstance instance) {
