@@ -120,6 +120,7 @@ private:
     bool weekdayMatches(unsigned weekday, unsigned monthDay, unsigned monthLength, int yearDay,
                         int yearLength) const;
     template <bool withMonths> bool dayPasses(std::int64_t day) const;
+    template <bool withMonths> bool fieldsPass(std::int64_t day, const DayFields& d) const;
     std::int64_t largestPeriodSize() const;
     bool provesEmpty() const;
 };
@@ -163,8 +164,17 @@ inline bool CompiledRule::weekdayMatches(unsigned weekday, unsigned monthDay, un
 
 template <bool withMonths> inline bool CompiledRule::dayPasses(std::int64_t day) const {
     if (!hasDayFilter) return true;
+    // Apart, so that the Gregorian fields are made inline and those no part asks for are not
+    // made at all.
+    if (calendar) [[unlikely]]
+        return fieldsPass<withMonths>(day, calendar->fieldsOfDay(day));
+    return fieldsPass<withMonths>(day, fieldsOfDay(day));
+}
+
+template <bool withMonths>
+[[gnu::always_inline]] inline bool CompiledRule::fieldsPass(std::int64_t day,
+                                                            const DayFields& d) const {
     const auto& f = filter;
-    const DayFields d = fieldsOf(day);
     if (withMonths && f.hasMonths && !(((d.leapMonth ? f.leapMonths : f.months) >> d.month) & 1))
         return false;
     if (withMonths && f.hasMonthDays && !((f.monthDays >> d.monthDay) & 1) &&

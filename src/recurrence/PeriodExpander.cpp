@@ -51,8 +51,8 @@ void PeriodExpander::collectDays(const CompiledRule& rule, std::int64_t first,
 // is left out, or with SKIP moved to the nearest day before it (BACKWARD: the month's last day
 // for a day past its end, the day before its first for one before its start) or after it
 // (FORWARD: the next month's first day, or the month's own first day).
-void PeriodExpander::collectMonth(const CompiledRule& rule, std::int64_t first,
-                                  std::int32_t length) {
+[[gnu::always_inline]] inline void
+PeriodExpander::collectMonth(const CompiledRule& rule, std::int64_t first, std::int32_t length) {
     if (!rule.filter.hasMonthDays) {
         collectDays(rule, first, length);
         return;
@@ -66,6 +66,38 @@ void PeriodExpander::collectMonth(const CompiledRule& rule, std::int64_t first,
         else if (rule.skip == LXICalendarSkip::Forward)
             days_.push_back(day > length ? first + length : first);
     }
+}
+
+// The days collected for a WEEKLY-or-longer period kept by the day parts, in order, and the
+// positions BYSETPOS keeps of them.
+[[gnu::always_inline]] inline PeriodExpander::PeriodState
+PeriodExpander::finishCoarsePeriod(const CompiledRule& rule) {
+    if (rule.hasDayFilter) {
+        if (rule.movesDays && rule.frequency != LXICalendarFrequency::Weekly)
+            std::erase_if(days_,
+                          [&rule](std::int64_t day) { return !rule.expandedDayMatches(day); });
+        else
+            std::erase_if(days_, [&rule](std::int64_t day) { return !rule.dayMatches(day); });
+        if (days_.size() > 1) {
+            std::sort(days_.begin(), days_.end());
+            days_.erase(std::unique(days_.begin(), days_.end()), days_.end());
+        }
+    }
+    if (days_.empty()) return PeriodState::Empty;
+    oneDay_ = false;
+    periodHourCount_ = rule.hourCount;
+    periodMinuteCount_ = rule.minuteCount;
+    periodSecondCount_ = rule.secondCount;
+    periodSize_ = static_cast<std::uint32_t>(days_.size()) * rule.hourCount * rule.minuteCount *
+                  rule.secondCount;
+    selectPositions(rule);
+    return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
+}
+
+inline void PeriodExpander::collectGregorianMonth(const CompiledRule& rule, std::int64_t year,
+                                                  unsigned month) {
+    collectMonth(rule, dayNumber(year, month, 1),
+                 static_cast<std::int32_t>(daysInMonth(year, month)));
 }
 
 // A Gregorian year has no leap month: with SKIP, leap month `month` is that month (BACKWARD) or
@@ -188,31 +220,6 @@ PeriodExpander::PeriodState PeriodExpander::loadCoarsePeriod(const CompiledRule&
     }
     }
     return finishCoarsePeriod(rule);
-}
-
-// The days collected for a WEEKLY-or-longer period kept by the day parts, in order, and the
-// positions BYSETPOS keeps of them.
-PeriodExpander::PeriodState PeriodExpander::finishCoarsePeriod(const CompiledRule& rule) {
-    if (rule.hasDayFilter) {
-        if (rule.movesDays && rule.frequency != LXICalendarFrequency::Weekly)
-            std::erase_if(days_,
-                          [&rule](std::int64_t day) { return !rule.expandedDayMatches(day); });
-        else
-            std::erase_if(days_, [&rule](std::int64_t day) { return !rule.dayMatches(day); });
-        if (days_.size() > 1) {
-            std::sort(days_.begin(), days_.end());
-            days_.erase(std::unique(days_.begin(), days_.end()), days_.end());
-        }
-    }
-    if (days_.empty()) return PeriodState::Empty;
-    oneDay_ = false;
-    periodHourCount_ = rule.hourCount;
-    periodMinuteCount_ = rule.minuteCount;
-    periodSecondCount_ = rule.secondCount;
-    periodSize_ = static_cast<std::uint32_t>(days_.size()) * rule.hourCount * rule.minuteCount *
-                  rule.secondCount;
-    selectPositions(rule);
-    return selectedCount_ == 0 ? PeriodState::Empty : PeriodState::Found;
 }
 
 // A DAILY period: one day at the rule's times.

@@ -53,10 +53,7 @@ private:
     void loadFineAt(const CompiledRule& rule, std::int64_t index, std::int64_t time);
     void collectDays(const CompiledRule& rule, std::int64_t first, std::int64_t length);
     void collectMonth(const CompiledRule& rule, std::int64_t first, std::int32_t length);
-    void collectGregorianMonth(const CompiledRule& rule, std::int64_t year, unsigned month) {
-        collectMonth(rule, dayNumber(year, month, 1),
-                     static_cast<std::int32_t>(daysInMonth(year, month)));
-    }
+    void collectGregorianMonth(const CompiledRule& rule, std::int64_t year, unsigned month);
     void collectLeapMonthSkipped(const CompiledRule& rule, std::int64_t year, unsigned month);
     PeriodState loadScaledYear(const CompiledRule& rule, std::int64_t index);
     PeriodState loadScaledMonth(const CompiledRule& rule, std::int64_t index);
