@@ -18,14 +18,15 @@ from typing import Optional, Union
 
 from . import _morvik
 from ._morvik import Component, ComponentList, Document, Error, Parameters, Property
-from ._morvik import PropertyList, TimeZone, parse
+from ._morvik import Occurrence, OccurrenceIterator, Position, PropertyList, TimeZone, parse
 from ._version import __version__
 from .convert import from_icalendar, to_icalendar
-from .values import Finding, Occurrence, Period, Recur
+from .values import Finding, Period, Recur
 from .zones import UnresolvedZone, VTimeZone
 
 __all__ = [
-    "Component", "ComponentList", "Document", "Error", "Finding", "Occurrence", "Parameters",
+    "Component", "ComponentList", "Document", "Error", "Finding", "Occurrence", "OccurrenceIterator",
+    "Parameters", "Position",
     "Period", "Property", "PropertyList", "Recur", "TimeZone", "UnresolvedZone", "VTimeZone",
     "from_icalendar", "parse", "read", "to_icalendar", "__version__",
 ]
@@ -54,5 +55,26 @@ def _component_occurrences(self: Component, start: Instant, end: Instant, tz: Zo
     return _morvik._component_occurrences(self, start, end, tz)
 
 
+def _iter_occurrences(self: Document, start: Optional[Instant] = None,
+                      end: Optional[Instant] = None, tz: Zone = None, after=None):
+    """The occurrences of [start, end) as ``occurrences`` gives them, made one at a time as they
+    are asked for (None: from the beginning, to the end of time); with ``after`` (an iterator's
+    ``position``), those after that one."""
+    return _morvik._stream_window(self, start, end, tz, after)
+
+
+def _occurrences_from(self: Document, start: Instant, tz: Zone = None, after=None):
+    """The occurrences that start at or after ``start``, earliest first, without end."""
+    return _morvik._stream_from(self, start, tz, after)
+
+
+def _occurrences_before(self: Document, before: Instant, tz: Zone = None, after=None):
+    """The occurrences that start before ``before``, latest first, back to the earliest."""
+    return _morvik._stream_before(self, before, tz, after)
+
+
 Document.occurrences = _document_occurrences
+Document.iter_occurrences = _iter_occurrences
+Document.occurrences_from = _occurrences_from
+Document.occurrences_before = _occurrences_before
 Component.occurrences = _component_occurrences

@@ -4,7 +4,7 @@ import datetime
 import os
 from typing import Any, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
-from .values import Finding, Occurrence, Period, Recur
+from .values import Finding, Period, Recur
 
 DateOrDateTime = Union[datetime.date, datetime.datetime]
 Zone = Union[None, str, datetime.tzinfo]
@@ -18,6 +18,30 @@ class Error(ValueError):
     reason: str
     line: Optional[int]
     position: int
+
+class Occurrence:
+    @property
+    def component(self) -> "Component": ...
+    @property
+    def start(self) -> Optional[DateOrDateTime]: ...
+    @property
+    def end(self) -> Optional[DateOrDateTime]: ...
+    @property
+    def start_utc(self) -> Optional[datetime.datetime]: ...
+    @property
+    def end_utc(self) -> Optional[datetime.datetime]: ...
+    @property
+    def recurrence_id(self) -> Optional[DateOrDateTime]: ...
+    @property
+    def all_day(self) -> bool: ...
+
+class Position: ...
+
+class OccurrenceIterator:
+    def __iter__(self) -> "OccurrenceIterator": ...
+    def __next__(self) -> Occurrence: ...
+    @property
+    def position(self) -> Optional[Position]: ...
 
 class TimeZone:
     @staticmethod

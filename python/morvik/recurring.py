@@ -28,10 +28,6 @@ from . import _morvik
 
 _UTC = _dt.timezone.utc
 _SERIES_PROPERTIES = ("RRULE", "RDATE", "EXDATE", "EXRULE")
-# The longest window one step of an open-ended walk asks for; the first steps are shorter, so
-# that "the next few" costs little.
-_LONGEST_STEP = _dt.timedelta(days=366 * 16)
-_LAST = _dt.datetime(9999, 12, 31, 23, 59, 59, tzinfo=_UTC)
 _FIRST = _dt.datetime(1, 1, 2, tzinfo=_UTC)
 
 
@@ -94,6 +90,11 @@ class Query:
             self._document = _morvik.parse(_pathlib.Path(a_calendar).read_bytes())
         else:
             raise TypeError("of() takes an icalendar.Calendar, iCalendar text or a path")
+        # The series whose values do not read (reading any window reads every component's).
+        self._bad = set()
+        if skip_bad_series:
+            _, faulty = _morvik._document_occurrences(self._document, _FIRST, _FIRST, None, True)
+            self._bad = set(faulty)
         # The components in document order, to pair Morvik's with icalendar's.
         self._order = {}
         for calendar in self._document:
@@ -119,71 +120,37 @@ class Query:
         return self.between(*_span_of(date))
 
     def after(self, earliest_end) -> Iterator[Any]:
-        """The occurrences that end after ``earliest_end``, in order of start, walked lazily
-        (an endless series gives an endless iterator)."""
-        return (self._shaped(o) for o in self._walk(_instant(earliest_end)))
+        """The occurrences that end after ``earliest_end``, in order of start, made as they are
+        asked for (an endless series gives an endless iterator)."""
+        return (self._shaped(o) for o in self._stream(_instant(earliest_end)))
 
     def all(self) -> Iterator[Any]:
-        """Every occurrence, in order of start, walked lazily."""
-        return (self._shaped(o) for o in self._walk(_FIRST))
+        """Every occurrence, in order of start, made as they are asked for."""
+        return (self._shaped(o) for o in self._stream(None))
 
     def count(self) -> int:
         """The number of occurrences (for an endless series this does not end)."""
-        return sum(1 for _ in self._walk(_FIRST))
+        return sum(1 for _ in self._stream(None))
 
     @property
     def first(self):
         """The first occurrence; IndexError when there is none."""
-        for occurrence in self._walk(_FIRST):
+        for occurrence in self._stream(None):
             return self._shaped(occurrence)
         raise IndexError("the calendar has no occurrences")
 
     # How they are found.
 
     def _occurrences(self, start, stop):
-        if not self.skip_bad_series:
-            found = _morvik._document_occurrences(self._document, start, stop)
-            return [o for o in found if o.component.name in self.components]
-        found, faulty = _morvik._document_occurrences(self._document, start, stop, None, True)
-        bad = set(faulty)
-        return [o for o in found if o.component.name in self.components and o.component not in bad]
+        return [o for o in _morvik._document_occurrences(self._document, start, stop)
+                if self._wanted(o)]
 
-    def _walk(self, start):
-        start = max(start, self._earliest())
-        step = _dt.timedelta(days=7)
-        seen = set()
-        while start < _LAST:
-            stop = _LAST if _LAST - start <= step else start + step
-            batch = self._occurrences(start, stop)
-            for occurrence in batch:
-                key = (self._order.get(occurrence.component), occurrence.start_utc,
-                       occurrence.recurrence_id)
-                if key in seen:  # an occurrence that spans the steps' border
-                    continue
-                seen.add(key)
-                yield occurrence
-            seen = {k for k in seen if k[1] is None or k[1] >= stop - _LONGEST_STEP}
-            start = stop
-            step = min(step * 2, _LONGEST_STEP)
+    def _stream(self, start):
+        return (o for o in _morvik._stream_window(self._document, start, None, None, None)
+                if self._wanted(o))
 
-    def _earliest(self):
-        """Where a walk from the beginning starts: a day before the earliest start, due date or
-        recurrence date the calendar names (an instance cannot come before all of them)."""
-        earliest = _LAST
-        for calendar in self._document:
-            for component in calendar.walk():
-                if component.name not in self.components:
-                    continue
-                for name in ("DTSTART", "DUE", "RDATE", "RECURRENCE-ID"):
-                    for prop in component.get_all(name):
-                        try:
-                            values = prop.decoded()
-                        except ValueError:
-                            continue
-                        for value in values if isinstance(values, list) else [values]:
-                            value = getattr(value, "start", value)
-                            earliest = min(earliest, _instant(value))
-        return max(_FIRST, earliest - _dt.timedelta(days=2)) if earliest < _LAST else _LAST
+    def _wanted(self, occurrence):
+        return occurrence.component.name in self.components and occurrence.component not in self._bad
 
     def _shaped(self, occurrence):
         index = self._order.get(occurrence.component)

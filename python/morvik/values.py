@@ -118,28 +118,3 @@ class Finding:
     severity: str = "error"
     code: str = ""
     section: str = ""
-
-
-@dataclasses.dataclass(frozen=True)
-class Occurrence:
-    """One occurrence of an event or to-do.
-
-    ``component`` is the component whose properties it has (the override that replaces the
-    instance, or the master); ``start`` and ``end`` are in the form they are written in (a date
-    for an all-day event, a datetime with the zone of its TZID, naive for floating times);
-    ``start_utc`` and ``end_utc`` are the instants in UTC (floating times read in the zone the
-    query named); ``recurrence_id`` is the original start of the instance, None for a component
-    that does not recur. A to-do without DTSTART has ``start`` None.
-    """
-
-    component: object
-    start: Optional[DateOrDateTime]
-    end: Optional[DateOrDateTime]
-    start_utc: Optional[_dt.datetime]
-    end_utc: Optional[_dt.datetime]
-    recurrence_id: Optional[DateOrDateTime] = None
-
-    @property
-    def all_day(self) -> bool:
-        """True when the occurrence starts on a date, not at a time."""
-        return self.start is not None and not isinstance(self.start, _dt.datetime)

@@ -47,6 +47,9 @@ class VTimeZone(_dt.tzinfo):
     def __repr__(self):
         return f"morvik.VTimeZone({self.tzid!r})"
 
+    def __str__(self):
+        return self.tzid
+
     def __eq__(self, other):
         return isinstance(other, VTimeZone) and other.tzid == self.tzid and other._zone is self._zone
 
@@ -73,6 +76,9 @@ class UnresolvedZone(_dt.tzinfo):
 
     def __repr__(self):
         return f"morvik.UnresolvedZone({self.tzid!r})"
+
+    def __str__(self):
+        return self.tzid
 
     def __eq__(self, other):
         return isinstance(other, UnresolvedZone) and other.tzid == self.tzid

@@ -2,16 +2,20 @@
 // window, computed without the GIL.
 #include "bindings.hpp"
 
+#include <functional>
+#include <unordered_map>
+
 namespace morvik::python {
 
 namespace {
 
 using namespace std::chrono;
 
+// One occurrence as Python holds it: Morvik's, with the context its values read in. Its values
+// become Python values only when asked for, so that listing many costs little.
 struct Occurrence {
-    Component component;
-    std::optional<LXICalendarDateTime> start, end, recurrenceID;
-    std::optional<sys_seconds> startInstant, endInstant;
+    LXICalendarOccurrence occurrence;
+    ContextPtr context;
 };
 
 py::object valueOrNone(const std::optional<LXICalendarDateTime>& value, const Context& context) {
@@ -30,22 +34,173 @@ LXICalendarOccurrenceWindow windowOf(py::handle start, py::handle end, py::handl
 // The Python occurrences of Morvik's, each with its component in the context it was found in.
 py::list occurrencesOf(std::vector<LXICalendarOccurrence> found,
                        const std::function<ContextPtr(const LXICalendarComponent*)>& contextOf) {
-    py::list list;
-    const auto occurrenceClass = py::module_::import("morvik.values").attr("Occurrence");
+    py::list list(found.size());
+    std::size_t index = 0;
     for (auto& occurrence : found) {
-        const auto context = contextOf(occurrence.component.get());
-        const auto node = std::const_pointer_cast<LXICalendarComponent>(occurrence.component);
-        list.append(occurrenceClass(
-            Component{node, context}, valueOrNone(occurrence.start, *context),
-            valueOrNone(occurrence.end, *context), instantOrNone(occurrence.startInstant),
-            instantOrNone(occurrence.endInstant), valueOrNone(occurrence.recurrenceID, *context)));
+        auto context = contextOf(occurrence.component.get());
+        list[index++] = py::cast(Occurrence{std::move(occurrence), std::move(context)});
     }
     return list;
+}
+
+void bindOccurrence(py::module_& module) {
+    py::class_<Occurrence>(
+        module, "Occurrence",
+        "One occurrence of an event or to-do. `component` is the component whose properties it "
+        "has (the override that replaces the instance, or the master); `start` and `end` are in "
+        "the form they are written in (a date for an all-day event, a datetime with the zone of "
+        "its TZID, naive for floating times); `start_utc` and `end_utc` the instants in UTC "
+        "(floating times read in the zone the query named); `recurrence_id` the original start "
+        "of the instance, None for a component that does not recur.")
+        .def_property_readonly("component",
+                               [](const Occurrence& self) {
+                                   return Component{std::const_pointer_cast<LXICalendarComponent>(
+                                                        self.occurrence.component),
+                                                    self.context};
+                               })
+        .def_property_readonly("start",
+                               [](const Occurrence& self) {
+                                   return valueOrNone(self.occurrence.start, *self.context);
+                               })
+        .def_property_readonly(
+            "end",
+            [](const Occurrence& self) { return valueOrNone(self.occurrence.end, *self.context); })
+        .def_property_readonly(
+            "start_utc",
+            [](const Occurrence& self) { return instantOrNone(self.occurrence.startInstant); })
+        .def_property_readonly(
+            "end_utc",
+            [](const Occurrence& self) { return instantOrNone(self.occurrence.endInstant); })
+        .def_property_readonly("recurrence_id",
+                               [](const Occurrence& self) {
+                                   return valueOrNone(self.occurrence.recurrenceID, *self.context);
+                               })
+        .def_property_readonly(
+            "all_day",
+            [](const Occurrence& self) {
+                return self.occurrence.start && self.occurrence.start->isDate();
+            },
+            "True when the occurrence starts on a date, not at a time.")
+        .def("__repr__", [](const Occurrence& self) {
+            const auto& start = self.occurrence.start;
+            return "<morvik.Occurrence " + self.occurrence.component->type().value_or("") + " " +
+                   (start ? start->description() : std::string("(no start)")) + ">";
+        });
+}
+
+// Each occurrence's component lies in one of the document's objects: its values read in that
+// object's zones. The context of a component, found once per component.
+std::function<ContextPtr(const LXICalendarComponent*)> contextsOf(Document& document) {
+    auto contexts = std::make_shared<std::unordered_map<const LXICalendarComponent*, ContextPtr>>();
+    const auto& objects = *document.node->objects();
+    for (std::size_t index = 0; index < objects.size(); ++index) {
+        if (!objects[index] || !objects[index]->components()) continue;
+        for (const auto& child : *objects[index]->components())
+            contexts->emplace(child.get(), document.contextOf(index));
+    }
+    auto fallback = std::make_shared<Context>(nullptr, document.lines);
+    return [contexts, fallback](const LXICalendarComponent* component) {
+        const auto context = contexts->find(component);
+        return context == contexts->end() ? fallback : context->second;
+    };
+}
+
+// A lazy walk over occurrences for Python: it keeps the document it reads alive, gives each
+// occurrence as Python asks for it, and tells the position of the last one, from which a later
+// walk over the same calendar text resumes.
+class OccurrenceIterator {
+public:
+    OccurrenceIterator(std::shared_ptr<Document> document, LXICalendarOccurrenceStream stream)
+        : document_(std::move(document)), stream_(std::move(stream)),
+          contexts_(contextsOf(*document_)) {}
+
+    py::object next() {
+        std::optional<LXICalendarOccurrence> occurrence;
+        {
+            py::gil_scoped_release release;
+            occurrence = stream_.next();
+        }
+        if (!occurrence) throw py::stop_iteration();
+        auto context = contexts_(occurrence->component.get());
+        return py::cast(Occurrence{std::move(*occurrence), std::move(context)});
+    }
+
+    std::optional<LXICalendarOccurrencePosition> position() const { return stream_.position(); }
+
+private:
+    std::shared_ptr<Document> document_;
+    LXICalendarOccurrenceStream stream_;
+    std::function<ContextPtr(const LXICalendarComponent*)> contexts_;
+};
+
+// The bounds of time a window without one runs to.
+constexpr sys_seconds firstInstant = sys_days{year{1} / 1 / 1};
+constexpr sys_seconds lastInstant = sys_days{year{10000} / 1 / 1};
+
+sys_seconds instantOr(py::handle value, sys_seconds fallback) {
+    return value.is_none() ? fallback : instantFromPython(value);
+}
+
+std::optional<LXICalendarOccurrencePosition> positionOf(py::handle value) {
+    if (value.is_none()) return std::nullopt;
+    return value.cast<LXICalendarOccurrencePosition>();
 }
 
 } // namespace
 
 void bindOccurrences(py::module_& module) {
+    bindOccurrence(module);
+    py::class_<LXICalendarOccurrencePosition>(
+        module, "Position",
+        "Where a walk over occurrences stood: give it as `after` to a later walk over the same "
+        "calendar text to go on from there. It pickles, so it may be kept between requests.")
+        .def(py::pickle(
+            [](const LXICalendarOccurrencePosition& position) {
+                return py::make_tuple(
+                    position.start ? py::cast(position.start->time_since_epoch().count())
+                                   : py::none(),
+                    textToPython(position.uid), textToPython(position.summary), position.series,
+                    position.kind, position.instance.time_since_epoch().count());
+            },
+            [](const py::tuple& state) {
+                LXICalendarOccurrencePosition position;
+                if (!state[0].is_none())
+                    position.start = sys_seconds{seconds{state[0].cast<std::int64_t>()}};
+                position.uid = textFromPython(state[1]);
+                position.summary = textFromPython(state[2]);
+                position.series = state[3].cast<std::uint64_t>();
+                position.kind = state[4].cast<std::int32_t>();
+                position.instance = sys_seconds{seconds{state[5].cast<std::int64_t>()}};
+                return position;
+            }));
+    py::class_<OccurrenceIterator>(module, "OccurrenceIterator",
+                                   "Occurrences made one at a time as they are asked for.")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &OccurrenceIterator::next)
+        .def_property_readonly("position", &OccurrenceIterator::position,
+                               "The position of the occurrence given last; None before the first.");
+    module.def("_stream_window", [](const std::shared_ptr<Document>& document, py::handle start,
+                                    py::handle end, py::handle zone, py::handle after) {
+        const LXICalendarOccurrenceWindow window{instantOr(start, firstInstant),
+                                                 instantOr(end, lastInstant), zoneFromPython(zone)};
+        return OccurrenceIterator(
+            document, LXICalendarOccurrenceStream::inWindow(*document->node, window, nullptr,
+                                                            positionOf(after)));
+    });
+    module.def("_stream_from", [](const std::shared_ptr<Document>& document, py::handle start,
+                                  py::handle zone, py::handle after) {
+        return OccurrenceIterator(document,
+                                  LXICalendarOccurrenceStream::startingFrom(
+                                      {document->node.get()}, instantOr(start, firstInstant),
+                                      zoneFromPython(zone), nullptr, positionOf(after)));
+    });
+    module.def("_stream_before", [](const std::shared_ptr<Document>& document, py::handle before,
+                                    py::handle zone, py::handle after) {
+        return OccurrenceIterator(document,
+                                  LXICalendarOccurrenceStream::startingBefore(
+                                      {document->node.get()}, instantOr(before, lastInstant),
+                                      zoneFromPython(zone), nullptr, positionOf(after)));
+    });
     module.def(
         "_document_occurrences",
         [](Document& document, py::handle start, py::handle end, py::handle zone,
@@ -58,20 +213,7 @@ void bindOccurrences(py::module_& module) {
                 found = LXICalendarOccurrences::occurrencesOfDocument(
                     *document.node, window, withFaults ? &faults : nullptr);
             }
-            // Each occurrence's component lies in one of the document's objects: find which, once
-            // per component, so that its values read in that object's zones.
-            std::unordered_map<const LXICalendarComponent*, ContextPtr> contexts;
-            const auto& objects = *document.node->objects();
-            for (std::size_t index = 0; index < objects.size(); ++index) {
-                if (!objects[index] || !objects[index]->components()) continue;
-                for (const auto& child : *objects[index]->components())
-                    contexts.emplace(child.get(), document.contextOf(index));
-            }
-            const auto fallback = std::make_shared<Context>(nullptr, document.lines);
-            const auto contextOf = [&](const LXICalendarComponent* component) {
-                const auto context = contexts.find(component);
-                return context == contexts.end() ? fallback : context->second;
-            };
+            const auto contextOf = contextsOf(document);
             auto list = occurrencesOf(std::move(found), contextOf);
             if (!withFaults) return py::object(list);
             py::list faulty;

@@ -10,11 +10,15 @@ namespace {
 
 using namespace std::chrono;
 
+// The modules are imported once; the references are kept for the life of the process (never
+// given back, so that nothing is freed after the interpreter has ended).
 py::module_ datetimeModule() {
-    return py::module_::import("datetime");
+    static const py::handle module = py::module_::import("datetime").release();
+    return py::reinterpret_borrow<py::module_>(module);
 }
 py::module_ valuesModule() {
-    return py::module_::import("morvik.values");
+    static const py::handle module = py::module_::import("morvik.values").release();
+    return py::reinterpret_borrow<py::module_>(module);
 }
 
 py::object pythonDate(year_month_day day) {

@@ -3,6 +3,8 @@
 // morvik.UnresolvedZone.
 #include "bindings.hpp"
 
+#include <unordered_map>
+
 namespace morvik::python {
 
 namespace {
@@ -17,7 +19,23 @@ HeldZone held(const Zone& zone) {
 }
 
 py::module_ zonesModule() {
-    return py::module_::import("morvik.zones");
+    static const py::handle module = py::module_::import("morvik.zones").release();
+    return py::reinterpret_borrow<py::module_>(module);
+}
+
+// The zoneinfo.ZoneInfo of a zone of the system's database, made once per name (the GIL guards
+// the table); None when Python's zoneinfo does not know the name.
+py::object zoneInfoNamed(const std::string& name) {
+    static std::unordered_map<std::string, py::handle> zones;
+    const auto found = zones.find(name);
+    if (found != zones.end()) return py::reinterpret_borrow<py::object>(found->second);
+    py::object zone = py::none();
+    try {
+        zone = py::module_::import("zoneinfo").attr("ZoneInfo")(name);
+    } catch (const py::error_already_set&) {
+    }
+    zones.emplace(name, zone.inc_ref());
+    return zone;
 }
 
 // The stretch of a zone a wall-clock time is read in, as PEP 495 asks for it: fold 0 is the time
@@ -53,10 +71,7 @@ py::object tzinfoOf(const Zone& zone, LXICalendarTimeZoneSource source, const st
     if (!zone) return zonesModule().attr("UnresolvedZone")(tzid);
     if (source != LXICalendarTimeZoneSource::vtimezone) {
         // A zone of the system's database: Python's own zoneinfo reads the same database.
-        try {
-            return py::module_::import("zoneinfo").attr("ZoneInfo")(zone->name());
-        } catch (const py::error_already_set&) {
-        }
+        if (auto found = zoneInfoNamed(zone->name()); !found.is_none()) return found;
     }
     return zonesModule().attr("VTimeZone")(py::cast(held(zone)), tzid);
 }

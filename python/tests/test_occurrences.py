@@ -1,0 +1,60 @@
+"""Occurrences in a window and as a stream: the same instances in the same order, resuming
+from a kept position, walking back, and a far start costing no more than a near one."""
+
+import datetime as dt
+import itertools
+import pickle
+
+import morvik
+
+from conftest import SOURCE, corpus_files
+
+UTC = dt.timezone.utc
+DAILY = (
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:daily\r\nDTSTART;TZID=America/New_York:19900101T090000\r\n"
+    "DURATION:PT30M\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Daily\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:once\r\nDTSTART;VALUE=DATE:20300102\r\nSUMMARY:Once\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n"
+)
+
+
+def keys(occurrences):
+    return [(o.component.get("UID") and o.component["UID"].value, o.start_utc, o.recurrence_id)
+            for o in occurrences]
+
+
+def test_the_window_gives_typed_occurrences_in_their_zones(team):
+    document = morvik.read(team)
+    found = document.occurrences(dt.date(2024, 3, 4), dt.date(2024, 3, 5), tz="Europe/Oslo")
+    first = found[0]
+    assert first.component["SUMMARY"].decoded() == "Stand-up"
+    assert first.start == dt.datetime(2024, 3, 4, 9, 15, tzinfo=first.start.tzinfo)
+    assert str(first.start.tzinfo) == "Europe/Oslo" and first.start_utc.hour == 8
+    assert first.recurrence_id == first.start and not first.all_day
+    found = morvik.parse(DAILY).occurrences(dt.date(2030, 1, 2), dt.date(2030, 1, 3))
+    (once,) = [o for o in found if o.component["UID"].value == "once"]
+    assert once.all_day and once.end == dt.date(2030, 1, 3) and once.recurrence_id is None
+
+
+def test_the_stream_agrees_with_the_window_on_every_calendar():
+    window = (dt.datetime(2005, 1, 1, tzinfo=UTC), dt.datetime(2007, 1, 1, tzinfo=UTC))
+    for path in sorted((SOURCE / "tests" / "data").glob("*.ics")) + corpus_files():
+        document = morvik.read(path)
+        assert keys(document.iter_occurrences(*window)) == keys(document.occurrences(*window)), path
+
+
+def test_pages_resume_from_a_kept_position_and_the_stream_walks_back():
+    document = morvik.parse(DAILY)
+    start = dt.datetime(2030, 1, 1, tzinfo=UTC)
+    stream = document.occurrences_from(start)
+    first_page = list(itertools.islice(stream, 3))
+    kept = pickle.loads(pickle.dumps(stream.position))
+    second_page = list(itertools.islice(morvik.parse(DAILY).occurrences_from(start, after=kept), 3))
+    whole = list(itertools.islice(document.occurrences_from(start), 6))
+    assert keys(first_page + second_page) == keys(whole)
+    assert [o.start_utc.date() for o in first_page] == [
+        dt.date(2030, 1, 1), dt.date(2030, 1, 2), dt.date(2030, 1, 2)]
+    back = list(itertools.islice(document.occurrences_before(start), 2))
+    assert [o.start_utc for o in back] == [
+        dt.datetime(2029, 12, 31, 14, tzinfo=UTC), dt.datetime(2029, 12, 30, 14, tzinfo=UTC)]
