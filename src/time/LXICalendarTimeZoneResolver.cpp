@@ -172,10 +172,10 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     if (!end) return std::nullopt;
     if (!end->duration)
         return instantOfValue(inZoneOfStart(component, end->dateTime), floatingZone);
-    const auto [zone, basis] = zoneOfDateTime(end->dateTime, floatingZone);
+    const auto zone = zoneOfDateTime(end->dateTime, floatingZone);
     return morvik::detail::endAfterDuration(
         end->dateTime.localTime(), *end->duration,
-        [&](std::chrono::local_seconds local) { return instantIn(zone, local, basis); },
+        [&](std::chrono::local_seconds local) { return instantIn(zone.first, local, zone.second); },
         [](LXICalendarInstant instant, std::chrono::seconds exact) {
             instant.instant += exact;
             return instant;
