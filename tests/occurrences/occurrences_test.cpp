@@ -108,6 +108,17 @@ TEST(Occurrences, RecurrenceSetTable) {
          "20250101T000000Z",
          {"20240101T090000Z", "20240103T090000Z", "20240104T090000Z", "20240105T090000Z",
           "20240107T090000Z"}},
+        {"an RSCALE rule with SKIP, as Apple and Google write them, in a zone",
+         "DTSTART;TZID=Europe/Berlin:20120229T090000\r\n"
+         "RRULE:RSCALE=GREGORIAN;FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;SKIP=FORWARD;COUNT=3\r\n",
+         "20120101T000000Z",
+         "20150101T000000Z",
+         {"20120229T080000Z", "20130301T080000Z", "20140301T080000Z"}},
+        {"a part given twice counts as its last one",
+         "DTSTART:20240101T090000Z\r\nRRULE:FREQ=HOURLY;BYMINUTE=5;BYMINUTE=0,30;COUNT=3\r\n",
+         "20231201T000000Z",
+         "20250101T000000Z",
+         {"20240101T090000Z", "20240101T093000Z", "20240101T100000Z"}},
         {"EXDATE in UTC removes the zoned instance of that instant",
          "DTSTART;TZID=Europe/Berlin:20240101T090000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
          "EXDATE:20240102T080000Z\r\n",
