@@ -22,7 +22,8 @@ struct LXICalendarValueChecks {
     //   an event or to-do without RECURRENCE-ID that an older revision of its UID's series is
     //   (of several, the series has the highest SEQUENCE, then the latest DTSTAMP, then is the
     //   last), at its UID line, after the object's components ("an older revision of UID 'X':
-    //   the VEVENT at line N is the series, and this one is not listed", N its BEGIN line);
+    //   the VEVENT of SEQUENCE 2 and DTSTAMP 20240105T000000Z is the series, and this one is not
+    //   listed");
     //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC, and a
     //   floating one beside a zoned one in that one's zone ("DTEND is before DTSTART"), at the
     //   DTEND or DUE line;

@@ -238,13 +238,12 @@ public:
                               .classify(code, section));
     }
 
-    // The line a property or a component was read at; 0 when not known.
+private:
     std::uint64_t lineOf(const void* node) const {
         const auto line = lines_.find(node);
         return line == lines_.end() ? 0 : line->second;
     }
 
-private:
     // No writer gives a property's line unfolded, and a content line writes its own: the
     // first logical line of its description is taken.
     static std::string unfoldedLine(const LXICalendarProperty& property) {
@@ -758,19 +757,22 @@ private:
     void checkRevisions() {
         for (const auto& [key, revisions] : morvik::detail::revisionsOf(*object_))
             for (const auto& older : revisions.older)
-                findings_.atProperty(
-                    older->propertyForName(std::string("UID")),
-                    "an older revision of UID '" + key.second + "': the " +
-                        revisions.series->type().value_or("") + " " + placeOf(*revisions.series) +
-                        " is the series, and this one is not listed",
-                    "older-revision", "RFC 5545 3.8.7.4", LXICalendarSeverity::warning);
+                findings_.atProperty(older->propertyForName(std::string("UID")),
+                                     "an older revision of UID '" + key.second + "': the " +
+                                         revisions.series->type().value_or("") + " " +
+                                         revisionOf(*revisions.series) +
+                                         " is the series, and this one is not listed",
+                                     "older-revision", "RFC 5545 3.8.7.4",
+                                     LXICalendarSeverity::warning);
     }
 
-    // Where a component is: its BEGIN line, or its SEQUENCE when the lines are not known.
-    std::string placeOf(const LXICalendarComponent& component) const {
-        if (const auto line = findings_.lineOf(&component))
-            return "at line " + std::to_string(line);
-        return "with SEQUENCE " + std::to_string(morvik::detail::sequenceOf(component));
+    // Which revision a component is: its SEQUENCE, and its DTSTAMP as written when it has one
+    // (not its line, which writing the text may move).
+    static std::string revisionOf(const LXICalendarComponent& component) {
+        std::string shown = "of SEQUENCE " + std::to_string(morvik::detail::sequenceOf(component));
+        if (const auto stamp = component.propertyForName(std::string("DTSTAMP")))
+            shown += " and DTSTAMP " + stamp->value().value_or("");
+        return shown;
     }
 
     // One VTIMEZONE per TZID, and one for every TZID used.

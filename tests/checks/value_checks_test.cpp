@@ -166,8 +166,9 @@ TEST(ValueChecks, OlderRevisionsAreReportedWithTheSeries) {
                               "DTSTART:20240110T110000Z\r\nEND:VEVENT\r\n"
                               "BEGIN:VTODO\r\nUID:r\r\nEND:VTODO\r\n"));
     EXPECT_EQ(shown(withCode(findings, "older-revision")),
-              (std::vector<Expected>{{"5", "an older revision of UID 'r': the VEVENT at line 9 "
-                                           "is the series, and this one is not listed"}}));
+              (std::vector<Expected>{{"5", "an older revision of UID 'r': the VEVENT of "
+                                           "SEQUENCE 2 is the series, and this one is not "
+                                           "listed"}}));
 }
 
 // Each TZID is resolved for the calendar object that holds it: a VTIMEZONE of one object does

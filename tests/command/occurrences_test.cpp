@@ -88,9 +88,9 @@ TEST(Occurrences, OneSeriesPerUIDAsFeedsWriteThem) {
     const std::string noZone = " has no VTIMEZONE in the calendar (RFC 5545 3.2.19) "
                                "[missing-vtimezone]";
     EXPECT_EQ(checked.out,
-              at(5, "warning: an older revision of UID 'weekly@example.com': the VEVENT at line 13 "
-                    "is the series, and this one is not listed (RFC 5545 3.8.7.4) "
-                    "[older-revision]") +
+              at(5, "warning: an older revision of UID 'weekly@example.com': the VEVENT of "
+                    "SEQUENCE 2 and DTSTAMP 20240105T000000Z is the series, and this one is not "
+                    "listed (RFC 5545 3.8.7.4) [older-revision]") +
                   at(8, "error: TZID 'Europe/Berlin'" + noZone) +
                   at(14, "error: UID 'weekly@example.com' of a second VEVENT without "
                          "RECURRENCE-ID: a UID names one series (RFC 5545 3.8.4.7) "
