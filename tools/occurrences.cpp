@@ -18,7 +18,7 @@ constexpr std::string_view Name = "occurrences";
 constexpr std::string_view Help =
     "Usage: morvik occurrences --from T --to T [--zone ZONE] FILE...\n"
     "\n"
-    "Lists every occurrence of the VEVENT and VTODO components directly inside each\n"
+    "Lists every occurrence of the VEVENT, VTODO and VJOURNAL components directly inside each\n"
     "VCALENDAR of every FILE ('-' for standard input) that lies in the window from\n"
     "--from up to --to, with their recurrence rules and dates, exceptions and moved\n"
     "instances, one row each with four fields separated by tabs:\n"
@@ -158,8 +158,8 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
 } // namespace
 
 Command occurrencesCommand() {
-    return {Name, "list the occurrences of events and to-dos in a window of time", Help,
-            runOccurrences};
+    return {Name, "list the occurrences of events, to-dos and journal entries in a window of time",
+            Help, runOccurrences};
 }
 
 } // namespace morvik_cli

@@ -15,6 +15,11 @@ namespace morvik::detail {
 
 using Overrides = std::vector<std::shared_ptr<const LXICalendarComponent>>;
 
+// The components that have occurrences: events, to-dos and journal entries.
+inline bool hasOccurrences(const LXICalendarComponent& component) {
+    return component.isEvent() || component.isTodo() || component.isJournal();
+}
+
 struct Expansion {
     const LXICalendarTimeZoneResolver& resolver;
     const LXICalendarOccurrenceWindow& window;

@@ -15,6 +15,9 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
                 const LXICalendarDateTime& start, const Expansion& expansion) {
     Length length;
     length.duration = defaultLengthAfter(start);
+    // A journal entry has no end (RFC 5545 3.6.3): one with a date covers its day, one with a
+    // date-time its instant (RFC 4791 9.9), whatever DTEND or DURATION it carries.
+    if (component->isJournal()) return length;
     const std::string endName = endPropertyName(*component);
     LXICalendarFault error;
     const auto end = endAfter(*component, endName, start, &error);

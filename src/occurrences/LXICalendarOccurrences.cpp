@@ -97,7 +97,7 @@ void addSeriesOfComponent(OccurrenceStreamState& state,
     if (series) addSeries(state, std::move(*series), expansion.resolver);
 }
 
-// The series of every VEVENT and VTODO directly inside the object.
+// The series of every VEVENT, VTODO and VJOURNAL directly inside the object.
 void addSeriesOfObject(OccurrenceStreamState& state,
                        const std::shared_ptr<const LXICalendarObject>& object,
                        const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults) {
@@ -112,7 +112,7 @@ void addSeriesOfObject(OccurrenceStreamState& state,
     std::map<SeriesKey, Overrides> overridesOf;
     std::map<SeriesKey, bool> hasMaster;
     for (const auto& component : *components) {
-        if (!component->isEvent() && !component->isTodo()) continue;
+        if (!morvik::detail::hasOccurrences(*component)) continue;
         if (isMaster(*component))
             hasMaster[seriesKeyOf(*component)] = true;
         else
@@ -120,7 +120,7 @@ void addSeriesOfObject(OccurrenceStreamState& state,
     }
     std::map<SeriesKey, bool> expanded;
     for (const auto& component : *components) {
-        if (!component->isEvent() && !component->isTodo()) continue;
+        if (!morvik::detail::hasOccurrences(*component)) continue;
         const auto key = seriesKeyOf(*component);
         if (!isMaster(*component)) {
             if (hasMaster[key]) continue;

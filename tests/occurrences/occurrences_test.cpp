@@ -730,6 +730,43 @@ TEST(Occurrences, WindowRulesForTodos) {
     }
 }
 
+TEST(Occurrences, WindowRulesForJournals) {
+    struct Case {
+        std::string properties;
+        const char* from;
+        const char* to;
+        std::vector<std::string> expected; // START/END of each occurrence
+    };
+    const std::vector<Case> cases = {
+        // A date covers its day; a date-time is its instant, whatever DTEND or DURATION says.
+        {"DTSTART;VALUE=DATE:20240110\r\n",
+         "20240110T230000Z",
+         "20240111T000000Z",
+         {"20240110T000000Z/20240111T000000Z"}},
+        {"DTSTART;VALUE=DATE:20240110\r\n", "20240111T000000Z", "20240112T000000Z", {}},
+        {"DTSTART:20240110T090000Z\r\nDURATION:PT2H\r\n",
+         "20240110T090000Z",
+         "20240110T090001Z",
+         {"20240110T090000Z/20240110T090000Z"}},
+        {"DTSTART:20240110T090000Z\r\nDURATION:PT2H\r\n",
+         "20240110T090001Z",
+         "20240110T120000Z",
+         {}},
+        // Journals recur as the others do; one without DTSTART lies in no window.
+        {"DTSTART;VALUE=DATE:20240110\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n",
+         "20240111T000000Z",
+         "20250101T000000Z",
+         {"20240117T000000Z/20240118T000000Z", "20240124T000000Z/20240125T000000Z"}},
+        {"SUMMARY:undated\r\n", "19700101T000000Z", "99991231T000000Z", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties + c.from);
+        const auto journal = "BEGIN:VJOURNAL\r\nUID:j\r\nDTSTAMP:20240101T000000Z\r\n" +
+                             c.properties + "END:VJOURNAL\r\n";
+        EXPECT_EQ(spans(occurrencesIn(journal, windowOf(c.from, c.to))), c.expected);
+    }
+}
+
 TEST(Occurrences, WhatCannotBeReadIsNamedAndLeavesDTSTARTAlone) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"RRULE:FREQ=SOMETIMES\r\n", "RRULE"},
