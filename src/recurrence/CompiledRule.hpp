@@ -29,6 +29,8 @@ struct DayFilter {
     bool hasMonths = false, hasMonthDays = false, hasYearDays = false, hasWeekNumbers = false,
          hasWeekdays = false;
 
+    // Whether a part other than BYMONTH and BYMONTHDAY limits the days.
+    bool limitsBeyondMonths() const { return hasYearDays || hasWeekNumbers || hasWeekdays; }
     // True when only weekdays without an ordinal limit the days (or nothing does).
     bool limitsByWeekdayAlone() const {
         return !hasMonths && !hasMonthDays && !hasYearDays && !hasWeekNumbers &&

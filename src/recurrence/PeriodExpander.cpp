@@ -73,11 +73,15 @@ PeriodExpander::collectMonth(const CompiledRule& rule, std::int64_t first, std::
 [[gnu::always_inline]] inline PeriodExpander::PeriodState
 PeriodExpander::finishCoarsePeriod(const CompiledRule& rule) {
     if (rule.hasDayFilter) {
-        if (rule.movesDays && rule.frequency != LXICalendarFrequency::Weekly)
-            std::erase_if(days_,
-                          [&rule](std::int64_t day) { return !rule.expandedDayMatches(day); });
-        else
+        // A YEARLY or MONTHLY period's days meet BYMONTH and BYMONTHDAY, which made them: where
+        // SKIP moves days or another calendar counts them, only the other parts are asked.
+        if ((rule.movesDays || rule.calendar) && rule.frequency != LXICalendarFrequency::Weekly) {
+            if (rule.filter.limitsBeyondMonths())
+                std::erase_if(days_,
+                              [&rule](std::int64_t day) { return !rule.expandedDayMatches(day); });
+        } else {
             std::erase_if(days_, [&rule](std::int64_t day) { return !rule.dayMatches(day); });
+        }
         if (days_.size() > 1) {
             std::sort(days_.begin(), days_.end());
             days_.erase(std::unique(days_.begin(), days_.end()), days_.end());
@@ -116,13 +120,21 @@ PeriodExpander::PeriodState PeriodExpander::loadScaledYear(const CompiledRule& r
                                                            std::int64_t index) {
     const auto& f = rule.filter;
     if (index * rule.interval > scaledYearsBeyondTime) return PeriodState::End;
-    const ScaleYear& year = rule.calendar->year(rule.startYear + index * rule.interval);
+    const std::int64_t number = rule.startYear + index * rule.interval;
+    // Plain months alone are found from the year's start until the last of them; leap months,
+    // which a year may lack, and the other parts need the whole year.
+    const bool plainMonthsAlone = f.hasMonths && f.leapMonths == 0;
+    const ScaleYear& year =
+        plainMonthsAlone ? rule.calendar->partialYear(number) : rule.calendar->year(number);
     if (year.first > lastDayNumber || year.monthCount == 0) return PeriodState::End;
     if (f.hasMonthDays || f.hasMonths) {
-        for (std::uint32_t i = 0; i < year.monthCount; ++i) {
+        auto wanted = static_cast<unsigned>(std::popcount(f.months));
+        for (std::uint32_t i = 0; i < year.monthCount || rule.calendar->nextMonthOf(year); ++i) {
             const ScaleMonth& month = year.months[i];
-            if (!f.hasMonths || (((month.leap ? f.leapMonths : f.months) >> month.number) & 1))
-                collectMonth(rule, month.first, month.length);
+            if (f.hasMonths && !(((month.leap ? f.leapMonths : f.months) >> month.number) & 1))
+                continue;
+            collectMonth(rule, month.first, month.length);
+            if (plainMonthsAlone && !month.leap && --wanted == 0) break;
         }
         // A leap month the year lacks: with SKIP, the month of its number (BACKWARD) or the
         // one after that (FORWARD, the next year's first month after the last).

@@ -40,8 +40,9 @@ ScaleCalendar::ScaleCalendar(std::unique_ptr<icu::Calendar> calendar, bool hebre
 
 ScaleCalendar::ScaleCalendar(const ScaleCalendar& other)
     : calendar_(other.calendar_->clone()), hebrew_(other.hebrew_), years_(other.years_),
-      loaded_(other.loaded_), older_(other.older_), lastFirst_(other.lastFirst_),
-      lastCount_(other.lastCount_), lastMonth_(other.lastMonth_) {}
+      loaded_(other.loaded_), complete_(other.complete_), pending_(other.pending_),
+      older_(other.older_), lastFirst_(other.lastFirst_), lastCount_(other.lastCount_),
+      lastMonth_(other.lastMonth_) {}
 
 ScaleCalendar::~ScaleCalendar() = default;
 
@@ -90,43 +91,71 @@ ScaleMonth ScaleCalendar::nextMonth(ScaleMonth& month) {
     return next;
 }
 
-// A year's months, found from its first day one month after the other.
-void ScaleCalendar::load(ScaleYear& into, std::int64_t year) {
-    UErrorCode status = U_ZERO_ERROR;
+// Starts year `year` in `slot`: its first day and first month, not yet its length.
+void ScaleCalendar::start(unsigned slot, std::int64_t year) {
     calendar_->clear();
     calendar_->set(UCAL_EXTENDED_YEAR, static_cast<std::int32_t>(year));
     calendar_->set(UCAL_MONTH, 0);
     calendar_->set(UCAL_DATE, 1);
-    ScaleMonth month = currentMonth();
+    const ScaleMonth first = currentMonth();
+    ScaleYear& into = years_[slot];
     into.year = year;
-    into.first = month.first;
+    into.first = first.first;
+    into.length = 0;
     into.monthCount = 0;
-    while (into.monthCount < into.months.size()) {
-        const ScaleMonth next = nextMonth(month);
-        if (U_FAILURE(status) || month.length <= 0) break;
-        into.months[into.monthCount++] = month;
-        if (calendar_->get(UCAL_EXTENDED_YEAR, status) != year) break;
-        month = next;
+    pending_[slot] = first;
+    complete_[slot] = false;
+    loaded_[slot] = true;
+}
+
+// The slot holding year `year`, started when it is not kept yet (the oldest replaced).
+unsigned ScaleCalendar::slotOf(std::int64_t year) {
+    for (unsigned i = 0; i < keptYears; ++i)
+        if (loaded_[i] && years_[i].year == year) return i;
+    const unsigned slot = older_;
+    older_ = (older_ + 1) % keptYears;
+    start(slot, year);
+    return slot;
+}
+
+bool ScaleCalendar::nextMonthOf(const ScaleYear& year) {
+    const auto slot = static_cast<unsigned>(&year - years_.data());
+    if (complete_[slot]) return false;
+    ScaleYear& into = years_[slot];
+    ScaleMonth& month = pending_[slot];
+    const ScaleMonth next = nextMonth(month);
+    UErrorCode status = U_ZERO_ERROR;
+    const bool ends = U_FAILURE(status) || month.length <= 0 ||
+                      calendar_->get(UCAL_EXTENDED_YEAR, status) != into.year;
+    const bool found = month.length > 0;
+    if (found) into.months[into.monthCount++] = month;
+    if (ends || into.monthCount == into.months.size()) {
+        complete_[slot] = true;
+        into.length =
+            static_cast<std::int32_t>(month.first + std::max(month.length, 0) - into.first);
+        return found;
     }
-    const std::int64_t end = into.monthCount == 0 ? into.first
-                                                  : into.months[into.monthCount - 1].first +
-                                                        into.months[into.monthCount - 1].length;
-    into.length = static_cast<std::int32_t>(end - into.first);
+    month = next;
+    return true;
+}
+
+const ScaleYear& ScaleCalendar::partialYear(std::int64_t year) {
+    const ScaleYear& found = years_[slotOf(year)];
+    if (found.monthCount == 0) nextMonthOf(found);
+    return found;
 }
 
 const ScaleYear& ScaleCalendar::year(std::int64_t year) {
-    for (unsigned i = 0; i < keptYears; ++i)
-        if (loaded_[i] && years_[i].year == year) return years_[i];
-    const unsigned slot = older_;
-    older_ = (older_ + 1) % keptYears;
-    load(years_[slot], year);
-    loaded_[slot] = true;
-    return years_[slot];
+    const ScaleYear& found = years_[slotOf(year)];
+    while (nextMonthOf(found)) {
+    }
+    return found;
 }
 
 const ScaleYear& ScaleCalendar::yearOfDay(std::int64_t day) {
     for (unsigned i = 0; i < keptYears; ++i)
-        if (loaded_[i] && day >= years_[i].first && day < years_[i].first + years_[i].length)
+        if (loaded_[i] && complete_[i] && day >= years_[i].first &&
+            day < years_[i].first + years_[i].length)
             return years_[i];
     setDay(day);
     UErrorCode status = U_ZERO_ERROR;

@@ -53,6 +53,11 @@ public:
     const ScaleYear& yearOfDay(std::int64_t day);
     // Year `year` of the calendar's count.
     const ScaleYear& year(std::int64_t year);
+    // Year `year` with its months found so far, at least its first: more are found one at a
+    // time by nextMonthOf, so that a rule that needs only the first months asks ICU less.
+    const ScaleYear& partialYear(std::int64_t year);
+    // Finds the next month of a year partialYear gave; false when it has all of them.
+    bool nextMonthOf(const ScaleYear& year);
     // The fields of `day`, as fieldsOfDay gives them for the Gregorian calendar: the month is
     // the rule's number of it, with leapMonth for a leap month.
     DayFields fieldsOfDay(std::int64_t day);
@@ -67,7 +72,8 @@ private:
     std::int64_t currentDay();
     ScaleMonth currentMonth();
     ScaleMonth nextMonth(ScaleMonth& month);
-    void load(ScaleYear& into, std::int64_t year);
+    void start(unsigned slot, std::int64_t year);
+    unsigned slotOf(std::int64_t year);
     ScaleMonth stepMonths(const ScaleMonth& from, std::int64_t count);
 
     std::unique_ptr<icu::Calendar> calendar_;
@@ -78,6 +84,9 @@ private:
     static constexpr unsigned keptYears = 8;
     std::array<ScaleYear, keptYears> years_{};
     std::array<bool, keptYears> loaded_{};
+    // A year is complete once all its months are found; the month after the last found.
+    std::array<bool, keptYears> complete_{};
+    std::array<ScaleMonth, keptYears> pending_{};
     unsigned older_ = 0;
     // The last answer of monthAfter, from which the next may step.
     std::int64_t lastFirst_ = 0, lastCount_ = -1;
