@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace morvik_test {
@@ -21,13 +22,28 @@ inline LXICalendarFaults checkFaultsOf(const std::string& text, LXICalendar& doc
     return faults;
 }
 
+// A reason as the written text gives it: the writer writes a line break inside a value as
+// "\n", so a reason that quotes a value's text reads it so after writing.
+inline std::string reasonAsWritten(std::string_view reason) {
+    std::string written;
+    for (std::size_t i = 0; i < reason.size(); ++i) {
+        if (reason[i] != '\r' && reason[i] != '\n') {
+            written += reason[i];
+            continue;
+        }
+        if (reason[i] == '\r' && i + 1 < reason.size() && reason[i + 1] == '\n') ++i;
+        written += "\\n";
+    }
+    return written;
+}
+
 // The faults of the text's written form that the text does not have, told apart by code and
 // reason (their lines differ, since the writer folds and drops what it could not read).
 inline LXICalendarFaults faultsAddedByWriting(const std::string& text) {
     LXICalendar document;
     std::set<std::pair<std::string, std::string>> had;
     for (const auto& fault : checkFaultsOf(text, document))
-        had.emplace(std::string(fault.code), std::string(fault.reason));
+        had.emplace(std::string(fault.code), reasonAsWritten(fault.reason));
     LXICalendar written;
     LXICalendarFaults added;
     for (auto& fault : checkFaultsOf(document.description(), written))
