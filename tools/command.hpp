@@ -9,8 +9,9 @@
 
 namespace morvik_cli {
 
-// Exit statuses: a file that cannot be read or written is 1, a wrong command line is 2.
-enum ExitStatus : int { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
+// Exit statuses: a file that cannot be read or written is 1, a wrong command line is 2, a
+// listing cut short at its limit is 3.
+enum ExitStatus : int { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2, ExitIncomplete = 3 };
 
 // Where a command reads and writes. Handed down from main, never held globally.
 struct Streams {

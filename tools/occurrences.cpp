@@ -1,13 +1,16 @@
-// morvik occurrences: one row per occurrence of each event and to-do in a window, sorted by start.
+// morvik occurrences: one row per occurrence of each event and to-do in a window (or after or
+// before an instant), in order of their starts, written as they are found.
 #include "command.hpp"
 #include "documents.hpp"
 #include "fields.hpp"
 #include "options.hpp"
 
-#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
-#include <iterator>
+#include <optional>
+#include <unordered_map>
 
 namespace morvik_cli {
 
@@ -16,7 +19,9 @@ namespace {
 constexpr std::string_view Name = "occurrences";
 
 constexpr std::string_view Help =
-    "Usage: morvik occurrences --from T --to T [--zone ZONE] FILE...\n"
+    "Usage: morvik occurrences --from T --to T [options] FILE...\n"
+    "       morvik occurrences --after T [--count N] [options] FILE...\n"
+    "       morvik occurrences --before T [--count N] [options] FILE...\n"
     "\n"
     "Lists every occurrence of the VEVENT, VTODO and VJOURNAL components directly inside each\n"
     "VCALENDAR of every FILE ('-' for standard input) that lies in the window from\n"
@@ -38,24 +43,45 @@ constexpr std::string_view Help =
     "without length: when it starts in the window); to-dos by their DUE, DURATION,\n"
     "COMPLETED and CREATED. Rows are sorted by start, then UID, then SUMMARY; tabs,\n"
     "line breaks and other control characters inside a field are shown as spaces.\n"
+    "With --after, the rows are the occurrences that start at or after T, earliest\n"
+    "first, with no end; with --before, those that start before T, latest first (to-dos\n"
+    "without DTSTART are left out of both). Rows are written as they are found.\n"
     "\n"
     "A rule, date or duration that cannot be read is reported on standard error as\n"
     "FILE:LINE: reason, and its component is listed by its DTSTART alone.\n"
     "\n"
+    "A listing stops at --limit rows (1000000 unless given): where more occurrences\n"
+    "follow (an endless rule, a long window), a message on standard error says so and\n"
+    "the exit status is 3. --count N asks for the first N rows only, which is not cut\n"
+    "short when it ends there.\n"
+    "\n"
     "Exit status: 0 on success, 1 when a file cannot be read, 2 for a command line\n"
-    "that cannot be carried out.\n"
+    "that cannot be carried out, 3 when the listing stopped at --limit.\n"
     "\n"
     "Options:\n"
     "  --from T     the start of the window (included)\n"
     "  --to T       the end of the window (not included)\n"
+    "  --after T    the occurrences that start at or after T\n"
+    "  --before T   the occurrences that start before T, going back\n"
+    "  --count N    at most N rows\n"
+    "  --limit N    stop, with status 3, where more than N rows would follow (0: no\n"
+    "               limit)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 3> Options{{
+constexpr std::array<OptionSpec, 7> Options{{
     {"--from", "", true},
     {"--to", "", true},
+    {"--after", "", true},
+    {"--before", "", true},
+    {"--count", "", true},
+    {"--limit", "", true},
     {"--zone", "", true},
 }};
+
+// The rows a listing writes unless --limit says otherwise: at the command's speed, well within
+// two seconds.
+constexpr std::uint64_t DefaultLimit = 1000000;
 
 // A file as read: its name as shown, its document and the line of each property.
 struct ReadFile {
@@ -92,40 +118,128 @@ std::chrono::sys_seconds boundOf(const std::string& text, std::string_view optio
     return std::chrono::sys_seconds{value->localTime().time_since_epoch()};
 }
 
-// The window of the options; its floating zone is set only when --zone names one.
-LXICalendarOccurrenceWindow windowOf(const ParsedArguments& parsed) {
+// What the options ask for: a window, the occurrences after an instant, or those before one;
+// how many rows at most, and the limit past which the listing is cut short.
+struct Request {
+    enum class Kind { window, after, before } kind = Kind::window;
     LXICalendarOccurrenceWindow window;
+    std::optional<std::uint64_t> count;
+    std::uint64_t limit = DefaultLimit;
+};
+
+std::uint64_t numberOf(const std::string& text, std::string_view option) {
+    std::uint64_t number = 0;
+    const auto* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || at != end)
+        failUsage(std::string(option) + " takes a whole number, not '" + text + "'", Name);
+    return number;
+}
+
+// The request of the options; the window's floating zone is set only when --zone names one.
+Request requestOf(const ParsedArguments& parsed) {
+    Request request;
+    auto& window = request.window;
     if (const auto* zone = parsed.value("--zone")) {
         window.floatingZone = LXICalendarTimeZone::timeZoneWithName(*zone);
         if (!window.floatingZone) failUsage("unknown time zone '" + *zone + "'", Name);
     }
     const auto* from = parsed.value("--from");
     const auto* to = parsed.value("--to");
+    const auto* after = parsed.value("--after");
+    const auto* before = parsed.value("--before");
+    if (int(from || to) + int(after != nullptr) + int(before != nullptr) != 1)
+        failUsage("give --from and --to, or --after, or --before", Name);
+    if (const auto* count = parsed.value("--count")) request.count = numberOf(*count, "--count");
+    if (const auto* limit = parsed.value("--limit")) request.limit = numberOf(*limit, "--limit");
+    if (after) {
+        request.kind = Request::Kind::after;
+        window.from = boundOf(*after, "--after", window.floatingZone);
+        return request;
+    }
+    if (before) {
+        request.kind = Request::Kind::before;
+        window.to = boundOf(*before, "--before", window.floatingZone);
+        return request;
+    }
     if (!from || !to) failUsage("both --from and --to are needed", Name);
     window.from = boundOf(*from, "--from", window.floatingZone);
     window.to = boundOf(*to, "--to", window.floatingZone);
     if (window.to <= window.from) failUsage("--to must be later than --from", Name);
-    return window;
+    return request;
 }
 
-// A time as the row shows it: a date as a date, a floating time as written unless a zone was
-// named, every other time in the UTC form.
-std::string timeField(const std::optional<LXICalendarDateTime>& value,
-                      const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven) {
-    if (!value) return ""; // no such time, or one past year 9999
-    if (value->isDate() || (value->isFloating() && !zoneGiven) || !instant)
-        return value->description();
-    // A time past year 9999 has no text: its field stays empty.
-    const auto utc = LXICalendarDateTime::utc(*instant);
-    return utc ? utc->description() : "";
+// Appends a time as the row shows it: a date as a date, a floating time as written unless a
+// zone was named, every other time in the UTC form (a time past year 9999 has no text: its
+// field stays empty, as does that of no time at all).
+void appendTimeField(std::string& row, const std::optional<LXICalendarDateTime>& value,
+                     const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven) {
+    if (!value) return;
+    if (value->isDate() || (value->isFloating() && !zoneGiven) || !instant) {
+        value->appendDescription(row);
+        return;
+    }
+    if (const auto utc = LXICalendarDateTime::utc(*instant)) utc->appendDescription(row);
 }
 
-std::string rowOf(const LXICalendarOccurrence& occurrence, bool zoneGiven) {
-    const auto& component = *occurrence.component;
-    return timeField(occurrence.start, occurrence.startInstant, zoneGiven) + "\t" +
-           timeField(occurrence.end, occurrence.endInstant, zoneGiven) + "\t" +
-           oneLine(component.propertyTextForName(std::string("SUMMARY"))) + "\t" +
-           oneLine(component.UID()) + "\n";
+// Writes the rows as they come, a buffer at a time; the SUMMARY and UID fields of a component
+// are made once and kept for its later rows.
+class RowWriter {
+public:
+    RowWriter(std::ostream& out, bool zoneGiven) : out_(out), zoneGiven_(zoneGiven) {
+        buffer_.reserve(BufferSize + 256);
+    }
+
+    void write(const LXICalendarOccurrence& occurrence) {
+        appendTimeField(buffer_, occurrence.start, occurrence.startInstant, zoneGiven_);
+        buffer_ += '\t';
+        appendTimeField(buffer_, occurrence.end, occurrence.endInstant, zoneGiven_);
+        buffer_ += tailOf(*occurrence.component);
+        if (buffer_.size() >= BufferSize) flush();
+    }
+
+    void flush() {
+        writeText(out_, buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t BufferSize = 1 << 16;
+
+    const std::string& tailOf(const LXICalendarComponent& component) {
+        if (&component == lastComponent_) return *lastTail_;
+        auto [found, added] = tails_.try_emplace(&component);
+        if (added)
+            found->second = "\t" + oneLine(component.propertyTextForName(std::string("SUMMARY"))) +
+                            "\t" + oneLine(component.UID()) + "\n";
+        lastComponent_ = &component;
+        lastTail_ = &found->second;
+        return found->second;
+    }
+
+    std::ostream& out_;
+    bool zoneGiven_;
+    std::string buffer_;
+    std::unordered_map<const LXICalendarComponent*, std::string> tails_;
+    const LXICalendarComponent* lastComponent_ = nullptr;
+    const std::string* lastTail_ = nullptr;
+};
+
+LXICalendarOccurrenceStream streamOf(const Request& request,
+                                     const std::vector<const LXICalendar*>& documents,
+                                     std::vector<LXICalendarFaults>& faults) {
+    const auto& window = request.window;
+    switch (request.kind) {
+    case Request::Kind::after:
+        return LXICalendarOccurrenceStream::startingFrom(documents, window.from,
+                                                         window.floatingZone, &faults);
+    case Request::Kind::before:
+        return LXICalendarOccurrenceStream::startingBefore(documents, window.to,
+                                                           window.floatingZone, &faults);
+    case Request::Kind::window:
+        break;
+    }
+    return LXICalendarOccurrenceStream::inWindow(documents, window, &faults);
 }
 
 int runOccurrences(std::span<const std::string> arguments, const Streams& streams) {
@@ -134,25 +248,36 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
         writeText(streams.out, Help);
         return ExitSuccess;
     }
-    const auto window = windowOf(parsed);
+    const auto request = requestOf(parsed);
     requireOperands(parsed, Name);
     std::vector<ReadFile> files;
     for (const auto& name : parsed.operands)
         files.push_back(readFile(name, streams.in));
-    std::vector<LXICalendarOccurrence> occurrences;
-    for (const auto& file : files) {
-        LXICalendarFaults faults;
-        auto found = LXICalendarOccurrences::occurrencesOfDocument(*file.document, window, &faults);
-        reportFaults(file, faults, streams.err);
-        occurrences.insert(occurrences.end(), found.begin(), found.end());
+    std::vector<const LXICalendar*> documents;
+    for (const auto& file : files)
+        documents.push_back(file.document.get());
+    std::vector<LXICalendarFaults> faults;
+    auto stream = streamOf(request, documents, faults);
+    for (std::size_t index = 0; index < files.size(); ++index)
+        reportFaults(files[index], faults[index], streams.err);
+    RowWriter rows(streams.out, request.window.floatingZone != nullptr);
+    std::uint64_t written = 0;
+    bool cut = false;
+    LXICalendarOccurrence occurrence;
+    while ((!request.count || written < *request.count) && stream.next(occurrence)) {
+        if (request.limit != 0 && written == request.limit) {
+            cut = true;
+            break;
+        }
+        rows.write(occurrence);
+        ++written;
     }
-    LXICalendarOccurrences::sortOccurrences(occurrences);
-    const bool zoneGiven = window.floatingZone != nullptr;
-    std::string text;
-    for (const auto& occurrence : occurrences)
-        text += rowOf(occurrence, zoneGiven);
-    writeText(streams.out, text);
-    return ExitSuccess;
+    rows.flush();
+    if (!cut) return ExitSuccess;
+    streams.err << "morvik occurrences: stopped after " << written
+                << " rows, the limit; more occurrences follow (raise it with --limit N, or "
+                   "--limit 0 for none, or ask for a shorter window)\n";
+    return ExitIncomplete;
 }
 
 } // namespace

@@ -147,6 +147,9 @@ public:
 
     // The next occurrence, absent once there is none (and at every later call).
     std::optional<LXICalendarOccurrence> next();
+    // The same into `into` (left as it was when there is none), so that a reader of many
+    // reuses one occurrence's room; false once there is none.
+    bool next(LXICalendarOccurrence& into);
     // The position of the occurrence next() gave last; absent before the first.
     std::optional<LXICalendarOccurrencePosition> position() const;
 

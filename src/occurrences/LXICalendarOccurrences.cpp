@@ -40,7 +40,7 @@ struct OccurrenceStreamState {
         return OccurrenceKey{after->start,  after->uid,  after->summary,
                              after->series, after->kind, after->instance};
     }
-    std::optional<StreamEntry> nextBackward();
+    bool nextBackward(OccurrenceKey& key, LXICalendarOccurrence& occurrence);
 };
 
 } // namespace morvik::detail
@@ -171,8 +171,9 @@ LXICalendarOccurrencePosition positionOf(const OccurrenceKey& key) {
 
 template <class Stream> std::vector<LXICalendarOccurrence> allOf(Stream stream) {
     std::vector<LXICalendarOccurrence> occurrences;
-    while (auto occurrence = stream.next())
-        occurrences.push_back(std::move(*occurrence));
+    LXICalendarOccurrence occurrence;
+    while (stream.next(occurrence))
+        occurrences.push_back(std::move(occurrence));
     return occurrences;
 }
 
@@ -186,24 +187,25 @@ constexpr std::chrono::seconds longestStretch = std::chrono::years{1000};
 
 } // namespace
 
-std::optional<StreamEntry> OccurrenceStreamState::nextBackward() {
+bool OccurrenceStreamState::nextBackward(OccurrenceKey& key, LXICalendarOccurrence& occurrence) {
     // Nothing starts before the earliest start of any series.
     auto earliest = farFuture;
     for (const auto& one : series)
         earliest = std::min(earliest, one->expansion.earliestStart());
     const auto afterKey = this->afterKey();
     while (chunk.empty()) {
-        if (upper <= earliest) return std::nullopt;
+        if (upper <= earliest) return false;
         const auto from = upper - std::min(span, upper - earliest);
         OccurrenceMerge stretch(seriesList(), {from, upper, floatingZone}, true, std::nullopt);
         bool tooMany = false;
-        while (auto entry = stretch.next()) {
-            if (afterKey && !morvik::detail::keyBefore(entry->key, *afterKey)) continue;
+        StreamEntry entry;
+        while (stretch.next(entry.key, entry.occurrence)) {
+            if (afterKey && !morvik::detail::keyBefore(entry.key, *afterKey)) continue;
             if (chunk.size() == mostInStretch) {
                 tooMany = true;
                 break;
             }
-            chunk.push_back(std::move(*entry));
+            chunk.push_back(std::move(entry));
         }
         if (tooMany) {
             chunk.clear();
@@ -214,9 +216,10 @@ std::optional<StreamEntry> OccurrenceStreamState::nextBackward() {
         if (chunk.size() < fewInStretch) span = std::min(span * 2, longestStretch);
         if (chunk.size() > manyInStretch) span = std::max(std::chrono::seconds{1}, span / 2);
     }
-    auto entry = std::move(chunk.back());
+    key = chunk.back().key;
+    occurrence = std::move(chunk.back().occurrence);
     chunk.pop_back();
-    return entry;
+    return true;
 }
 
 LXICalendarOccurrenceStream::LXICalendarOccurrenceStream(
@@ -287,11 +290,19 @@ LXICalendarOccurrenceStream LXICalendarOccurrenceStream::startingBefore(
     return LXICalendarOccurrenceStream(std::move(state));
 }
 
+bool LXICalendarOccurrenceStream::next(LXICalendarOccurrence& into) {
+    auto& state = *state_;
+    OccurrenceKey key;
+    if (!(state.backward ? state.nextBackward(key, into) : state.merge->next(key, into)))
+        return false;
+    state.lastKey = key;
+    return true;
+}
+
 std::optional<LXICalendarOccurrence> LXICalendarOccurrenceStream::next() {
-    auto entry = state_->backward ? state_->nextBackward() : state_->merge->next();
-    if (!entry) return std::nullopt;
-    state_->lastKey = entry->key;
-    return std::move(entry->occurrence);
+    std::optional<LXICalendarOccurrence> occurrence(std::in_place);
+    if (!next(*occurrence)) return std::nullopt;
+    return occurrence;
 }
 
 std::optional<LXICalendarOccurrencePosition> LXICalendarOccurrenceStream::position() const {

@@ -74,12 +74,15 @@ public:
 
     // The next entry, nullptr once there is none.
     StreamEntry* front() {
+        if (ready_) return &buffer_.front();
         while (true) {
             const auto [bound, source] = lowestBound();
             if (!buffer_.empty()) {
                 const auto& first = buffer_.front();
-                if (bound == never || (first.key.start && *first.key.start < bound))
+                if (bound == never || (first.key.start && *first.key.start < bound)) {
+                    ready_ = true;
                     return &buffer_.front();
+                }
             } else if (bound == never) {
                 return nullptr;
             }
@@ -87,11 +90,13 @@ public:
         }
     }
 
-    StreamEntry pop() {
-        std::pop_heap(buffer_.begin(), buffer_.end(), entryAfter);
-        StreamEntry entry = std::move(buffer_.back());
+    // Moves the next entry (front() must have given one) into `key` and `occurrence`.
+    void pop(OccurrenceKey& key, LXICalendarOccurrence& occurrence) {
+        ready_ = false;
+        if (buffer_.size() > 1) std::pop_heap(buffer_.begin(), buffer_.end(), entryAfter);
+        key = buffer_.back().key;
+        occurrence = std::move(buffer_.back().occurrence);
         buffer_.pop_back();
-        return entry;
     }
 
 private:
@@ -165,12 +170,31 @@ private:
         }
         const auto* governing = open.segment->segment.governing;
         const auto replaced = instance->instant;
-        auto occurrence = expansion.occurrenceOfInstance(*instance, governing, expansion_);
+        auto& slot = buffer_.emplace_back();
+        const bool made =
+            expansion.occurrenceOfInstance(*instance, governing, expansion_, slot.occurrence);
         open.bound = boundOf(open);
-        if (occurrence)
-            add(std::move(*occurrence), 1, replaced,
-                governing ? series_.overrideSummaries[expansion.indexOf(*governing)]
-                          : series_.summary);
+        if (!made) {
+            buffer_.pop_back();
+            return;
+        }
+        slot.key = {slot.occurrence.startInstant,
+                    series_.uid,
+                    governing ? series_.overrideSummaries[expansion.indexOf(*governing)]
+                              : std::string_view(series_.summary),
+                    series_.ordinal,
+                    1,
+                    replaced};
+        keep();
+    }
+
+    // The entry just put last into the buffer joins the heap, unless `after` comes after it.
+    void keep() {
+        if (after_ && !keyBefore(*after_, buffer_.back().key)) {
+            buffer_.pop_back();
+            return;
+        }
+        if (buffer_.size() > 1) std::push_heap(buffer_.begin(), buffer_.end(), entryAfter);
     }
 
     static sys_seconds boundOf(Open& open) {
@@ -179,19 +203,19 @@ private:
         return bound + open.segment->moved - open.segment->margin;
     }
 
-    void add(LXICalendarOccurrence occurrence, int kind, sys_seconds instance,
+    void add(LXICalendarOccurrence&& occurrence, int kind, sys_seconds instance,
              std::string_view summary) {
         OccurrenceKey key{occurrence.startInstant, series_.uid, summary,
                           series_.ordinal,         kind,        instance};
-        if (after_ && !keyBefore(*after_, key)) return;
-        buffer_.push_back({key, std::move(occurrence)});
-        std::push_heap(buffer_.begin(), buffer_.end(), entryAfter);
+        buffer_.emplace_back(key, std::move(occurrence));
+        keep();
     }
 
     const StreamSeries& series_;
     Expansion expansion_;
     const std::optional<OccurrenceKey>& after_;
     std::vector<StreamEntry> buffer_; // a heap, the earliest key first
+    bool ready_ = false;              // its first is the stream's next
     std::size_t nextOverride_ = 0;
     std::vector<Pending> pending_;
     std::size_t nextPending_ = 0;
@@ -234,17 +258,17 @@ void OccurrenceMerge::openReached() {
     }
 }
 
-std::optional<StreamEntry> OccurrenceMerge::next() {
+bool OccurrenceMerge::next(OccurrenceKey& key, LXICalendarOccurrence& occurrence) {
     openReached();
-    if (open_.empty()) return std::nullopt;
-    std::pop_heap(open_.begin(), open_.end(), streamAfter);
+    if (open_.empty()) return false;
+    if (open_.size() > 1) std::pop_heap(open_.begin(), open_.end(), streamAfter);
     auto& stream = *open_.back();
-    auto entry = stream.pop();
-    if (stream.front())
-        std::push_heap(open_.begin(), open_.end(), streamAfter);
-    else
+    stream.pop(key, occurrence);
+    if (!stream.front())
         open_.pop_back();
-    return entry;
+    else if (open_.size() > 1)
+        std::push_heap(open_.begin(), open_.end(), streamAfter);
+    return true;
 }
 
 } // namespace morvik::detail

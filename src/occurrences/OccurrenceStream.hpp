@@ -31,6 +31,10 @@ bool keyBefore(const OccurrenceKey& a, const OccurrenceKey& b);
 struct StreamEntry {
     OccurrenceKey key;
     LXICalendarOccurrence occurrence;
+
+    StreamEntry() = default;
+    StreamEntry(const OccurrenceKey& key, LXICalendarOccurrence&& occurrence)
+        : key(key), occurrence(std::move(occurrence)) {}
 };
 
 // A series read for the streams: its expansion, the texts its keys compare, its place in the
@@ -62,8 +66,8 @@ public:
     OccurrenceMerge& operator=(const OccurrenceMerge&) = delete;
     ~OccurrenceMerge();
 
-    // The next entry, absent once there is none.
-    std::optional<StreamEntry> next();
+    // Moves the next entry into `key` and `occurrence`; false once there is none.
+    bool next(OccurrenceKey& key, LXICalendarOccurrence& occurrence);
 
 private:
     void openReached();

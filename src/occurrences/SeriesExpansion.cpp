@@ -102,15 +102,14 @@ SeriesExpansion::singleOccurrence(const Expansion& expansion) const {
 }
 
 // The instants come first: an instance outside the window is left before any typed value of it
-// is copied or made.
-std::optional<LXICalendarOccurrence>
-SeriesExpansion::occurrenceOfInstance(SetInstance& instance, const Override* governing,
-                                      const Expansion& expansion) const {
+// is copied or made. `occurrence` is filled in place, so that a stream's room is reused.
+bool SeriesExpansion::occurrenceOfInstance(SetInstance& instance, const Override* governing,
+                                           const Expansion& expansion,
+                                           LXICalendarOccurrence& occurrence) const {
     if (std::ranges::binary_search(overrides_, instance.instant, {}, &Override::recurrenceInstant))
-        return std::nullopt;
+        return false;
     const auto& start = *start_;
-    LXICalendarOccurrence occurrence{component_,   std::nullopt, std::nullopt,
-                                     std::nullopt, std::nullopt, std::nullopt};
+    occurrence.component = component_;
     const Length* lengthUsed = &length_;
     // An RDATE may name another zone than DTSTART; the rule's instances share its clock.
     SeriesClock ownClock;
@@ -124,7 +123,7 @@ SeriesExpansion::occurrenceOfInstance(SetInstance& instance, const Override* gov
     if (governing) {
         occurrence.component = governing->component;
         carried = carriedStart(*governing, instance, expansion);
-        if (!carried) return std::nullopt;
+        if (!carried) return false;
         lengthUsed = &governing->length;
         ownClock = expansion.clockOf(*carried);
         clock = &ownClock;
@@ -137,14 +136,17 @@ SeriesExpansion::occurrenceOfInstance(SetInstance& instance, const Override* gov
     const bool ownPeriod = instance.periodEndInstant && occurrence.component == component_;
     occurrence.endInstant =
         ownPeriod ? *instance.periodEndInstant : endInstantOf(startValue, *clock, *lengthUsed);
-    if (!inRange(occurrence, *lengthUsed, expansion)) return std::nullopt;
-    if (set_->recurs()) occurrence.recurrenceID = instance.start;
+    if (!inRange(occurrence, *lengthUsed, expansion)) return false;
+    if (set_->recurs())
+        occurrence.recurrenceID = instance.start;
+    else
+        occurrence.recurrenceID.reset();
     occurrence.start = carried ? std::move(carried) : std::move(instance.start);
     if (ownPeriod)
         occurrence.end = std::move(instance.periodEnd);
     else
         setEndValue(occurrence, *clock, *lengthUsed);
-    return occurrence;
+    return true;
 }
 
 } // namespace morvik::detail

@@ -66,10 +66,10 @@ public:
     // The occurrence of a series of one (absent outside the window).
     std::optional<LXICalendarOccurrence> singleOccurrence(const Expansion& expansion) const;
     // The occurrence of an instance of the set in the segment its governing override leads
-    // (nullptr: the master's); absent when an override replaces it or it lies outside the window.
-    std::optional<LXICalendarOccurrence> occurrenceOfInstance(SetInstance& instance,
-                                                              const Override* governing,
-                                                              const Expansion& expansion) const;
+    // (nullptr: the master's), made in `occurrence`; false (and `occurrence` left partly made)
+    // when an override replaces it or it lies outside the window.
+    bool occurrenceOfInstance(SetInstance& instance, const Override* governing,
+                              const Expansion& expansion, LXICalendarOccurrence& occurrence) const;
 
 private:
     SeriesExpansion() = default;

@@ -159,11 +159,10 @@ LXICalendarDateTime::withDateTimeString(std::string_view text, LXICalendarFault*
 }
 
 void LXICalendarDateTime::appendDescription(std::string& out) const {
-    morvik::detail::appendDateDigits(out, day());
-    if (form_ == Form::date) return;
-    out.push_back('T');
-    morvik::detail::appendTimeDigits(out, timeOfDay());
-    if (form_ == Form::utc) out.push_back('Z');
+    char text[dateTimeLength + 1];
+    auto length = morvik::detail::writeDateTimeDigits(text, local_, form_ != Form::date);
+    if (form_ == Form::utc) text[length++] = 'Z';
+    out.append(text, length);
 }
 
 std::string LXICalendarDateTime::description() const {

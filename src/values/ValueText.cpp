@@ -24,36 +24,54 @@ DigitsRead fixedDigits(std::string_view text, std::size_t at, std::size_t width)
     return read;
 }
 
+void writeFixedDigits(char* at, int number, int width) {
+    for (int i = width - 1; i >= 0; --i, number /= 10)
+        at[i] = static_cast<char>('0' + number % 10);
+}
+
 void appendFixedDigits(std::string& out, int number, int width) {
     char digits[8];
-    for (int i = width - 1; i >= 0; --i, number /= 10)
-        digits[i] = static_cast<char>('0' + number % 10);
+    writeFixedDigits(digits, number, width);
     out.append(digits, static_cast<std::size_t>(width));
 }
 
-namespace {
-
-void appendSeparator(std::string& out, char separator) {
-    if (separator != '\0') out.push_back(separator);
+std::size_t writeDateTimeDigits(char* at, std::chrono::local_seconds time, bool withTime) {
+    const auto day = std::chrono::floor<std::chrono::days>(time);
+    const std::chrono::year_month_day date{day};
+    writeFixedDigits(at, static_cast<int>(date.year()), 4);
+    writeFixedDigits(at + 4, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+    writeFixedDigits(at + 6, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+    if (!withTime) return 8;
+    const auto seconds = static_cast<int>((time - day).count());
+    at[8] = 'T';
+    writeFixedDigits(at + 9, seconds / 3600, 2);
+    writeFixedDigits(at + 11, seconds / 60 % 60, 2);
+    writeFixedDigits(at + 13, seconds % 60, 2);
+    return 15;
 }
 
-} // namespace
-
+// Each writes its digits into a buffer and appends that once: a listing writes millions.
 void appendDateDigits(std::string& out, std::chrono::year_month_day day, char separator) {
-    appendFixedDigits(out, static_cast<int>(day.year()), 4);
-    appendSeparator(out, separator);
-    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(day.month())), 2);
-    appendSeparator(out, separator);
-    appendFixedDigits(out, static_cast<int>(static_cast<unsigned>(day.day())), 2);
+    char text[10];
+    const std::size_t step = separator != '\0' ? 1 : 0;
+    writeFixedDigits(text, static_cast<int>(day.year()), 4);
+    text[4] = separator;
+    writeFixedDigits(text + 4 + step, static_cast<int>(static_cast<unsigned>(day.month())), 2);
+    text[6 + step] = separator;
+    writeFixedDigits(text + 6 + 2 * step, static_cast<int>(static_cast<unsigned>(day.day())), 2);
+    out.append(text, 8 + 2 * step);
 }
 
 void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char separator) {
     const std::chrono::hh_mm_ss time{timeOfDay};
-    appendFixedDigits(out, static_cast<int>(time.hours().count()), 2);
-    appendSeparator(out, separator);
-    appendFixedDigits(out, static_cast<int>(time.minutes().count()), 2);
-    appendSeparator(out, separator);
-    appendFixedDigits(out, static_cast<int>(time.seconds().count()), 2);
+    char text[8];
+    const std::size_t step = separator != '\0' ? 1 : 0;
+    writeFixedDigits(text, static_cast<int>(time.hours().count()), 2);
+    text[2] = separator;
+    writeFixedDigits(text + 2 + step, static_cast<int>(time.minutes().count()), 2);
+    text[4 + step] = separator;
+    writeFixedDigits(text + 4 + 2 * step, static_cast<int>(time.seconds().count()), 2);
+    out.append(text, 6 + 2 * step);
 }
 
 std::vector<std::string_view> splitAtCommas(std::string_view text, bool quotes) {

@@ -45,10 +45,14 @@ DigitsRead fixedDigits(std::string_view text, std::size_t at, std::size_t width)
 
 // Appends the number (0 <= number < 10^width) as exactly `width` digits.
 void appendFixedDigits(std::string& out, int number, int width);
+// The same into `at`, which has room for `width` characters.
+void writeFixedDigits(char* at, int number, int width);
 // The date and time writer of every text form: YYYYMMDD (year 0000-9999) and HHMMSS (a time of
 // day under 24 hours), with `separator` between the fields when it is not '\0' (YYYY-MM-DD,
 // HH:MM:SS).
 void appendDateDigits(std::string& out, std::chrono::year_month_day day, char separator = '\0');
+// YYYYMMDD, or YYYYMMDDTHHMMSS with `withTime`, into `at` (room for 15); gives the length.
+std::size_t writeDateTimeDigits(char* at, std::chrono::local_seconds time, bool withTime);
 void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char separator = '\0');
 
 // The pieces between commas, empty pieces kept. With `quotes` a comma between double quotes does

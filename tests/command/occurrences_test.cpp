@@ -104,6 +104,78 @@ TEST(Occurrences, OneSeriesPerUIDAsFeedsWriteThem) {
                   at(66, "error: TZID 'Europe/Brussels'" + noZone));
 }
 
+// --after and --before list by start from an instant, forwards and back, --count rows at most;
+// the undated to-do is in neither.
+TEST(Occurrences, AfterAndBeforeAnInstantWithACount) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"--after", "20240331T070000Z", "--count", "2"},
+         "20240331T070000Z\t20240331T073000Z\tDaily, with a comma\tdaily@example.com\n"
+         "20240331T100000\t20240331T110000\tFloating tab\tfloating@example.com\n"},
+        {{"--after", "20240331T070001Z"},
+         "20240331T100000\t20240331T110000\tFloating tab\tfloating@example.com\n"
+         "20240401T070000Z\t20240401T073000Z\tDaily, with a comma\tdaily@example.com\n"},
+        {{"--before", "20240331T070001Z", "--count", "3"},
+         "20240331T070000Z\t20240331T073000Z\tDaily, with a comma\tdaily@example.com\n"
+         "20240331\t20240401\tAll day\tday@example.com\n"
+         "20240330T120000Z\t20240330T120000Z\tBroken\tbroken@example.com\n"},
+        {{"--before", "20240330T080001Z"},
+         "20240330T080000Z\t20240330T083000Z\tDaily, with a comma\tdaily@example.com\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> arguments{"occurrences"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(Fixture);
+        const auto result = runMorvik(arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
+// A listing that would go on past --limit stops there with a message and status 3; one that
+// ends at the limit, or at --count, is complete.
+TEST(Occurrences, AnEndlessRuleStopsAtTheLimit) {
+    const std::string endless = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"
+                                "BEGIN:VEVENT\r\nUID:tick\r\nDTSTART:20000101T000000Z\r\n"
+                                "RRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::size_t rows;
+    };
+    const std::vector<Case> cases = {
+        {{"--from", "20000101", "--to", "21000101", "--limit", "4"}, 3, 4},
+        {{"--after", "20500101", "--limit", "4"}, 3, 4},
+        {{"--before", "20500101", "--limit", "4"}, 3, 4},
+        {{"--from", "20000101T000000Z", "--to", "20000101T000004Z", "--limit", "4"}, 0, 4},
+        {{"--after", "20500101", "--count", "4", "--limit", "4"}, 0, 4},
+        {{"--from", "20000101T000000Z", "--to", "20000101T000010Z", "--limit", "0"}, 0, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[c.options.size() - 1]);
+        std::vector<std::string> arguments{"occurrences"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back("-");
+        const auto result = runMorvik(arguments, {endless});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(result.out.begin(), result.out.end(), '\n')),
+                  c.rows);
+        if (c.status == 3)
+            EXPECT_NE(result.err.find("--limit"), std::string::npos) << result.err;
+        else
+            EXPECT_EQ(result.err, "");
+    }
+    // Without --limit the default stops a century of seconds.
+    const auto result =
+        runMorvik({"occurrences", "--from", "20000101", "--to", "21000101", "-"}, {endless});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1000000);
+}
+
 // An end past year 9999 has no UTC text: its field stays empty, the row is kept.
 TEST(Occurrences, AnEndPastYear9999LeavesItsFieldEmpty) {
     const std::string late = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"
@@ -137,6 +209,10 @@ TEST(Occurrences, WrongCommandLinesAndUnreadableFiles) {
         {{"occurrences", "--from", "20240401", "--to", "20240402", "--color", Fixture},
          2,
          "--color"},
+        {{"occurrences", "--from", "20240401", "--after", "20240402", Fixture}, 2, "--after"},
+        {{"occurrences", "--after", "20240401", "--before", "20240402", Fixture}, 2, "--before"},
+        {{"occurrences", "--after", "20240401", "--count", "ten", Fixture}, 2, "ten"},
+        {{"occurrences", "--after", "20240401", "--limit", "-1", Fixture}, 2, "-1"},
         {{"occurrences", "--from", "20240401", "--to", "20240402", "/no/such/file.ics"},
          1,
          "/no/such/file.ics"},
@@ -180,7 +256,8 @@ TEST(Occurrences, HelpNamesTheOptionsAndFields) {
     const auto result = runMorvik({"occurrences", "--help"});
     EXPECT_EQ(result.status, 0);
     for (const char* mention :
-         {"--from T", "--to T", "--zone ZONE", "START", "END", "SUMMARY", "UID", "FILE:LINE"})
+         {"--from T", "--to T", "--after T", "--before T", "--count N", "--limit N", "--zone ZONE",
+          "START", "END", "SUMMARY", "UID", "FILE:LINE"})
         EXPECT_NE(result.out.find(mention), std::string::npos) << mention;
     EXPECT_NE(runMorvik({"--help"}).out.find("occurrences"), std::string::npos);
 }
