@@ -933,6 +933,35 @@ Outcome bysetposEverySecond(const fs::path& folder, double scale) {
     return outcome;
 }
 
+// An endless SECONDLY rule from 2000 and a window of a century, 3,155,760,000 occurrences (more
+// than 2^31): read as the occurrences command reads it, a row at a time up to its default limit
+// of a million, the stream stops there with more to come, each row a second after the one
+// before, in memory that does not grow with the rows.
+Outcome endlessSecondly(const fs::path& folder, double scale) {
+    using namespace std::chrono;
+    Outcome outcome;
+    const auto limit = scaledCount(1000000, scale, 1);
+    const sys_seconds first = sys_days{year{2000} / 1 / 1};
+    const fs::path input = folder / "endless-secondly.ics";
+    InputFile(input) << "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:tick\r\nDTSTART:" << utcText(first)
+                     << "\r\nRRULE:FREQ=SECONDLY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto result = readAndWrite(input, folder / "endless-secondly.out.ics", outcome);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    const auto start = Clock::now();
+    auto stream = LXICalendarOccurrenceStream::inWindow(
+        *result.document, {first, sys_days{year{2100} / 1 / 1}, nullptr});
+    LXICalendarOccurrence occurrence;
+    std::uint64_t rows = 0, offStep = 0;
+    while (rows < limit && stream.next(occurrence))
+        if (occurrence.startInstant != first + seconds{rows++}) ++offStep;
+    const bool more = stream.next(occurrence);
+    outcome.readSeconds += secondsSince(start);
+    outcome.fault = expectSize("rows up to the limit", limit, rows);
+    if (outcome.fault.empty()) outcome.fault = expectSize("rows off their second", 0, offStep);
+    if (outcome.fault.empty() && !more) outcome.fault = "the stream ended at the limit";
+    return outcome;
+}
+
 const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cases{
     {"continuation-lines", continuationLines},
     {"empty-lines-in-event", emptyLinesInEvent},
@@ -953,6 +982,7 @@ const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cas
     {"exdates-million", millionExdates},
     {"secondly-zone", secondlyZone},
     {"bysetpos-every-second", bysetposEverySecond},
+    {"endless-secondly", endlessSecondly},
 };
 
 int usage() {
