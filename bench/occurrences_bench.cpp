@@ -1,4 +1,5 @@
-// The occurrences of a daily rule from 1990 in one late week, beside libical in one run: Morvik's
+// The occurrences of a daily rule from 1990 in one late week, the next 10 from a late day, and a
+// century of them as rows per second, beside libical in one run: Morvik's
 // occurrencesOfComponent, libical's component expansion (icalcomponent_foreach_recurrence) and
 // its rule iterator started at the window (icalrecur_iterator_set_start) or walking there from
 // DTSTART; and the same rule with COUNT, plain and limited to weekdays. Each Morvik case also
@@ -90,6 +91,103 @@ void MorvikWeekOfCountedWeekdaysFrom1990(benchmark::State& state) {
     morvikWeek(state, ":19900101T090000Z", "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;COUNT=1000000", 5);
 }
 BENCHMARK(MorvikWeekOfCountedWeekdaysFrom1990)->Arg(1990)->Arg(2030)->Arg(2990);
+
+// The next 10 occurrences from 1 March of the year, of the same rule: through the stream of the
+// component (as the week's case asks) and through the stream of the whole document, which also
+// makes its resolver and groups its components.
+void MorvikNext10OfDailyFrom1990(benchmark::State& state) {
+    const auto document = LXICalendar::initWithString(dailyEvent(":19900101T090000Z"));
+    const auto object = document->objectAtIndex(0);
+    const auto event = object->events().front();
+    const LXICalendarTimeZoneResolver resolver(object);
+    const auto from = weekOf(static_cast<int>(state.range(0))).from;
+    const LXICalendarOccurrenceWindow window{from, sys_days{year{9999} / 12 / 31}, nullptr};
+    std::size_t found = 0;
+    const auto before = allocatedBytes.load();
+    for (auto _ : state) {
+        auto stream = LXICalendarOccurrenceStream::ofComponent(event, {}, resolver, window);
+        LXICalendarOccurrence occurrence;
+        for (found = 0; found < 10 && stream.next(occurrence); ++found)
+            benchmark::DoNotOptimize(occurrence.startInstant);
+    }
+    state.counters["bytes_per_query"] = static_cast<double>(allocatedBytes.load() - before) /
+                                        static_cast<double>(state.iterations());
+    if (found != 10) state.SkipWithError("not 10 occurrences");
+}
+BENCHMARK(MorvikNext10OfDailyFrom1990)->Arg(2030);
+
+void MorvikNext10OfDocumentFrom1990(benchmark::State& state) {
+    const auto document = LXICalendar::initWithString(dailyEvent(":19900101T090000Z"));
+    const auto from = weekOf(static_cast<int>(state.range(0))).from;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto stream = LXICalendarOccurrenceStream::startingFrom({document.get()}, from);
+        LXICalendarOccurrence occurrence;
+        for (found = 0; found < 10 && stream.next(occurrence); ++found)
+            benchmark::DoNotOptimize(occurrence.startInstant);
+    }
+    if (found != 10) state.SkipWithError("not 10 occurrences");
+}
+BENCHMARK(MorvikNext10OfDocumentFrom1990)->Arg(2030);
+
+// A hundred years of the daily rule (36,525 occurrences), as rows per second: the window call,
+// which returns them all in one vector, and the stream read one occurrence at a time, as the
+// command reads it.
+constexpr int centuryFrom = 1990;
+constexpr std::size_t centuryRows = 36525;
+
+LXICalendarOccurrenceWindow century() {
+    return {sys_days{year{centuryFrom} / 1 / 1}, sys_days{year{centuryFrom + 100} / 1 / 1},
+            nullptr};
+}
+
+void MorvikCenturyWindowCall(benchmark::State& state) {
+    const auto document = LXICalendar::initWithString(dailyEvent(":19900101T090000Z"));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const auto occurrences =
+            LXICalendarOccurrences::occurrencesOfDocument(*document, century());
+        found = occurrences.size();
+        benchmark::DoNotOptimize(occurrences.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * found));
+    if (found != centuryRows) state.SkipWithError("not a century of days");
+}
+BENCHMARK(MorvikCenturyWindowCall)->Unit(benchmark::kMillisecond);
+
+void MorvikCenturyStream(benchmark::State& state) {
+    const auto document = LXICalendar::initWithString(dailyEvent(":19900101T090000Z"));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto stream = LXICalendarOccurrenceStream::inWindow(*document, century());
+        LXICalendarOccurrence occurrence;
+        for (found = 0; stream.next(occurrence); ++found)
+            benchmark::DoNotOptimize(occurrence.startInstant);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * found));
+    if (found != centuryRows) state.SkipWithError("not a century of days");
+}
+BENCHMARK(MorvikCenturyStream)->Unit(benchmark::kMillisecond);
+
+// libical's rule iterator over the same century, instants only.
+void LibicalCenturyIterator(benchmark::State& state) {
+    const icalrecurrencetype rule = icalrecurrencetype_from_string("FREQ=DAILY");
+    const icaltimetype start = icaltime_from_string("19900101T090000Z");
+    const auto to = century().to.time_since_epoch().count();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
+             next = icalrecur_iterator_next(iterator)) {
+            if (icaltime_as_timet(next) >= to) break;
+            ++found;
+        }
+        icalrecur_iterator_free(iterator);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * found));
+}
+BENCHMARK(LibicalCenturyIterator)->Unit(benchmark::kMillisecond);
 
 void countSpan(icalcomponent*, struct icaltime_span*, void* data) {
     ++*static_cast<std::size_t*>(data);
