@@ -22,8 +22,9 @@ inline LXICalendarFaults checkFaultsOf(const std::string& text, LXICalendar& doc
     return faults;
 }
 
-// A reason as the written text gives it: the writer writes a line break inside a value as
-// "\n", so a reason that quotes a value's text reads it so after writing.
+// A reason with its line breaks as one form: the writer writes a line break inside a property
+// value as "\n" and inside a parameter value as "^n" (read back as LF), so a reason that quotes
+// a value's text quotes the break in another form after writing.
 inline std::string reasonAsWritten(std::string_view reason) {
     std::string written;
     for (std::size_t i = 0; i < reason.size(); ++i) {
@@ -47,7 +48,7 @@ inline LXICalendarFaults faultsAddedByWriting(const std::string& text) {
     LXICalendar written;
     LXICalendarFaults added;
     for (auto& fault : checkFaultsOf(document.description(), written))
-        if (!had.contains({std::string(fault.code), std::string(fault.reason)}))
+        if (!had.contains({std::string(fault.code), reasonAsWritten(fault.reason)}))
             added.push_back(std::move(fault));
     return added;
 }
