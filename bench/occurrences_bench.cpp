@@ -169,22 +169,31 @@ void MorvikCenturyStream(benchmark::State& state) {
 }
 BENCHMARK(MorvikCenturyStream)->Unit(benchmark::kMillisecond);
 
+// libical's rule iterator walking every instance from DTSTART up to `to`: how many lie from
+// `from` on.
+std::size_t libicalWalk(const icalrecurrencetype& rule, const icaltimetype& start,
+                        std::int64_t from, std::int64_t to) {
+    std::size_t found = 0;
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
+    for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
+         next = icalrecur_iterator_next(iterator)) {
+        const auto instant = icaltime_as_timet(next);
+        if (instant >= to) break;
+        if (instant >= from) ++found;
+    }
+    icalrecur_iterator_free(iterator);
+    return found;
+}
+
 // libical's rule iterator over the same century, instants only.
 void LibicalCenturyIterator(benchmark::State& state) {
     const icalrecurrencetype rule = icalrecurrencetype_from_string("FREQ=DAILY");
     const icaltimetype start = icaltime_from_string("19900101T090000Z");
-    const auto to = century().to.time_since_epoch().count();
+    const auto window = century();
     std::size_t found = 0;
-    for (auto _ : state) {
-        found = 0;
-        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
-        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
-             next = icalrecur_iterator_next(iterator)) {
-            if (icaltime_as_timet(next) >= to) break;
-            ++found;
-        }
-        icalrecur_iterator_free(iterator);
-    }
+    for (auto _ : state)
+        found = libicalWalk(rule, start, window.from.time_since_epoch().count(),
+                            window.to.time_since_epoch().count());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * found));
 }
 BENCHMARK(LibicalCenturyIterator)->Unit(benchmark::kMillisecond);
@@ -241,20 +250,10 @@ void LibicalIteratorWalk(benchmark::State& state) {
     const icalrecurrencetype rule = icalrecurrencetype_from_string("FREQ=DAILY");
     const icaltimetype start = icaltime_from_string("19900101T090000Z");
     const auto window = weekOf(static_cast<int>(state.range(0)));
-    const auto from = window.from.time_since_epoch().count();
-    const auto to = window.to.time_since_epoch().count();
     std::size_t found = 0;
-    for (auto _ : state) {
-        found = 0;
-        icalrecur_iterator* iterator = icalrecur_iterator_new(rule, start);
-        for (icaltimetype next = icalrecur_iterator_next(iterator); !icaltime_is_null_time(next);
-             next = icalrecur_iterator_next(iterator)) {
-            const auto instant = icaltime_as_timet(next);
-            if (instant >= to) break;
-            if (instant >= from) ++found;
-        }
-        icalrecur_iterator_free(iterator);
-    }
+    for (auto _ : state)
+        found = libicalWalk(rule, start, window.from.time_since_epoch().count(),
+                            window.to.time_since_epoch().count());
     state.counters["occurrences"] = static_cast<double>(found);
 }
 BENCHMARK(LibicalIteratorWalk)->Arg(1990)->Arg(2030);
