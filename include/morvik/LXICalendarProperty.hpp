@@ -95,8 +95,9 @@ public:
     // another type. A setter writes the value text and the parameters that go with it.
     //
     // DATE or DATE-TIME: VALUE=DATE reads a date, VALUE=DATE-TIME a date-time; without VALUE
-    // the text's shape decides. A local date-time with a TZID parameter is zoned; TZID is
-    // ignored on dates and UTC times, which it does not apply to.
+    // the text's shape decides. A date-time with a TZID parameter is zoned, also one in the UTC
+    // form: TZID=America/New_York:20211222T170000Z is 17:00 in New York, as Google, which
+    // writes it, shows it (LXICalendarValueChecks reports it). TZID is ignored on dates.
     std::optional<LXICalendarDateTime> dateTimeValue(LXICalendarFault* fault = nullptr) const;
     // A date sets VALUE=DATE; a date-time sets an existing VALUE to DATE-TIME. A zoned time sets
     // TZID; any other form removes every TZID parameter.

@@ -1,5 +1,6 @@
 // What a TZID names, for one calendar object: the zones its VTIMEZONE components define, then
-// the zones of the system's database under IANA names, vendor-prefixed names and Windows names.
+// the zones of the system's database under IANA names, vendor-prefixed names and Windows names,
+// then the names real feeds write for them (each a guess that LXICalendarValueChecks reports).
 #pragma once
 
 #include <morvik/LXICalendarComponent.hpp>
@@ -16,6 +17,17 @@ enum class LXICalendarTimeZoneSource {
     vendorPrefix, // a globally unique name ending in an IANA name
                   // ("/mozilla.org/20050126_1/Europe/Berlin")
     windows,      // a Windows zone name ("W. Europe Standard Time"), by CLDR's windowsZones
+    // The guesses, in the order they are tried:
+    numberedWindows,    // a Windows name with a number after it ("Eastern Standard Time 1")
+    windowsDisplayName, // "(UTC+01:00) Amsterdam, Berlin, ...": the first city CLDR names in
+                        // English whose zone has that standard offset; else the CLDR name
+                        // ("(UTC-05:00) Eastern Time (US & Canada)")
+    metazone,           // CLDR's English long name of a metazone ("Pacific Time": its zone for
+                        // territory 001) or of a zone ("Coordinated Universal Time")
+    fixedOffset,        // "GMT+0100", "UTC-05:00", "GMT -5": a zone of that offset for all time,
+                        // named "UTC+01:00" (ahead of UTC for "+", unlike POSIX's Etc/GMT+1)
+    ianaOtherCase,      // an IANA name in another letter case ("europe/berlin")
+    microsoftURI,       // "tzone://Microsoft/" before a name any of the above reads
 };
 
 struct LXICalendarTimeZoneResolution {
@@ -49,8 +61,9 @@ public:
 
     // In this order: the object's first VTIMEZONE with exactly that TZID that reads as a zone;
     // a zone of the system's database of that name; for a name starting with "/", the longest
-    // tail after a "/" that is such a zone; a Windows zone name. A TZID in double quotes (the
-    // raw parameter text) is read without them. Safe to call from several threads.
+    // tail after a "/" that is such a zone; a Windows zone name; then the guesses of
+    // LXICalendarTimeZoneSource in their order. A TZID in double quotes (the raw parameter
+    // text) is read without them. Safe to call from several threads.
     LXICalendarTimeZoneResolution resolve(const LXText& tzid) const;
     // The zone of resolve(tzid); nullptr when unresolved.
     std::shared_ptr<const LXICalendarTimeZone> timeZoneForTZID(const LXText& tzid) const;

@@ -1,6 +1,6 @@
 // The checks of what a document's values say, beyond what reading it had to guess: values that do
-// not read as their property's type, TZIDs that name no zone, ends before starts, and recurrence
-// bounds that do not fit their start.
+// not read as their property's type, TZIDs that name no zone or whose zone was guessed, ends
+// before starts, and recurrence bounds that do not fit their start.
 #pragma once
 
 #include <morvik/LXICalendar.hpp>
@@ -19,6 +19,13 @@ struct LXICalendarValueChecks {
     //   repeated rule part BYMINUTE: the last one is used, at byte N of the value");
     //   a TZID parameter that resolves to nothing for its calendar object ("TZID 'X' names no
     //   time zone: read as floating");
+    //   a TZID whose zone was guessed (see LXICalendarTimeZoneSource), once per TZID of a
+    //   calendar object, at its first property ("TZID '(UTC+01:00) Amsterdam, Berlin' read as
+    //   Europe/Amsterdam (a display name)"; also "a numbered Windows name", "a CLDR zone name",
+    //   "a fixed offset", "an IANA name in another letter case", "a tzone://Microsoft name");
+    //   a DATE-TIME in the UTC form beside a TZID (DTSTART, DTEND, DUE, RECURRENCE-ID, EXDATE,
+    //   RDATE), which is read as wall-clock time in the TZID's zone ("DTSTART is in the UTC form
+    //   beside TZID 'America/New_York': read as wall-clock time in that zone");
     //   an event or to-do without RECURRENCE-ID that an older revision of its UID's series is
     //   (of several, the series has the highest SEQUENCE, then the latest DTSTAMP, then is the
     //   last), at its UID line, after the object's components ("an older revision of UID 'X':

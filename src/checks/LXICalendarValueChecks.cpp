@@ -375,19 +375,74 @@ private:
             checkValue(property, std::string(name.text()), *rule, parameters.valueType,
                        componentType, isObservance, untils);
         }
-        if (parameters.timeZoneID) checkTimeZoneID(property, *parameters.timeZoneID);
+        if (parameters.timeZoneID) checkTimeZoneID(property, *parameters.timeZoneID, rule);
     }
 
-    void checkTimeZoneID(const std::shared_ptr<LXICalendarProperty>& property,
-                         std::string_view raw) {
+    void checkTimeZoneID(const std::shared_ptr<LXICalendarProperty>& property, std::string_view raw,
+                         const rules::PropertyRule* rule) {
         const std::string decoded = morvik::detail::decodedParameterValue(raw);
-        const auto source = resolver_.resolve(std::string(raw)).source;
-        if (source == LXICalendarTimeZoneSource::unresolved)
+        const auto resolution = resolver_.resolve(std::string(raw));
+        if (resolution.source == LXICalendarTimeZoneSource::unresolved) {
             findings_.atProperty(property,
                                  "TZID '" + decoded + "' names no time zone: read as floating",
                                  "unknown-tzid", "RFC 5545 3.2.19");
-        else if (!usedZones_.contains(decoded))
+        } else if (!usedZones_.contains(decoded)) {
             usedZones_.emplace(decoded, property);
+            // Once per TZID, as the zones used are.
+            if (const char* guess = guessOf(resolution.source))
+                findings_.atProperty(property,
+                                     "TZID '" + decoded + "' read as " + resolution.zone->name() +
+                                         " (" + guess + ")",
+                                     "guessed-tzid", "RFC 5545 3.2.19",
+                                     LXICalendarSeverity::warning);
+        }
+        if (rule && holdsUTCFormTime(rule->kind, property->value().value_or("")))
+            findings_.atProperty(
+                property,
+                property->name().value_or("") + " is in the UTC form beside TZID '" + decoded +
+                    "': read as wall-clock time in that zone",
+                "utc-time-with-tzid", "RFC 5545 3.3.5", LXICalendarSeverity::warning);
+    }
+
+    // True when a date-time of the value (an item of a list, a start or end of a period) ends
+    // in Z, which a TZID beside it overrides.
+    static bool holdsUTCFormTime(ValueKind kind, std::string_view value) {
+        if (kind != ValueKind::dateOrDateTime && kind != ValueKind::dateTimeList &&
+            kind != ValueKind::dateTimeOrPeriodList)
+            return false;
+        for (const auto item : morvik::detail::splitAtCommas(value, false))
+            for (std::size_t end = 0, start = 0; end != std::string_view::npos; start = end + 1) {
+                end = item.find('/', start);
+                const auto time = item.substr(start, end == item.npos ? item.npos : end - start);
+                if (time.size() > 8 && (time.back() == 'Z' || time.back() == 'z')) return true;
+            }
+        return false;
+    }
+
+    // What a zone found by guessing was taken for; nullptr for a name that is no guess.
+    static const char* guessOf(LXICalendarTimeZoneSource source) {
+        using Source = LXICalendarTimeZoneSource;
+        switch (source) {
+        case Source::numberedWindows:
+            return "a numbered Windows name";
+        case Source::windowsDisplayName:
+            return "a display name";
+        case Source::metazone:
+            return "a CLDR zone name";
+        case Source::fixedOffset:
+            return "a fixed offset";
+        case Source::ianaOtherCase:
+            return "an IANA name in another letter case";
+        case Source::microsoftURI:
+            return "a tzone://Microsoft name";
+        case Source::unresolved:
+        case Source::vtimezone:
+        case Source::iana:
+        case Source::vendorPrefix:
+        case Source::windows:
+            break;
+        }
+        return nullptr;
     }
 
     // The parameters the checks of the value need, as their first occurrence decodes them.

@@ -292,9 +292,11 @@ std::string timeZoneIDOf(const LXICalendarProperty& property) {
     return property.parameterDecodedValueForName(std::string(timeZoneName)).value_or(std::string());
 }
 
-// A floating time under a TZID is a time of that zone.
+// A floating time under a TZID is a time of that zone. So is a time in the UTC form under a
+// TZID (DTSTART;TZID=America/New_York:20211222T170000Z), which Google writes and shows as 17:00
+// in New York: the TZID says where the wall-clock time is, and the Z is taken for a slip.
 LXICalendarDateTime inZone(const LXICalendarDateTime& dateTime, const std::string& timeZoneID) {
-    if (!dateTime.isFloating() || timeZoneID.empty()) return dateTime;
+    if (dateTime.isDate() || dateTime.isZoned() || timeZoneID.empty()) return dateTime;
     return LXICalendarDateTime::zoned(dateTime.localTime(), timeZoneID).value_or(dateTime);
 }
 

@@ -1,8 +1,7 @@
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
 #include "model/ComponentTime.hpp"
-#include "time/SystemTimeZones.hpp"
-#include "time/WindowsZones.hpp"
+#include "time/ZoneNames.hpp"
 
 #include <string_view>
 
@@ -18,28 +17,6 @@ std::string_view withoutQuotes(std::string_view tzid) {
     if (tzid.size() >= 2 && tzid.front() == '"' && tzid.back() == '"')
         return tzid.substr(1, tzid.size() - 2);
     return tzid;
-}
-
-std::shared_ptr<const LXICalendarTimeZone> systemZone(std::string_view name) {
-    return LXICalendarTimeZone::timeZoneWithName(std::string(name));
-}
-
-// "/mozilla.org/20050126_1/Europe/Berlin": the longest tail after a "/" that names a system
-// zone. A tail of more parts than any zone name has cannot be one, so only the tails after the
-// last few slashes are looked up: the work is linear in the TZID however many slashes it holds.
-std::shared_ptr<const LXICalendarTimeZone> zoneOfVendorPrefixedName(std::string_view tzid) {
-    if (tzid.empty() || tzid.front() != '/') return nullptr;
-    const std::size_t parts = morvik::detail::mostSystemZoneNameParts();
-    // Where the longest tail of at most `parts` parts starts, just after a slash.
-    std::size_t start = tzid.size();
-    for (std::size_t found = 0; found < parts && start > 0; ++found)
-        start = tzid.rfind('/', start - 1);
-    for (; start < tzid.size(); start = tzid.find('/', start + 1)) {
-        const auto tail = tzid.substr(start + 1);
-        if (tail.empty()) break;
-        if (auto zone = systemZone(tail)) return zone;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -85,11 +62,7 @@ LXICalendarTimeZoneResolver::resolveUncached(const std::string& tzid) const {
     for (auto [at, end] = timezones_.equal_range(tzid); at != end; ++at)
         if (auto zone = LXICalendarTimeZone::timeZoneWithComponent(at->second))
             return {std::move(zone), Source::vtimezone};
-    if (auto zone = systemZone(tzid)) return {std::move(zone), Source::iana};
-    if (auto zone = zoneOfVendorPrefixedName(tzid)) return {std::move(zone), Source::vendorPrefix};
-    if (const auto iana = morvik::detail::ianaNameOfWindowsZone(tzid))
-        if (auto zone = systemZone(*iana)) return {std::move(zone), Source::windows};
-    return {};
+    return morvik::detail::zoneOfName(tzid);
 }
 
 // The object's VTIMEZONEs by TZID, each name's in the order of the object, so that resolving a

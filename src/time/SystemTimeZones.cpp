@@ -114,4 +114,51 @@ std::vector<std::string> systemZoneNames() {
     return names;
 }
 
+namespace {
+
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string lowerCased(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), lowerCase);
+    return lower;
+}
+
+// The names of the database by their lower-case form, made once. With the system's own
+// database, date/tz holds every alias as a zone of its own.
+struct NameIgnoringCase {
+    std::string lower;
+    std::string_view name; // into the database, which lives as long as the process
+};
+
+const std::vector<NameIgnoringCase>& namesIgnoringCase() {
+    static const std::vector<NameIgnoringCase> names = [] {
+        std::vector<NameIgnoringCase> made;
+        if (const auto* db = database()) {
+            for (const auto& zone : db->zones)
+                made.push_back({lowerCased(zone.name()), zone.name()});
+        }
+        std::sort(made.begin(), made.end(),
+                  [](const auto& a, const auto& b) { return a.lower < b.lower; });
+        return made;
+    }();
+    return names;
+}
+
+} // namespace
+
+std::optional<std::string_view> systemZoneNameIgnoringCase(std::string_view name) {
+    const auto& names = namesIgnoringCase();
+    const auto lower = lowerCased(name);
+    const auto found =
+        std::lower_bound(names.begin(), names.end(), lower,
+                         [](const NameIgnoringCase& entry, const std::string& wanted) {
+                             return entry.lower < wanted;
+                         });
+    if (found == names.end() || found->lower != lower) return std::nullopt;
+    return found->name;
+}
+
 } // namespace morvik::detail

@@ -6,6 +6,7 @@
 
 #include "time/TimeZoneRules.hpp"
 
+#include <optional>
 #include <string_view>
 
 namespace morvik::detail {
@@ -18,5 +19,8 @@ std::shared_ptr<const TimeZoneRules> systemZoneRules(std::string_view name);
 std::size_t mostSystemZoneNameParts();
 // Zone and alias names, sorted; empty when the database cannot be read.
 std::vector<std::string> systemZoneNames();
+// The zone or alias name that equals `name` with ASCII letters compared without case
+// ("europe/berlin": "Europe/Berlin"); absent when there is none. Costs a search of the names.
+std::optional<std::string_view> systemZoneNameIgnoringCase(std::string_view name);
 
 } // namespace morvik::detail

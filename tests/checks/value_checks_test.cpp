@@ -171,6 +171,69 @@ TEST(ValueChecks, OlderRevisionsAreReportedWithTheSeries) {
                                            "listed"}}));
 }
 
+// A zone found by guessing is reported once per TZID, at its first property, with what it was
+// taken for; names the resolver knows exactly are not.
+TEST(ValueChecks, ReportEachGuessedZoneOnce) {
+    const auto findings = checksOf(calendarWith(
+        "BEGIN:VEVENT\r\n"
+        "DTSTART;TZID=\"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna\":"
+        "20240110T100000\r\n"
+        "DTEND;TZID=\"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna\":"
+        "20240110T110000\r\n"
+        "EXDATE;TZID=Eastern Standard Time 1:20240117T100000\r\n"
+        "RDATE;TZID=Pacific Time:20240118T100000\r\n"
+        "RDATE;TZID=GMT+0530:20240119T100000\r\n"
+        "RDATE;TZID=europe/berlin:20240120T100000\r\n"
+        "RDATE;TZID=\"tzone://Microsoft/Utc\":20240121T100000\r\n"
+        "RDATE;TZID=W. Europe Standard Time:20240122T100000\r\n"
+        "END:VEVENT\r\n"));
+    const std::vector<Expected> expected = {
+        {"5", "TZID '(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna' read as "
+              "Europe/Amsterdam (a display name)"},
+        {"7", "TZID 'Eastern Standard Time 1' read as America/New_York (a numbered Windows name)"},
+        {"8", "TZID 'Pacific Time' read as America/Los_Angeles (a CLDR zone name)"},
+        {"9", "TZID 'GMT+0530' read as UTC+05:30 (a fixed offset)"},
+        {"10", "TZID 'europe/berlin' read as Europe/Berlin (an IANA name in another letter case)"},
+        {"11", "TZID 'tzone://Microsoft/Utc' read as UTC (a tzone://Microsoft name)"},
+    };
+    EXPECT_EQ(shownWithCodes(findings, {"guessed-tzid"}), expected);
+    // Read anyway: warnings, not errors.
+    for (const auto& finding : findings) {
+        if (finding.code == "guessed-tzid") {
+            EXPECT_EQ(finding.severity, LXICalendarSeverity::warning);
+        }
+    }
+}
+
+// A time in the UTC form beside a TZID is read in the TZID's zone and reported, once per
+// property, in every form that holds date-times; a date or a UTC time alone is not.
+TEST(ValueChecks, ReportUTCFormTimesBesideATZID) {
+    const auto findings = checksOf(
+        calendarWith("BEGIN:VEVENT\r\nDTSTART;TZID=America/New_York:20211222T170000Z\r\n"
+                     "DTEND;TZID=America/New_York:20211222T180000\r\n"
+                     "EXDATE;TZID=America/New_York:20211229T170000,20220105T170000z\r\n"
+                     "RDATE;VALUE=PERIOD;TZID=America/New_York:20220110T170000/PT1H,"
+                     "20220111T170000/20220111T180000Z\r\n"
+                     "RECURRENCE-ID;TZID=America/New_York;VALUE=DATE:20211222\r\n"
+                     "DTSTAMP:20211201T000000Z\r\nRRULE:FREQ=WEEKLY;UNTIL=20220301T000000Z\r\n"
+                     "END:VEVENT\r\n"));
+    const std::vector<Expected> expected = {
+        {"5", "DTSTART is in the UTC form beside TZID 'America/New_York': read as wall-clock "
+              "time in that zone"},
+        {"7", "EXDATE is in the UTC form beside TZID 'America/New_York': read as wall-clock "
+              "time in that zone"},
+        {"8", "RDATE is in the UTC form beside TZID 'America/New_York': read as wall-clock "
+              "time in that zone"},
+    };
+    EXPECT_EQ(shownWithCodes(findings, {"utc-time-with-tzid"}), expected);
+    // Read anyway: warnings, not errors.
+    for (const auto& finding : findings) {
+        if (finding.code == "utc-time-with-tzid") {
+            EXPECT_EQ(finding.severity, LXICalendarSeverity::warning);
+        }
+    }
+}
+
 // Each TZID is resolved for the calendar object that holds it: a VTIMEZONE of one object does
 // not name the zone of another.
 TEST(ValueChecks, ResolveTZIDsWithinTheirOwnObject) {

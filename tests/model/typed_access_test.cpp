@@ -268,8 +268,12 @@ TEST(PropertyDateTime, ReadsWithValueAndTimeZoneParameters) {
         {"DTSTART;VALUE=date:19970714", Form::date, "19970714", ""},
         // Without VALUE the shape decides, as many writers leave VALUE=DATE out.
         {"DTSTART:19970714", Form::date, "19970714", ""},
-        // TZID does not apply to UTC times and dates.
-        {"DTSTART;TZID=Europe/Berlin:19970714T173000Z", Form::utc, "19970714T173000Z", ""},
+        // A time in the UTC form under a TZID is a wall-clock time there, as Google, which writes
+        // it, shows it; TZID does not apply to dates.
+        {"DTSTART;TZID=Europe/Berlin:19970714T173000Z", Form::zoned, "19970714T173000",
+         "Europe/Berlin"},
+        {"DTSTART;TZID=America/New_York;VALUE=DATE-TIME:20211222T170000z", Form::zoned,
+         "20211222T170000", "America/New_York"},
         {"DTSTART;TZID=Europe/Berlin;VALUE=DATE:19970714", Form::date, "19970714", ""},
     };
     for (const auto& c : cases) {
@@ -335,7 +339,9 @@ TEST(PropertyDateTime, ListsShareOneValueTypeAndZone) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 3u);
     EXPECT_TRUE((*read)[0].isZoned());
-    EXPECT_TRUE((*read)[1].isUTC());
+    // The UTC form under the TZID, as a single value is read.
+    EXPECT_EQ((*read)[1], LXICalendarDateTime::zoned(local_days{year{1996} / 4 / 3} + hours{1},
+                                                     "Europe/Berlin"));
     EXPECT_EQ((*read)[2].timeZoneID(), "Europe/Berlin");
 
     LXICalendarFault error;
@@ -352,8 +358,13 @@ TEST(PropertyDateTime, ListsShareOneValueTypeAndZone) {
     property.setName(std::string("EXDATE"));
     ASSERT_TRUE(property.setDateTimeListValue(*read));
     EXPECT_EQ(lineOf(property),
-              "EXDATE;TZID=Europe/Berlin:19960402T010000,19960403T010000Z,19960404T010000");
+              "EXDATE;TZID=Europe/Berlin:19960402T010000,19960403T010000,19960404T010000");
     EXPECT_EQ(property.dateTimeListValue(), read);
+    // A UTC time beside zoned ones keeps its form in the text.
+    const auto inUTC = *LXICalendarDateTime::utc(sys_days{year{1996} / 4 / 3} + hours{1});
+    ASSERT_TRUE(property.setDateTimeListValue({(*read)[0], inUTC}));
+    EXPECT_EQ(lineOf(property), "EXDATE;TZID=Europe/Berlin:19960402T010000,19960403T010000Z");
+    ASSERT_TRUE(property.setDateTimeListValue(*read));
 
     const auto day = *LXICalendarDateTime::withString("19970101");
     const auto floating = *LXICalendarDateTime::withString("19970101T090000");
@@ -385,7 +396,7 @@ TEST(PropertyValues, DurationPeriodOffsetAndTextTravelWithTheirParameters) {
     ASSERT_EQ(periods->size(), 2u);
     EXPECT_EQ((*periods)[0].start().timeZoneID(), "America/New_York");
     EXPECT_EQ((*periods)[0].end()->timeZoneID(), "America/New_York");
-    EXPECT_TRUE((*periods)[1].start().isUTC());
+    EXPECT_EQ((*periods)[1].start().timeZoneID(), "America/New_York");
     LXICalendarProperty copy;
     copy.setName(std::string("RDATE"));
     ASSERT_TRUE(copy.setPeriodListValue(*periods));

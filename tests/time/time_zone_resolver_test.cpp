@@ -1,5 +1,6 @@
 // TZID resolution for a calendar object: IANA names, vendor-prefixed names by their IANA tail,
-// Windows names by CLDR's table; anything else unresolved. Date-times and a component's start,
+// Windows names by CLDR's table, then the guesses for the names real feeds write; anything else
+// unresolved. Date-times and a component's start,
 // end, due and recurrence id as instants through it.
 #include <morvik/morvik.hpp>
 
@@ -45,13 +46,46 @@ TEST(TimeZoneResolver, ResolvesEachKindOfNameToItsIANAZone) {
         {"UTC", Source::iana, "UTC"},
         // The raw parameter text of TZID="W. Europe Standard Time".
         {"\"W. Europe Standard Time\"", Source::windows, "Europe/Berlin"},
+        // The guesses for the names Outlook, Exchange, Webex and others write without a
+        // VTIMEZONE, each by its own reading.
+        {"Eastern Standard Time 1", Source::numberedWindows, "America/New_York"},
+        {"W. Europe Standard Time 12", Source::numberedWindows, "Europe/Berlin"},
+        {"(UTC+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna", Source::windowsDisplayName,
+         "Europe/Amsterdam"},
+        // Canberra is no exemplar city; Melbourne is the first that is.
+        {"(UTC+10:00) Canberra, Melbourne, Sydney", Source::windowsDisplayName,
+         "Australia/Melbourne"},
+        // Dublin's standard offset is its winter one, though its rules call winter the exception.
+        {"(UTC+00:00) Dublin, Edinburgh, Lisbon, London", Source::windowsDisplayName,
+         "Europe/Dublin"},
+        {"(UTC+05:30) Chennai, Kolkata, Mumbai, New Delhi", Source::windowsDisplayName,
+         "Asia/Calcutta"},
+        {"(GMT-05:00) Eastern Time (US & Canada)", Source::windowsDisplayName, "America/New_York"},
+        {"(UTC-08:00) Pacific Time (US & Canada)", Source::windowsDisplayName,
+         "America/Los_Angeles"},
+        {"(UTC) Coordinated Universal Time", Source::windowsDisplayName, "Etc/UTC"},
+        {"Pacific Time", Source::metazone, "America/Los_Angeles"},
+        {"Eastern Daylight Time", Source::metazone, "America/New_York"},
+        {"Central European Summer Time", Source::metazone, "Europe/Paris"},
+        // Also a Windows name, which comes first.
+        {"Central European Standard Time", Source::windows, "Europe/Warsaw"},
+        {"europe/berlin", Source::ianaOtherCase, "Europe/Berlin"},
+        {"AMERICA/ARGENTINA/BUENOS_AIRES", Source::ianaOtherCase, "America/Argentina/Buenos_Aires"},
+        {"tzone://Microsoft/Utc", Source::microsoftURI, "UTC"},
+        {"tzone://Microsoft/Eastern Standard Time", Source::microsoftURI, "America/New_York"},
     };
+    const sys_seconds winter = utc(2024y / January / 15, 12h), summer = utc(2024y / July / 15, 12h);
     const LXICalendarTimeZoneResolver resolver(LXICalendarObject::object());
     for (const auto& c : cases) {
         const auto resolution = resolver.resolve(std::string(c.tzid));
         EXPECT_EQ(resolution.source, c.source) << c.tzid;
         ASSERT_NE(resolution.zone, nullptr) << c.tzid;
         EXPECT_EQ(resolution.zone->name(), c.zone) << c.tzid;
+        // The zone behaves as the one of that name, offsets and all.
+        const auto named = LXICalendarTimeZone::timeZoneWithName(std::string(c.zone));
+        ASSERT_NE(named, nullptr) << c.zone;
+        EXPECT_EQ(resolution.zone->offsetAt(winter), named->offsetAt(winter)) << c.tzid;
+        EXPECT_EQ(resolution.zone->offsetAt(summer), named->offsetAt(summer)) << c.tzid;
     }
 }
 
@@ -97,6 +131,56 @@ TEST(TimeZoneResolver, FindsTheZoneAfterAPrefixOfManySlashes) {
         EXPECT_EQ(resolution.source, Source::vendorPrefix) << tail;
         ASSERT_NE(resolution.zone, nullptr) << tail;
         EXPECT_EQ(resolution.zone->name(), c.zone) << tail;
+    }
+}
+
+// A fixed offset is ahead of UTC for "+" (ISO 8601), the reverse of POSIX's Etc/GMT+5.
+TEST(TimeZoneResolver, ReadsFixedOffsetsAheadOfUTCForPlus) {
+    struct Case {
+        const char* tzid;
+        minutes offset;
+        const char* name;
+    } cases[] = {
+        {"GMT+0100", 60min, "UTC+01:00"},      {"UTC-05:00", -300min, "UTC-05:00"},
+        {"GMT -5", -300min, "UTC-05:00"},      {"UTC+5:30", 330min, "UTC+05:30"},
+        {"gmt+1", 60min, "UTC+01:00"},         {"GMT+0000", 0min, "UTC+00:00"},
+        {"UTC - 03:30", -210min, "UTC-03:30"}, {"GMT+18", 18h, "UTC+18:00"},
+    };
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    for (const auto& c : cases) {
+        const auto resolution = resolver.resolve(std::string(c.tzid));
+        EXPECT_EQ(resolution.source, Source::fixedOffset) << c.tzid;
+        ASSERT_NE(resolution.zone, nullptr) << c.tzid;
+        EXPECT_EQ(resolution.zone->name(), c.name) << c.tzid;
+        for (const auto instant : {utc(1900y / January / 1, 0h), utc(2024y / July / 1, 0h)})
+            EXPECT_EQ(resolution.zone->offsetAt(instant), c.offset) << c.tzid;
+        const auto noon = local_days{2024y / July / 1} + 12h;
+        EXPECT_EQ(resolution.zone->instantOfLocalTime(noon),
+                  sys_seconds{noon.time_since_epoch()} - c.offset)
+            << c.tzid;
+    }
+    // The IANA name itself keeps its POSIX meaning: five hours behind.
+    EXPECT_EQ(resolver.resolve(std::string("Etc/GMT+5")).zone->offsetAt(utc(2024y / July / 1, 0h)),
+              -5h);
+}
+
+TEST(TimeZoneResolver, LeavesNamesNoReadingFitsUnresolved) {
+    const LXICalendarTimeZoneResolver resolver(nullptr);
+    for (const char* tzid : {
+             "(UTC+05:00) Amsterdam",         // Amsterdam does not have that offset
+             "(UTC+01:00) Nowhere, Atlantis", // no city, no CLDR name
+             "(UTC+01:00 Amsterdam",          // no closing parenthesis
+             "(UTC+25:00) Amsterdam",         // no such offset
+             "Eastern Standard Time1",        // the number needs its space
+             "Eastern Standard Time 1a", "Nowhere Standard Time 1", "GMT+19", "GMT+1:5",
+             "GMT+01:60", "GMT+12345", "GMT+", "GMT 5", "UTC+01:00 x",
+             "pacific time", // CLDR names only as written
+             "tzone://Microsoft/Custom",
+             "tzone://Microsoft/tzone://Microsoft/Utc", // one prefix only
+         }) {
+        const auto resolution = resolver.resolve(std::string(tzid));
+        EXPECT_EQ(resolution.source, Source::unresolved) << tzid;
+        EXPECT_EQ(resolution.zone, nullptr) << tzid;
     }
 }
 
