@@ -53,5 +53,6 @@ Command eventsCommand();
 Command newCommand();
 Command statsCommand();
 Command occurrencesCommand();
+Command freebusyCommand();
 
 } // namespace morvik_cli

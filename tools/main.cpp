@@ -14,9 +14,9 @@ namespace morvik_cli {
 
 namespace {
 
-std::array<Command, 7> allCommands() {
-    return {catCommand(), checkCommand(), fmtCommand(),        eventsCommand(),
-            newCommand(), statsCommand(), occurrencesCommand()};
+std::array<Command, 8> allCommands() {
+    return {catCommand(), checkCommand(), fmtCommand(),         eventsCommand(),
+            newCommand(), statsCommand(), occurrencesCommand(), freebusyCommand()};
 }
 
 void writeOverview(std::ostream& out) {

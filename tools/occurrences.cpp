@@ -4,6 +4,7 @@
 #include "documents.hpp"
 #include "fields.hpp"
 #include "options.hpp"
+#include "window.hpp"
 
 #include <array>
 #include <charconv>
@@ -104,20 +105,6 @@ void reportFaults(const ReadFile& file, const LXICalendarFaults& faults, std::os
     }
 }
 
-std::chrono::sys_seconds boundOf(const std::string& text, std::string_view option,
-                                 const std::shared_ptr<const LXICalendarTimeZone>& zone) {
-    const auto value = LXICalendarDateTime::withString(text);
-    if (!value || (!value->isUTC() && !value->isDate()))
-        failUsage(std::string(option) +
-                      " takes a UTC date-time (YYYYMMDDTHHMMSSZ) or a date "
-                      "(YYYYMMDD), not '" +
-                      text + "'",
-                  Name);
-    if (value->isUTC()) return *value->utcInstant();
-    if (zone) return zone->instantOfLocalTime(value->localTime());
-    return std::chrono::sys_seconds{value->localTime().time_since_epoch()};
-}
-
 // What the options ask for: a window, the occurrences after an instant, or those before one;
 // how many rows at most, and the limit past which the listing is cut short.
 struct Request {
@@ -154,17 +141,17 @@ Request requestOf(const ParsedArguments& parsed) {
     if (const auto* limit = parsed.value("--limit")) request.limit = numberOf(*limit, "--limit");
     if (after) {
         request.kind = Request::Kind::after;
-        window.from = boundOf(*after, "--after", window.floatingZone);
+        window.from = boundOfOption(*after, "--after", window.floatingZone, Name);
         return request;
     }
     if (before) {
         request.kind = Request::Kind::before;
-        window.to = boundOf(*before, "--before", window.floatingZone);
+        window.to = boundOfOption(*before, "--before", window.floatingZone, Name);
         return request;
     }
     if (!from || !to) failUsage("both --from and --to are needed", Name);
-    window.from = boundOf(*from, "--from", window.floatingZone);
-    window.to = boundOf(*to, "--to", window.floatingZone);
+    window.from = boundOfOption(*from, "--from", window.floatingZone, Name);
+    window.to = boundOfOption(*to, "--to", window.floatingZone, Name);
     if (window.to <= window.from) failUsage("--to must be later than --from", Name);
     return request;
 }

@@ -9,6 +9,7 @@
 #include <morvik/LXICalendarDuration.hpp>
 #include <morvik/LXICalendarFault.hpp>
 #include <morvik/LXICalendarObject.hpp>
+#include <morvik/LXICalendarFreeBusy.hpp>
 #include <morvik/LXICalendarOccurrences.hpp>
 #include <morvik/LXICalendarParameter.hpp>
 #include <morvik/LXICalendarPeriod.hpp>

@@ -115,6 +115,8 @@ TEST_F(Command, HelpDescribesEveryCommandAndOption) {
          {"Usage: morvik new event|todo|journal", "--summary S", "--start T", "--end T",
           "-o, --output FILE", "--help"}},
         {{"stats", "x.ics", "--help"}, {"Usage: morvik stats FILE...", "--help"}},
+        {{"freebusy", "--help"},
+         {"Usage: morvik freebusy --from T --to T", "BUSY-TENTATIVE", "BUSY-UNAVAILABLE"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
@@ -212,6 +214,36 @@ TEST_F(Command, EventsListsEventsAndTodosByStart) {
                           "20240110T120000Z\tLate review\tlate\n"
                           "\tFile the report\ttodo-without-start\n"
                           "2024-01-08\t\tunreadable\n");
+}
+
+TEST_F(Command, FreebusyPrintsTheMergedBusyTimeOfEveryFile) {
+    const auto calendar = [](const std::string& events) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + events +
+               "END:VCALENDAR\r\n";
+    };
+    const auto event = [](const std::string& uid, const std::string& times) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + times +
+               "END:VEVENT\r\n";
+    };
+    const auto path = (folder_ / "busy.ics").string();
+    writeBytes(path, calendar(event("a", "DTSTART:20240110T090000Z\r\nDURATION:PT2H\r\n") +
+                              event("b", "DTSTART:20240110T140000Z\r\nDURATION:PT1H\r\n"
+                                         "STATUS:TENTATIVE\r\n")));
+    // The second calendar, on standard input, overlaps the first one's busy hours.
+    const auto result =
+        runMorvik({"freebusy", "--from", "20240110", "--to", "20240111", path, "-"},
+                  {.input = calendar(event("c", "DTSTART:20240110T100000Z\r\nDURATION:PT2H\r\n"))});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    const auto start = result.out.find("BEGIN:VFREEBUSY");
+    const auto stamp = result.out.find("DTSTART:", start);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(result.out.substr(stamp),
+              "DTSTART:20240110T000000Z\r\nDTEND:20240111T000000Z\r\n"
+              "FREEBUSY;FBTYPE=BUSY;VALUE=PERIOD:20240110T090000Z/20240110T120000Z\r\n"
+              "FREEBUSY;FBTYPE=BUSY-TENTATIVE;VALUE=PERIOD:20240110T140000Z/20240110T15000\r\n"
+              " 0Z\r\nEND:VFREEBUSY\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(runMorvik({"freebusy", "--from", "20240110", path}).status, 2);
 }
 
 TEST_F(Command, StatsCountsComponentsByTypeAndProperties) {

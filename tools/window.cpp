@@ -1,0 +1,38 @@
+#include "window.hpp"
+
+#include "command.hpp"
+
+namespace morvik_cli {
+
+std::chrono::sys_seconds boundOfOption(const std::string& text, std::string_view option,
+                                       const std::shared_ptr<const LXICalendarTimeZone>& zone,
+                                       std::string_view command) {
+    const auto value = LXICalendarDateTime::withString(text);
+    if (!value || (!value->isUTC() && !value->isDate()))
+        failUsage(std::string(option) +
+                      " takes a UTC date-time (YYYYMMDDTHHMMSSZ) or a date "
+                      "(YYYYMMDD), not '" +
+                      text + "'",
+                  command);
+    if (value->isUTC()) return *value->utcInstant();
+    if (zone) return zone->instantOfLocalTime(value->localTime());
+    return std::chrono::sys_seconds{value->localTime().time_since_epoch()};
+}
+
+LXICalendarOccurrenceWindow windowOfOptions(const ParsedArguments& parsed,
+                                            std::string_view command) {
+    LXICalendarOccurrenceWindow window;
+    if (const auto* zone = parsed.value("--zone")) {
+        window.floatingZone = LXICalendarTimeZone::timeZoneWithName(*zone);
+        if (!window.floatingZone) failUsage("unknown time zone '" + *zone + "'", command);
+    }
+    const auto* from = parsed.value("--from");
+    const auto* to = parsed.value("--to");
+    if (!from || !to) failUsage("both --from and --to are needed", command);
+    window.from = boundOfOption(*from, "--from", window.floatingZone, command);
+    window.to = boundOfOption(*to, "--to", window.floatingZone, command);
+    if (window.to <= window.from) failUsage("--to must be later than --from", command);
+    return window;
+}
+
+} // namespace morvik_cli

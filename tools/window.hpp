@@ -1,0 +1,25 @@
+// The window of time a subcommand asks about: --from, --to and --zone.
+#pragma once
+
+#include <morvik/LXICalendarOccurrences.hpp>
+
+#include "options.hpp"
+
+#include <string_view>
+
+namespace morvik_cli {
+
+// The instant of a bound given as `option`: a UTC date-time, or a date (its 00:00 in `zone`, in
+// UTC without one); anything else is a usage failure of `command`.
+std::chrono::sys_seconds boundOfOption(const std::string& text, std::string_view option,
+                                       const std::shared_ptr<const LXICalendarTimeZone>& zone,
+                                       std::string_view command);
+
+// The window of --from and --to (each a UTC date-time or a date: a date's 00:00 in the zone of
+// --zone, in UTC without it); its floating zone is set only when --zone names one. Both
+// options are needed, --to after --from, and --zone a zone of the system's database: otherwise a
+// usage failure of `command`.
+LXICalendarOccurrenceWindow windowOfOptions(const ParsedArguments& parsed,
+                                            std::string_view command);
+
+} // namespace morvik_cli
