@@ -127,13 +127,10 @@ std::uint64_t numberOf(const std::string& text, std::string_view option) {
 Request requestOf(const ParsedArguments& parsed) {
     Request request;
     auto& window = request.window;
-    if (const auto* zone = parsed.value("--zone")) {
-        window.floatingZone = LXICalendarTimeZone::timeZoneWithName(*zone);
-        if (!window.floatingZone) failUsage("unknown time zone '" + *zone + "'", Name);
-    }
     const auto* from = parsed.value("--from");
     const auto* to = parsed.value("--to");
     const auto* after = parsed.value("--after");
+    window.floatingZone = zoneOfOptions(parsed, Name);
     const auto* before = parsed.value("--before");
     if (int(from || to) + int(after != nullptr) + int(before != nullptr) != 1)
         failUsage("give --from and --to, or --after, or --before", Name);
@@ -149,10 +146,7 @@ Request requestOf(const ParsedArguments& parsed) {
         window.to = boundOfOption(*before, "--before", window.floatingZone, Name);
         return request;
     }
-    if (!from || !to) failUsage("both --from and --to are needed", Name);
-    window.from = boundOfOption(*from, "--from", window.floatingZone, Name);
-    window.to = boundOfOption(*to, "--to", window.floatingZone, Name);
-    if (window.to <= window.from) failUsage("--to must be later than --from", Name);
+    window = windowOfOptions(parsed, Name);
     return request;
 }
 

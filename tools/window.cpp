@@ -19,13 +19,19 @@ std::chrono::sys_seconds boundOfOption(const std::string& text, std::string_view
     return std::chrono::sys_seconds{value->localTime().time_since_epoch()};
 }
 
+std::shared_ptr<const LXICalendarTimeZone> zoneOfOptions(const ParsedArguments& parsed,
+                                                         std::string_view command) {
+    const auto* name = parsed.value("--zone");
+    if (!name) return nullptr;
+    auto zone = LXICalendarTimeZone::timeZoneWithName(*name);
+    if (!zone) failUsage("unknown time zone '" + *name + "'", command);
+    return zone;
+}
+
 LXICalendarOccurrenceWindow windowOfOptions(const ParsedArguments& parsed,
                                             std::string_view command) {
     LXICalendarOccurrenceWindow window;
-    if (const auto* zone = parsed.value("--zone")) {
-        window.floatingZone = LXICalendarTimeZone::timeZoneWithName(*zone);
-        if (!window.floatingZone) failUsage("unknown time zone '" + *zone + "'", command);
-    }
+    window.floatingZone = zoneOfOptions(parsed, command);
     const auto* from = parsed.value("--from");
     const auto* to = parsed.value("--to");
     if (!from || !to) failUsage("both --from and --to are needed", command);

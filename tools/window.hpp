@@ -9,6 +9,11 @@
 
 namespace morvik_cli {
 
+// The zone --zone names; nullptr without it; a name the system's database does not know is a
+// usage failure of `command`.
+std::shared_ptr<const LXICalendarTimeZone> zoneOfOptions(const ParsedArguments& parsed,
+                                                         std::string_view command);
+
 // The instant of a bound given as `option`: a UTC date-time, or a date (its 00:00 in `zone`, in
 // UTC without one); anything else is a usage failure of `command`.
 std::chrono::sys_seconds boundOfOption(const std::string& text, std::string_view option,
