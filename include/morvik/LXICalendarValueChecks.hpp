@@ -1,44 +1,48 @@
-// The checks of what a document's values say, beyond what reading it had to guess: values that do
-// not read as their property's type, TZIDs that name no zone or whose zone was guessed, ends
-// before starts, and recurrence bounds that do not fit their start.
+// The checks of a read document against the rules of iCalendar: RFC 5545 (with the names of
+// RFC 7986, 9073, 9074, 7529 and 6638 known) and, for a calendar with a METHOD, the restrictions
+// of RFC 5546. The rules are tables (src/checks/Rules.cpp); each fault names its rule.
 #pragma once
 
 #include <morvik/LXICalendar.hpp>
 
 struct LXICalendarValueChecks {
-    // Appends one fault for each case below, walking every calendar object of the document and
-    // each component (its properties before its subcomponents). Each fault has the property
-    // concerned, the line `lines` gives for it (0 when the property is not in it), the
-    // property's unfolded line as its content line, and one of these reasons:
-    //   a value that does not read as its property's type, the VALUE parameter taken into
-    //   account: DTSTART, DTEND, DUE, RECURRENCE-ID (DATE or DATE-TIME), EXDATE, RDATE (lists;
-    //   RDATE also PERIOD), DURATION, TRIGGER (DURATION, or a UTC DATE-TIME), COMPLETED, CREATED,
-    //   DTSTAMP, LAST-MODIFIED (a UTC DATE-TIME), TZOFFSETFROM, TZOFFSETTO (UTC-OFFSET), RRULE,
-    //   EXRULE (RECUR) ("NAME does not read as TYPE: reason, at byte N of the value");
-    //   an RRULE or EXRULE that gives a rule part twice, read with the last one ("RRULE
-    //   repeated rule part BYMINUTE: the last one is used, at byte N of the value");
-    //   a TZID parameter that resolves to nothing for its calendar object ("TZID 'X' names no
-    //   time zone: read as floating");
-    //   a TZID whose zone was guessed (see LXICalendarTimeZoneSource), once per TZID of a
-    //   calendar object, at its first property ("TZID '(UTC+01:00) Amsterdam, Berlin' read as
-    //   Europe/Amsterdam (a display name)"; also "a numbered Windows name", "a CLDR zone name",
-    //   "a fixed offset", "an IANA name in another letter case", "a tzone://Microsoft name");
-    //   a DATE-TIME in the UTC form beside a TZID (DTSTART, DTEND, DUE, RECURRENCE-ID, EXDATE,
-    //   RDATE), which is read as wall-clock time in the TZID's zone ("DTSTART is in the UTC form
-    //   beside TZID 'America/New_York': read as wall-clock time in that zone");
-    //   an event or to-do without RECURRENCE-ID that an older revision of its UID's series is
-    //   (of several, the series has the highest SEQUENCE, then the latest DTSTAMP, then is the
-    //   last), at its UID line, after the object's components ("an older revision of UID 'X':
-    //   the VEVENT of SEQUENCE 2 and DTSTAMP 20240105T000000Z is the series, and this one is not
-    //   listed");
-    //   a DTEND or DUE whose instant lies before DTSTART's, floating times read in UTC, and a
-    //   floating one beside a zoned one in that one's zone ("DTEND is before DTSTART"), at the
-    //   DTEND or DUE line;
-    //   a DURATION beside a DTEND or a DUE, at the DURATION line ("both DTEND and DURATION:
-    //   DTEND is used", "both DUE and DURATION: only one of them may be given");
-    //   an RRULE or EXRULE UNTIL whose form does not fit DTSTART (RFC 5545 3.3.10): a date with a
-    //   DATE start, UTC with a UTC or zoned start, floating with a floating start, and UTC in a
-    //   time-zone observance (STANDARD, DAYLIGHT), whose DTSTART is local by rule.
+    // Appends one fault for each rule broken, walking every calendar object of the document and
+    // each component (its properties before its subcomponents), then what holds across a
+    // calendar object's components. Each fault has a severity (an error breaks a MUST, a
+    // warning is a SHOULD), a code, the section of its rule, and the line `lines` gives for the
+    // property concerned (with its unfolded line as content line and the property) or for the
+    // component's BEGIN (with "BEGIN:TYPE" and the component); 0 when it is not in `lines`. The
+    // codes:
+    //   missing-property, repeated-property, exclusive-properties, missing-companion (DURATION
+    //   and REPEAT of a VALARM, DURATION of a VTODO without DTSTART), missing-observance: what a
+    //   component holds, VALARM by its ACTION; a VCALENDAR's VERSION and PRODID count as missing
+    //   when `lines` is given and does not hold them (the reader's defaults fill them in);
+    //   invalid-value ("NAME does not read as TYPE: reason, at byte N of the value"),
+    //   empty-value, value-not-allowed (a VALUE the property does not take), invalid-token (an
+    //   enumerated property or parameter value, per component where the RFC says so),
+    //   invalid-name (a property, parameter or component name that is neither an iana-token nor
+    //   an x-name), repeated-rule-part (a warning: the last one is used);
+    //   date-without-value, end-type-mismatch (DTEND or DUE of another type than DTSTART),
+    //   date-duration (a DATE start with a DURATION of hours), end-before-start (floating times
+    //   read in UTC alike), until-form (an UNTIL that does not fit DTSTART, or not in UTC in an
+    //   observance), observance-local-time (an observance's DTSTART or RDATE that is not a
+    //   local DATE-TIME), recurrence-id-form (of another form than its series' DTSTART);
+    //   unknown-tzid (resolves to nothing: read as floating), guessed-tzid (a warning, once per
+    //   TZID of a calendar object, at its first property: its zone was guessed, see
+    //   LXICalendarTimeZoneSource; "TZID '(UTC+01:00) Amsterdam, Berlin' read as
+    //   Europe/Amsterdam (a display name)"), utc-time-with-tzid (a warning: a DATE-TIME in the
+    //   UTC form beside a TZID, read as wall-clock time in the TZID's zone), missing-vtimezone
+    //   (resolves, but the calendar object has no VTIMEZONE of it; at its first use),
+    //   duplicate-tzid,
+    //   duplicate-uid (a second event, to-do or journal entry of one UID without RECURRENCE-ID,
+    //   at its UID line), older-revision (a warning, at the UID line of each event or to-do
+    //   that is not its UID's series, which has the highest SEQUENCE, then the latest DTSTAMP,
+    //   then is the last: "an older revision of UID 'X': the VEVENT of SEQUENCE 2 and DTSTAMP
+    //   20240105T000000Z is the series, and this one is not listed"),
+    //   duplicate-override (a second override of one instance);
+    //   method-missing-property, method-repeated-property, method-forbidden-property;
+    //   not-vcalendar (a top-level block of another type), empty-calendar (a warning: a
+    //   VCALENDAR without components), no-calendar (no calendar object at all; line 0).
     // The tree is only read. Any depth of nesting is walked without recursion.
     static void appendFaults(const LXICalendar& document, LXICalendarFaults& faults,
                              const LXICalendarPropertyLines& lines = {});
