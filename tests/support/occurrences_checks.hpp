@@ -98,13 +98,14 @@ inline std::string differenceOf(const std::vector<LXICalendarOccurrence>& expect
 }
 
 // Reads a stream to its end in pages of `page` occurrences, each page a new stream made by
-// `make` from the position the page before ended at; `stop` ends the reading early.
+// `make` from the position the page before ended at; `stop` ends the reading early, and so does
+// reading more than `most` (a position that does not move on would otherwise never end).
 template <class Make, class Stop>
-std::vector<LXICalendarOccurrence> readInPages(const Make& make, std::size_t page,
-                                               const Stop& stop) {
+std::vector<LXICalendarOccurrence> readInPages(const Make& make, std::size_t page, const Stop& stop,
+                                               std::size_t most) {
     std::vector<LXICalendarOccurrence> found;
     std::optional<LXICalendarOccurrencePosition> position;
-    while (true) {
+    while (found.size() <= most) {
         auto stream = make(position);
         std::size_t read = 0;
         while (read < page) {
@@ -115,6 +116,7 @@ std::vector<LXICalendarOccurrence> readInPages(const Make& make, std::size_t pag
         }
         position = stream.position();
     }
+    return found;
 }
 
 // The streams agree with the window's occurrences: the window's stream read in pages from its
@@ -131,7 +133,7 @@ inline std::string streamFault(const LXICalendar& document,
             [&](const auto& after) {
                 return LXICalendarOccurrenceStream::inWindow(document, window, nullptr, after);
             },
-            page, never);
+            page, never, occurrences.size());
         if (auto fault = differenceOf(occurrences, paged, "the window's stream in pages");
             !fault.empty())
             return fault;
@@ -150,7 +152,7 @@ inline std::string streamFault(const LXICalendar& document,
             return LXICalendarOccurrenceStream::startingFrom(documents, window.from,
                                                              window.floatingZone, nullptr, after);
         },
-        2, pastTheEnd);
+        2, pastTheEnd, occurrences.size());
     if (auto fault = differenceOf(starting, forward, "the stream from the window's start");
         !fault.empty())
         return fault;
@@ -162,7 +164,7 @@ inline std::string streamFault(const LXICalendar& document,
             return LXICalendarOccurrenceStream::startingBefore(documents, window.to,
                                                                window.floatingZone, nullptr, after);
         },
-        2, beforeTheStart);
+        2, beforeTheStart, occurrences.size());
     std::reverse(backward.begin(), backward.end());
     return differenceOf(starting, backward, "the stream back from the window's end");
 }
