@@ -2,6 +2,7 @@
 #pragma once
 
 #include <morvik/LXICalendar.hpp>
+#include <morvik/LXICalendarAlarms.hpp>
 #include <morvik/LXICalendarComponent.hpp>
 #include <morvik/LXICalendarContentLine.hpp>
 #include <morvik/LXICalendarDate.hpp>
