@@ -73,7 +73,15 @@ def _occurrences_before(self: Document, before: Instant, tz: Zone = None, after=
     return _morvik._stream_before(self, before, tz, after)
 
 
+def _busy_periods(self: Document, start: Instant, end: Instant, tz: Zone = None):
+    """The busy time in [start, end) as (start, end, FBTYPE) triples in UTC, merged, sorted by
+    start: opaque events that are not cancelled (BUSY, or BUSY-TENTATIVE for tentative ones),
+    VFREEBUSY periods, and a VAVAILABILITY's time outside its AVAILABLE slots."""
+    return _morvik._busy_periods(self, start, end, tz)
+
+
 Document.occurrences = _document_occurrences
+Document.busy_periods = _busy_periods
 Document.iter_occurrences = _iter_occurrences
 Document.occurrences_from = _occurrences_from
 Document.occurrences_before = _occurrences_before

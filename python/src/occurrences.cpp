@@ -226,6 +226,21 @@ void bindOccurrences(py::module_& module) {
         },
         py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
         py::arg("with_faults") = false);
+    module.def("_busy_periods", [](const std::shared_ptr<Document>& document, py::handle start,
+                                   py::handle end, py::handle zone) {
+        const auto window = windowOf(start, end, zone);
+        std::vector<LXICalendarBusyPeriod> periods;
+        {
+            py::gil_scoped_release release;
+            periods = LXICalendarFreeBusy::busyPeriods({document->node.get()}, window);
+        }
+        constexpr const char* names[] = {"BUSY", "BUSY-UNAVAILABLE", "BUSY-TENTATIVE"};
+        py::list list;
+        for (const auto& period : periods)
+            list.append(py::make_tuple(utcDateTime(period.start), utcDateTime(period.end),
+                                       names[static_cast<int>(period.type)]));
+        return list;
+    });
     module.def("_component_occurrences", [](const Component& component, py::handle start,
                                             py::handle end, py::handle zone) {
         const auto window = windowOf(start, end, zone);

@@ -58,3 +58,19 @@ def test_pages_resume_from_a_kept_position_and_the_stream_walks_back():
     back = list(itertools.islice(document.occurrences_before(start), 2))
     assert [o.start_utc for o in back] == [
         dt.datetime(2029, 12, 31, 14, tzinfo=UTC), dt.datetime(2029, 12, 30, 14, tzinfo=UTC)]
+
+
+def test_journals_and_busy_time():
+    document = morvik.parse(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+        "BEGIN:VJOURNAL\r\nUID:j\r\nDTSTART;VALUE=DATE:20240110\r\nEND:VJOURNAL\r\n"
+        "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nDURATION:PT2H\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20240110T100000Z\r\nDURATION:PT2H\r\n"
+        "STATUS:TENTATIVE\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+    day = (dt.date(2024, 1, 10), dt.date(2024, 1, 11))
+    assert [o.component.name for o in document.occurrences(*day)] == ["VJOURNAL", "VEVENT", "VEVENT"]
+    assert document.busy_periods(*day) == [
+        (dt.datetime(2024, 1, 10, 9, tzinfo=UTC), dt.datetime(2024, 1, 10, 11, tzinfo=UTC), "BUSY"),
+        (dt.datetime(2024, 1, 10, 11, tzinfo=UTC), dt.datetime(2024, 1, 10, 12, tzinfo=UTC),
+         "BUSY-TENTATIVE"),
+    ]
