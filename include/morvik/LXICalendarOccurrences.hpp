@@ -1,5 +1,6 @@
-// The occurrences of events, to-dos and journal entries in a window of time: the recurrence set of each component
-// (RFC 5545 section 3.8.5), its overrides, and the time-range rules of RFC 4791 section 9.9.
+// The occurrences of events, to-dos and journal entries in a window of time: the recurrence set of
+// each component (RFC 5545 section 3.8.5), its overrides, and the time-range rules of RFC 4791
+// section 9.9.
 #pragma once
 
 #include <morvik/LXICalendar.hpp>
@@ -173,8 +174,8 @@ public:
         const std::vector<std::shared_ptr<const LXICalendarComponent>>& overrides,
         const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
         LXICalendarFaults* faults = nullptr);
-    // Every VEVENT, VTODO and VJOURNAL directly inside the object, overrides matched by UID, sorted by
-    // start instant (to-dos without a start last), then UID, then SUMMARY.
+    // Every VEVENT, VTODO and VJOURNAL directly inside the object, overrides matched by UID, sorted
+    // by start instant (to-dos without a start last), then UID, then SUMMARY.
     static std::vector<LXICalendarOccurrence>
     occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
                         const LXICalendarOccurrenceWindow& window,

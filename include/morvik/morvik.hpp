@@ -9,8 +9,8 @@
 #include <morvik/LXICalendarDateTime.hpp>
 #include <morvik/LXICalendarDuration.hpp>
 #include <morvik/LXICalendarFault.hpp>
-#include <morvik/LXICalendarObject.hpp>
 #include <morvik/LXICalendarFreeBusy.hpp>
+#include <morvik/LXICalendarObject.hpp>
 #include <morvik/LXICalendarOccurrences.hpp>
 #include <morvik/LXICalendarParameter.hpp>
 #include <morvik/LXICalendarPeriod.hpp>
