@@ -197,29 +197,29 @@ std::shared_ptr<LXICalendarProperty> newProperty(const std::string& name, py::ha
     return property;
 }
 
+// The place in a list of `count` items that a Python index names (negative: from the end);
+// IndexError outside it.
+std::size_t indexIn(std::size_t count, std::int64_t at, const char* what) {
+    const auto size = static_cast<std::int64_t>(count);
+    if (at < 0) at += size;
+    if (at < 0 || at >= size) throw py::index_error(std::string(what) + " index out of range");
+    return static_cast<std::size_t>(at);
+}
+
 // A live view of a component's properties: changes go to the component.
 struct PropertyList {
     Component owner;
     const LXList<LXICalendarProperty>& list() const { return owner.node->properties(); }
     std::size_t size() const { return list() ? list()->size() : 0; }
-    std::size_t index(std::int64_t at) const {
-        const auto count = static_cast<std::int64_t>(size());
-        if (at < 0) at += count;
-        if (at < 0 || at >= count) throw py::index_error("property index out of range");
-        return static_cast<std::size_t>(at);
-    }
+    std::size_t index(std::int64_t at) const { return indexIn(size(), at, "property"); }
 };
 
+// A live view of a component's subcomponents.
 struct ComponentList {
     Component owner;
     const LXList<LXICalendarComponent>& list() const { return owner.node->components(); }
     std::size_t size() const { return list() ? list()->size() : 0; }
-    std::size_t index(std::int64_t at) const {
-        const auto count = static_cast<std::int64_t>(size());
-        if (at < 0) at += count;
-        if (at < 0 || at >= count) throw py::index_error("component index out of range");
-        return static_cast<std::size_t>(at);
-    }
+    std::size_t index(std::int64_t at) const { return indexIn(size(), at, "component"); }
 };
 
 // A live view of a property's parameters, by name, with decoded values.
@@ -617,10 +617,7 @@ void bindTree(py::module_& module) {
         .def("__len__", [](const Document& self) { return self.node->objects()->size(); })
         .def("__getitem__",
              [](Document& self, std::int64_t at) {
-                 const auto count = static_cast<std::int64_t>(self.node->objects()->size());
-                 if (at < 0) at += count;
-                 if (at < 0 || at >= count) throw py::index_error("calendar index out of range");
-                 const auto index = static_cast<std::size_t>(at);
+                 const auto index = indexIn(self.node->objects()->size(), at, "calendar");
                  return Component{(*self.node->objects())[index], self.contextOf(index)};
              })
         .def("__iter__",
