@@ -54,5 +54,6 @@ Command newCommand();
 Command statsCommand();
 Command occurrencesCommand();
 Command freebusyCommand();
+Command alarmsCommand();
 
 } // namespace morvik_cli

@@ -82,4 +82,25 @@ void writeDocument(const LXICalendar& document, const std::string& path) {
     if (!document.writeToFile(path, reason)) fail("cannot write " + path + ": " + reason);
 }
 
+ReadFile readFileWithLines(const std::string& name, std::istream& standardInput) {
+    ReadFile file{name == StandardStreamName ? "standard input" : name, nullptr, {}};
+    file.document = readDocument(name, standardInput, &file.lines);
+    return file;
+}
+
+const ReadFile& fileOfComponent(const std::vector<ReadFile>& files,
+                                const LXICalendarComponent& component) {
+    for (const auto& file : files)
+        if (file.lines.contains(&component)) return file;
+    return files.front();
+}
+
+void reportFaults(const ReadFile& file, const LXICalendarFaults& faults, std::ostream& err) {
+    for (auto fault : faults) {
+        const auto line = file.lines.find(fault.property.get());
+        if (line != file.lines.end()) fault.line = line->second;
+        err << faultText(file.name, fault) << "\n";
+    }
+}
+
 } // namespace morvik_cli

@@ -42,6 +42,20 @@ void writeText(std::ostream& out, std::string_view text);
 // failure names the file, which is then left as it was.
 void writeDocument(const LXICalendar& document, const std::string& path);
 
+// A file as read for listing: its name as shown ("standard input" for "-"), its document and
+// the line of each property and component.
+struct ReadFile {
+    std::string name;
+    std::shared_ptr<LXICalendar> document;
+    LXICalendarPropertyLines lines;
+};
+ReadFile readFileWithLines(const std::string& name, std::istream& standardInput);
+// The file whose lines know the component; the first file when none does (not empty).
+const ReadFile& fileOfComponent(const std::vector<ReadFile>& files,
+                                const LXICalendarComponent& component);
+// Writes each fault as faultText does, with the line of its property.
+void reportFaults(const ReadFile& file, const LXICalendarFaults& faults, std::ostream& err);
+
 // One fault as a line of its own: NAME:LINE: reason (NAME: reason when it has no line).
 std::string faultText(const std::string& name, const LXICalendarFault& fault);
 

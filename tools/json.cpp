@@ -126,4 +126,14 @@ JsonObject& JsonObject::field(std::string_view fieldName,
     return field(fieldName, *number);
 }
 
+JsonObject& JsonObject::textOrNull(std::string_view fieldName,
+                                   const std::optional<std::string>& text) {
+    if (!text) {
+        name(fieldName);
+        text_ += "null";
+        return *this;
+    }
+    return field(fieldName, std::string_view(*text));
+}
+
 } // namespace morvik_cli

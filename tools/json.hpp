@@ -27,6 +27,7 @@ public:
     JsonObject& field(std::string_view name, bool value);
     // null when absent.
     JsonObject& field(std::string_view name, const std::optional<std::uint64_t>& number);
+    JsonObject& textOrNull(std::string_view name, const std::optional<std::string>& text);
 
     // The object's text, "{...}", without a line end.
     std::string text() const { return text_ + "}"; }

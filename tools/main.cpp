@@ -14,9 +14,9 @@ namespace morvik_cli {
 
 namespace {
 
-std::array<Command, 8> allCommands() {
-    return {catCommand(), checkCommand(), fmtCommand(),         eventsCommand(),
-            newCommand(), statsCommand(), occurrencesCommand(), freebusyCommand()};
+std::array<Command, 9> allCommands() {
+    return {catCommand(),   checkCommand(),       fmtCommand(),      eventsCommand(), newCommand(),
+            statsCommand(), occurrencesCommand(), freebusyCommand(), alarmsCommand()};
 }
 
 void writeOverview(std::ostream& out) {

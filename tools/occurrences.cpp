@@ -3,6 +3,7 @@
 #include "command.hpp"
 #include "documents.hpp"
 #include "fields.hpp"
+#include "occurrence_json.hpp"
 #include "options.hpp"
 #include "window.hpp"
 
@@ -68,9 +69,13 @@ constexpr std::string_view Help =
     "  --limit N    stop, with status 3, where more than N rows would follow (0: no\n"
     "               limit)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
+    "  --json       one JSON object a line for each occurrence instead of the fields:\n"
+    "               kind, uid, recurrenceId, moved, start, startForm, startTzid,\n"
+    "               startUtc, the same for end, allDay, summary, location, file, line\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 7> Options{{
+constexpr std::array<OptionSpec, 8> Options{{
+    {"--json", "", false},
     {"--from", "", true},
     {"--to", "", true},
     {"--after", "", true},
@@ -83,27 +88,6 @@ constexpr std::array<OptionSpec, 7> Options{{
 // The rows a listing writes unless --limit says otherwise: at the command's speed, well within
 // two seconds.
 constexpr std::uint64_t DefaultLimit = 1000000;
-
-// A file as read: its name as shown, its document and the line of each property.
-struct ReadFile {
-    std::string name;
-    std::shared_ptr<LXICalendar> document;
-    LXICalendarPropertyLines lines;
-};
-
-ReadFile readFile(const std::string& name, std::istream& standardInput) {
-    ReadFile file{name == StandardStreamName ? "standard input" : name, nullptr, {}};
-    file.document = readDocument(name, standardInput, &file.lines);
-    return file;
-}
-
-void reportFaults(const ReadFile& file, const LXICalendarFaults& faults, std::ostream& err) {
-    for (auto fault : faults) {
-        const auto line = file.lines.find(fault.property.get());
-        if (line != file.lines.end()) fault.line = line->second;
-        err << faultText(file.name, fault) << "\n";
-    }
-}
 
 // What the options ask for: a window, the occurrences after an instant, or those before one;
 // how many rows at most, and the limit past which the listing is cut short.
@@ -206,6 +190,31 @@ private:
     const std::string* lastTail_ = nullptr;
 };
 
+// Writes one JSON object a line for each occurrence, naming the file and line of its component.
+class JsonRowWriter {
+public:
+    JsonRowWriter(std::ostream& out, const std::vector<ReadFile>& files)
+        : out_(out), files_(files) {}
+
+    void write(const LXICalendarOccurrence& occurrence) {
+        JsonObject object;
+        const auto& file = fileOfComponent(files_, *occurrence.component);
+        addOccurrenceFields(object, occurrence, file.name, file.lines);
+        buffer_ += object.text();
+        buffer_ += '\n';
+        if (buffer_.size() >= 1 << 16) flush();
+    }
+    void flush() {
+        writeText(out_, buffer_);
+        buffer_.clear();
+    }
+
+private:
+    std::ostream& out_;
+    const std::vector<ReadFile>& files_;
+    std::string buffer_;
+};
+
 LXICalendarOccurrenceStream streamOf(const Request& request,
                                      const std::vector<const LXICalendar*>& documents,
                                      std::vector<LXICalendarFaults>& faults) {
@@ -233,7 +242,7 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
     requireOperands(parsed, Name);
     std::vector<ReadFile> files;
     for (const auto& name : parsed.operands)
-        files.push_back(readFile(name, streams.in));
+        files.push_back(readFileWithLines(name, streams.in));
     std::vector<const LXICalendar*> documents;
     for (const auto& file : files)
         documents.push_back(file.document.get());
@@ -241,19 +250,27 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
     auto stream = streamOf(request, documents, faults);
     for (std::size_t index = 0; index < files.size(); ++index)
         reportFaults(files[index], faults[index], streams.err);
-    RowWriter rows(streams.out, request.window.floatingZone != nullptr);
     std::uint64_t written = 0;
     bool cut = false;
-    LXICalendarOccurrence occurrence;
-    while ((!request.count || written < *request.count) && stream.next(occurrence)) {
-        if (request.limit != 0 && written == request.limit) {
-            cut = true;
-            break;
+    const auto writeAll = [&](auto& rows) {
+        LXICalendarOccurrence occurrence;
+        while ((!request.count || written < *request.count) && stream.next(occurrence)) {
+            if (request.limit != 0 && written == request.limit) {
+                cut = true;
+                break;
+            }
+            rows.write(occurrence);
+            ++written;
         }
-        rows.write(occurrence);
-        ++written;
+        rows.flush();
+    };
+    if (parsed.value("--json")) {
+        JsonRowWriter rows(streams.out, files);
+        writeAll(rows);
+    } else {
+        RowWriter rows(streams.out, request.window.floatingZone != nullptr);
+        writeAll(rows);
     }
-    rows.flush();
     if (!cut) return ExitSuccess;
     streams.err << "morvik occurrences: stopped after " << written
                 << " rows, the limit; more occurrences follow (raise it with --limit N, or "
