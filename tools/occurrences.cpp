@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <unordered_map>
@@ -32,7 +33,7 @@ constexpr std::string_view Help =
     "\n"
     "  START    the start: in the UTC form (19970714T173000Z) for a UTC or TZID\n"
     "           time, a floating time as written (in the UTC form with --zone), a\n"
-    "           date for an all-day occurrence\n"
+    "           date for an all-day occurrence; a to-do without DTSTART its DUE\n"
     "  END      DTEND (DUE for a to-do), else the start with DURATION, else the next\n"
     "           day for a date and the start itself for a time; dates are exclusive\n"
     "  SUMMARY  the SUMMARY text, decoded\n"
@@ -69,13 +70,16 @@ constexpr std::string_view Help =
     "  --limit N    stop, with status 3, where more than N rows would follow (0: no\n"
     "               limit)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
+    "  --in ZONE    show START and END as wall-clock times in ZONE with their offset\n"
+    "               (2024-03-01T10:00:00+01:00), for people; dates stay dates\n"
     "  --json       one JSON object a line for each occurrence instead of the fields:\n"
     "               kind, uid, recurrenceId, moved, start, startForm, startTzid,\n"
     "               startUtc, the same for end, allDay, summary, location, file, line\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 8> Options{{
+constexpr std::array<OptionSpec, 9> Options{{
     {"--json", "", false},
+    {"--in", "", true},
     {"--from", "", true},
     {"--to", "", true},
     {"--after", "", true},
@@ -134,12 +138,36 @@ Request requestOf(const ParsedArguments& parsed) {
     return request;
 }
 
-// Appends a time as the row shows it: a date as a date, a floating time as written unless a
-// zone was named, every other time in the UTC form (a time past year 9999 has no text: its
-// field stays empty, as does that of no time at all).
+// Appends the instant as the wall-clock time of the zone with its offset:
+// 2024-03-01T10:00:00+01:00.
+void appendWallClock(std::string& row, std::chrono::sys_seconds instant,
+                     const LXICalendarTimeZone& zone) {
+    const auto offset = zone.offsetAt(instant);
+    const auto local = std::chrono::local_seconds{instant.time_since_epoch() + offset};
+    const auto day = std::chrono::floor<std::chrono::days>(local);
+    const std::chrono::year_month_day date{day};
+    const std::chrono::hh_mm_ss time{local - day};
+    const auto minutes = std::chrono::abs(offset).count() / 60;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02lld:%02lld",
+                  int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                  int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()), offset.count() < 0 ? '-' : '+',
+                  static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
+    row += text;
+}
+
+// Appends a time as the row shows it (in the zone `shownIn` when given): a date as a date, a
+// floating time as written unless a zone was named, every other time in the UTC form (a time past
+// year 9999 has no text: its field stays empty, as does that of no time at all).
 void appendTimeField(std::string& row, const std::optional<LXICalendarDateTime>& value,
-                     const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven) {
+                     const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven,
+                     const LXICalendarTimeZone* shownIn) {
     if (!value) return;
+    if (shownIn && instant && !value->isDate()) {
+        appendWallClock(row, *instant, *shownIn);
+        return;
+    }
     if (value->isDate() || (value->isFloating() && !zoneGiven) || !instant) {
         value->appendDescription(row);
         return;
@@ -151,14 +179,19 @@ void appendTimeField(std::string& row, const std::optional<LXICalendarDateTime>&
 // are made once and kept for its later rows.
 class RowWriter {
 public:
-    RowWriter(std::ostream& out, bool zoneGiven) : out_(out), zoneGiven_(zoneGiven) {
+    RowWriter(std::ostream& out, bool zoneGiven, std::shared_ptr<const LXICalendarTimeZone> shownIn)
+        : out_(out), zoneGiven_(zoneGiven), shownIn_(std::move(shownIn)) {
         buffer_.reserve(BufferSize + 256);
     }
 
     void write(const LXICalendarOccurrence& occurrence) {
-        appendTimeField(buffer_, occurrence.start, occurrence.startInstant, zoneGiven_);
+        // A to-do without DTSTART is shown starting at its DUE, not with an empty field.
+        const bool undated = !occurrence.start;
+        appendTimeField(buffer_, undated ? occurrence.end : occurrence.start,
+                        undated ? occurrence.endInstant : occurrence.startInstant, zoneGiven_,
+                        shownIn_.get());
         buffer_ += '\t';
-        appendTimeField(buffer_, occurrence.end, occurrence.endInstant, zoneGiven_);
+        appendTimeField(buffer_, occurrence.end, occurrence.endInstant, zoneGiven_, shownIn_.get());
         buffer_ += tailOf(*occurrence.component);
         if (buffer_.size() >= BufferSize) flush();
     }
@@ -184,6 +217,7 @@ private:
 
     std::ostream& out_;
     bool zoneGiven_;
+    std::shared_ptr<const LXICalendarTimeZone> shownIn_;
     std::string buffer_;
     std::unordered_map<const LXICalendarComponent*, std::string> tails_;
     const LXICalendarComponent* lastComponent_ = nullptr;
@@ -268,7 +302,12 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
         JsonRowWriter rows(streams.out, files);
         writeAll(rows);
     } else {
-        RowWriter rows(streams.out, request.window.floatingZone != nullptr);
+        std::shared_ptr<const LXICalendarTimeZone> shownIn;
+        if (const auto* zone = parsed.value("--in")) {
+            shownIn = LXICalendarTimeZone::timeZoneWithName(*zone);
+            if (!shownIn) failUsage("unknown time zone '" + *zone + "'", Name);
+        }
+        RowWriter rows(streams.out, request.window.floatingZone != nullptr, std::move(shownIn));
         writeAll(rows);
     }
     if (!cut) return ExitSuccess;

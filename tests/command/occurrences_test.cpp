@@ -27,7 +27,7 @@ TEST(Occurrences, RowsOfEveryFormSortedByStart) {
               "20240331T070000Z\t20240331T073000Z\tDaily, with a comma\tdaily@example.com\n"
               "20240331T100000\t20240331T110000\tFloating tab\tfloating@example.com\n"
               "20240401T070000Z\t20240401T073000Z\tDaily, with a comma\tdaily@example.com\n"
-              "\t20240401\tDue\ttask@example.com\n");
+              "20240401\t20240401\tDue\ttask@example.com\n");
     // The rule that cannot be read is named with its file and line; its event stands alone.
     EXPECT_TRUE(result.err.starts_with(Fixture + ":17: RRULE: ")) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
@@ -42,7 +42,7 @@ TEST(Occurrences, AZoneReadsFloatingTimesDatesAndDateBounds) {
               "20240331\t20240401\tAll day\tday@example.com\n"
               "20240331T070000Z\t20240331T073000Z\tDaily, with a comma\tdaily@example.com\n"
               "20240331T140000Z\t20240331T150000Z\tFloating tab\tfloating@example.com\n"
-              "\t20240401\tDue\ttask@example.com\n");
+              "20240401\t20240401\tDue\ttask@example.com\n");
 }
 
 TEST(Occurrences, StandardInputAndSeveralFilesMerge) {
@@ -260,6 +260,30 @@ TEST(Occurrences, HelpNamesTheOptionsAndFields) {
           "START", "END", "SUMMARY", "UID", "FILE:LINE"})
         EXPECT_NE(result.out.find(mention), std::string::npos) << mention;
     EXPECT_NE(runMorvik({"--help"}).out.find("occurrences"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// --in shows times on the zone's wall clock with the offset of each instant (here across the
+// change to summer time); dates stay dates.
+TEST(Occurrences, InAZoneShowsWallClockWithOffset) {
+    const auto result = runMorvik({"occurrences", "--in", "Europe/Paris", "--from",
+                                   "20240330T000000Z", "--to", "20240401T000000Z", Fixture});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with(
+        "2024-03-30T09:00:00+01:00\t2024-03-30T09:30:00+01:00\tDaily, with a comma\t"
+        "daily@example.com\n"))
+        << result.out;
+    EXPECT_NE(result.out.find("2024-03-31T09:00:00+02:00\t2024-03-31T09:30:00+02:00\tDaily"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("20240331\t20240401\tAll day"), std::string::npos) << result.out;
+    EXPECT_EQ(runMorvik({"occurrences", "--in", "Nowhere/Else", "--from", "20240330", "--to",
+                         "20240401", Fixture})
+                  .status,
+              2);
 }
 
 } // namespace
