@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build="build-valgrind"
+# The build of .ci/run when it names one (MORVIK_CI_BUILD), else one of its own.
+build=${MORVIK_CI_BUILD:-build-valgrind}
 jobs=$(nproc)
 filter=${MORVIK_VALGRIND_GTEST_FILTER:-*}
 
@@ -18,8 +19,10 @@ for source in tests/*/*_test.cpp; do
   programs+=("$(basename "$source" .cpp)")
 done
 
-cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF -DMORVIK_INSTALL=OFF >/dev/null
+if [ -z "${MORVIK_CI_BUILD:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF -DMORVIK_INSTALL=OFF >/dev/null
+fi
 cmake --build "$build" -j "$jobs" --target "${programs[@]}"
 
 logs=$build/valgrind-logs

@@ -7,11 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-# The build of the benchmarks, which the bench step uses too.
-build="build-bench-ci"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_DEVELOPER_MODE=ON \
-  -DMORVIK_BUILD_BENCH=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
-  -DMORVIK_INSTALL=OFF >/dev/null
+# The build of .ci/run when it names one (MORVIK_CI_BUILD), else the Release build of the
+# benchmarks, which the bench step uses too.
+build=${MORVIK_CI_BUILD:-build-bench-ci}
+if [ -z "${MORVIK_CI_BUILD:-}" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_DEVELOPER_MODE=ON \
+    -DMORVIK_BUILD_BENCH=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
+    -DMORVIK_INSTALL=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" --target hostile_inputs
 
 # In the build tree rather than /tmp, which may be held in memory.
