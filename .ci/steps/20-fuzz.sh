@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Fuzzing: builds the libFuzzer targets with clang and runs each for a bounded time (60 s, or
-# MORVIK_FUZZ_SECONDS), seeded from the committed seeds, the test data, a few files of the shared
-# corpus and every kept regression. Any finding (a crash, a broken round trip, a leak, a hang or
-# running out of memory) fails the step; its input is left in build-fuzz/findings, to be kept in
-# tests/data/regressions under a name that says what it showed. Prints the executions per second
-# and the total executions of each target at the end.
+# Fuzzing: builds the libFuzzer targets with clang and runs each for a bounded time, seeded from
+# the committed seeds, the test data, a few files of the shared corpus and every kept regression.
+# Any finding (a crash, a broken round trip, a leak, a hang or running out of memory) fails the
+# step; its input is left in build-fuzz/findings, to be kept in tests/data/regressions under a
+# name that says what it showed. Prints the executions per second and the total executions of
+# each target at the end.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build="build-fuzz"
-seconds=${MORVIK_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 targets=(document content_line values time_zones checks recurrence occurrences fast_paths)
+# The fuzzing has a budget on the clock (MORVIK_FUZZ_BUDGET, 180 s), which the targets share: as
+# many run at once as there are cores, each for budget x cores / targets seconds (45 s on two
+# cores, 90 s on four), at least 20 s. MORVIK_FUZZ_SECONDS gives each target that many instead.
+budget=${MORVIK_FUZZ_BUDGET:-180}
+seconds=${MORVIK_FUZZ_SECONDS:-$((budget * jobs / ${#targets[@]}))}
+if [ "$seconds" -lt 20 ]; then seconds=20; fi
+echo "each target fuzzed for $seconds s, $jobs at a time"
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DMORVIK_DEVELOPER_MODE=ON -DMORVIK_BUILD_FUZZ=ON \
   -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_TOOLS=OFF -DMORVIK_BUILD_EXAMPLES=OFF \
