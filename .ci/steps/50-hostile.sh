@@ -18,7 +18,7 @@ fi
 cmake --build "$build" -j "$(nproc)" --target hostile_inputs
 
 # In the build tree rather than /tmp, which may be held in memory.
-scratch=$(mktemp -d "$PWD/$build/hostile.XXXXXX")
+scratch=$(mktemp -d "$(cd "$build" && pwd)/hostile.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
