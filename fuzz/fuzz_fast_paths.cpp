@@ -41,7 +41,7 @@ void checkFindEither(std::string_view text, char first, char second) {
 }
 
 void checkHeadScan(std::string_view line) {
-    const auto fast = splitContentLine(line), reference = splitContentLineBySearches(line);
+    const auto fast = splitContentLine(line), reference = splitContentLineByByte(line);
     if (fast.hasColon != reference.hasColon || fast.value != reference.value ||
         fast.head.size() != reference.head.size())
         differs("splitContentLine");

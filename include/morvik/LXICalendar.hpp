@@ -45,7 +45,7 @@ public:
     //   a block still open at the end (at its BEGIN line, "block still open ...");
     //   a name or type that is empty ("empty name"), or that had characters left out to read
     //   back as written ("name with characters left out: " and the name kept);
-    //   a parameter without "=", left out ("parameter without ...");
+    //   a parameter without "=", read as a name without a value ("parameter without ...");
     //   a byte-order mark ("byte-order mark: dropped", line 1);
     //   bytes that are not UTF-8 ("not valid UTF-8 at byte N of the line", N from 1): a text
     //   is still read as bytes, a file gives false;

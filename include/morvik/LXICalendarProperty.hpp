@@ -143,8 +143,9 @@ public:
     // The index of the table text equal to the value; 0 when absent or not in the table.
     LXICalendarParticipationStatus participationStatus() const;
 
-    // The property line: name, ";" and each parameter, ":", value, folded at 75 UTF-16 code
-    // units, ended by CR LF. Line breaks inside the value are written as \n, inside parameter
+    // The property line: name, ";" and each parameter (a parameter with a name and no value as
+    // the name alone, one with neither as nothing), ":", value, folded at 75 UTF-16 code units,
+    // ended by CR LF. Line breaks inside the value are written as \n, inside parameter
     // values as ^n, and left out of names, so no field can start a line of its own; the name is
     // written without leading spaces, tabs and newline characters, so the line stays its own.
     std::string description() const override;

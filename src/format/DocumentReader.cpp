@@ -152,15 +152,15 @@ private:
         if (!fillsDefault) parent.addProperty(property);
     }
 
-    // The parameters that lose text when read: pieces without "=", and names that are empty or
-    // lose characters.
+    // The parameters read on a guess: pieces without "=" (a name without a value), and names
+    // that are empty or lose characters.
     [[gnu::cold, gnu::noinline]] void checkParameters(const HeadPieces& pieces,
                                                       std::string_view line, std::size_t number) {
         for (std::size_t index = 1; index < pieces.size(); ++index) {
             const auto piece = splitParameter(pieces[index]);
             if (!piece.hasEquals && !piece.name.empty())
-                find(number, line, "parameter without \"=\": left out", "parameter-without-value",
-                     "RFC 5545 3.2");
+                find(number, line, "parameter without \"=\": read as a name without a value",
+                     "parameter-without-value", "RFC 5545 3.2");
             if (!piece.hasEquals) continue;
             const std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
             if (parameterName.empty() || parameterName.size() != piece.name.size())

@@ -4,17 +4,32 @@
 
 #include <morvik/LXICalendar.hpp>
 
+#include "format/Text.hpp"
+
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace morvik::detail {
 
+// True for a physical line that holds nothing but newline characters (none at all, or a lone
+// CR, a form feed...): a blank line, which the reader skips.
+inline bool isBlankLine(std::string_view physical) {
+    if (physical.empty()) return true;
+    // Every newline character begins with one of these bytes: most lines are told at once.
+    const char first = physical[0];
+    if (first != '\r' && first != '\v' && first != '\f' && first != '\xC2' && first != '\xE2')
+        return false;
+    return trimNewlines(physical).empty();
+}
+
 // Calls line(text, number) for every logical line of the text, in order: physical lines end at
 // LF (a CR just before it belongs to the line end, a lone CR stays in the line); a physical line
 // that begins with a space or a tab continues the logical line before it, less that character,
-// and one with nothing before it is dropped. `number` is the 1-based number of the logical
-// line's first physical line. The text is a view into the input unless a fold joins lines.
+// and one with nothing before it is dropped. Blank lines are skipped and end nothing: a
+// continuation after them continues the last content line (what turning each CR LF of a folded
+// text into LF LF leaves). `number` is the 1-based number of the logical line's first physical
+// line. The text is a view into the input unless a fold joins lines.
 template <class Line> void forEachLogicalLine(std::string_view text, Line&& line) {
     std::string joined;
     std::string_view pending;
@@ -39,7 +54,7 @@ template <class Line> void forEachLogicalLine(std::string_view text, Line&& line
                 }
                 joined.append(physical.substr(1));
             }
-        } else {
+        } else if (!isBlankLine(physical)) {
             flush();
             pending = physical;
             pendingNumber = number;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format/Text.hpp"
+#include "values/ParameterEscape.hpp"
 
 #include <array>
 #include <string_view>
@@ -11,39 +12,20 @@
 
 namespace morvik::detail {
 
-// The index of the first `separator` in the text that does not stand between a pair of double
-// quotes, or npos. A double quote that no other one follows is an ordinary character, so an
-// unbalanced quote does not swallow the rest of the text. Linear: each quoted run is skipped
-// in one search.
-inline std::size_t findOutsideQuotes(std::string_view text, char separator, std::size_t from = 0) {
-    for (std::size_t at = from; at < text.size(); ++at) {
-        at = findEither(text, separator, '"', at);
-        if (at == std::string_view::npos || text[at] == separator) return at;
-        const auto closing = text.find('"', at + 1);
-        if (closing == std::string_view::npos) return text.find(separator, at + 1);
-        at = closing;
-    }
-    return std::string_view::npos;
-}
+class HeadPieces;
+// Adds the ";"-separated pieces of a head (a line's text before its colon, or the parameter text
+// after the name) to the pieces, in order, empty pieces kept. Neither a ";" between double quotes
+// nor one escaped in a parameter value separates; a ":" is an ordinary byte here.
+void addHeadPieces(std::string_view head, HeadPieces& pieces);
 
-// The ";"-separated pieces of a head, in order, empty pieces kept; a ";" between double quotes
-// does not separate. The first piece is the name as it stands. The first pieces are kept in
-// place, so that a line with few parameters allocates nothing. Inline, as the reader's inner
-// loop.
+// The ";"-separated pieces of a head, in order, empty pieces kept (see addHeadPieces). The first
+// piece is the name as it stands. The first pieces are kept in place, so that a line with few
+// parameters allocates nothing. Inline, as the reader's inner loop.
 class HeadPieces {
 public:
-    // Always inlined: as a call of its own it costs the reader a few percent.
     // No pieces yet: the one-pass line scan adds them as it finds them.
     HeadPieces() = default;
-    [[gnu::always_inline]] explicit HeadPieces(std::string_view head) {
-        std::size_t start = 0;
-        for (auto at = findOutsideQuotes(head, ';'); at != std::string_view::npos;
-             at = findOutsideQuotes(head, ';', start)) {
-            add(head.substr(start, at - start));
-            start = at + 1;
-        }
-        add(head.substr(start));
-    }
+    explicit HeadPieces(std::string_view head) { addHeadPieces(head, *this); }
     std::size_t size() const { return count_; }
     std::string_view operator[](std::size_t index) const {
         return index < inPlace ? first_[index] : rest_[index - inPlace];
@@ -64,26 +46,21 @@ private:
     std::size_t count_ = 0;
 };
 
-// One logical line taken apart. The head ends at the first ":" outside double quotes; when
-// quotes leave no such colon, at the first ":" of all, so that the value is kept. A line without
-// any colon is a head alone.
+// One logical line taken apart. The head ends at the first ":" that neither stands between a
+// pair of double quotes nor is escaped in a parameter value; when the line has no such colon, at
+// the first ":" of all, so that the value is kept. A line without any colon is a head alone.
+// Quotes pair up from the left: a double quote that no other one follows is an ordinary byte, so
+// that an unbalanced quote does not swallow the rest of the line.
 struct ContentLineParts {
     HeadPieces head;
     std::string_view value;
     bool hasColon;
 };
 // The line must be trimmed of newline characters (trimNewlines) first. One pass over the head
-// finds its ";" and its ":" together, sixteen bytes at a time; the rare lines that have no colon
-// outside quotes are taken apart by splitContentLineBySearches.
+// finds its ";" and its ":" together, sixteen bytes at a time where the machine allows.
 ContentLineParts splitContentLine(std::string_view line);
-// The same, one search after another (the colon, then each ";"): the reference the one-pass scan
-// is checked against.
-inline ContentLineParts splitContentLineBySearches(std::string_view line) {
-    auto colon = findOutsideQuotes(line, ':');
-    if (colon == std::string_view::npos) colon = line.find(':');
-    if (colon == std::string_view::npos) return {HeadPieces(line), {}, false};
-    return {HeadPieces(line.substr(0, colon)), line.substr(colon + 1), true};
-}
+// The same, one byte after another: the reference the one-pass scan is checked against.
+ContentLineParts splitContentLineByByte(std::string_view line);
 
 // One parameter piece: the name before the first "=", the value after it (further "=" kept).
 struct ParameterParts {

@@ -67,5 +67,19 @@ inline void appendParameterText(std::string& out, const std::optional<std::strin
     out.push_back('=');
     if (value) appendParameterValue(out, *value);
 }
+// A parameter as a piece of a head, after its ";": nothing for a parameter with neither name nor
+// value (an empty piece, ";;"), the name alone for a name without a value (a piece without "=",
+// as read), else as appendParameterText writes it.
+inline void appendParameterPiece(std::string& out, const std::optional<std::string>& name,
+                                 const std::optional<std::string>& value) {
+    if (!name && !value) return;
+    if (name && !value) {
+        const std::size_t start = out.size();
+        appendName(out, *name, NamePlace::InHead);
+        // A name that writes as nothing keeps its "=", so that the piece is not an empty one.
+        if (out.size() != start) return;
+    }
+    appendParameterText(out, name, value);
+}
 
 } // namespace morvik::detail

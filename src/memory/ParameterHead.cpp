@@ -16,11 +16,7 @@ std::string_view parameterTextOf(const HeadPieces& pieces) {
 }
 
 bool parametersWriteBackAsRead(const HeadPieces& pieces) {
-    if (findEither(parameterTextOf(pieces), '\r', '\n') != std::string_view::npos) return false;
-    for (std::size_t index = 1; index < pieces.size(); ++index)
-        if (!pieces[index].empty() && pieces[index].find('=') == std::string_view::npos)
-            return false;
-    return true;
+    return findEither(parameterTextOf(pieces), '\r', '\n') == std::string_view::npos;
 }
 
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
@@ -30,10 +26,9 @@ void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list
     for (std::size_t index = 1; index < pieces.size(); ++index) {
         auto parameter = std::make_shared<LXICalendarParameter>();
         const auto piece = splitParameter(pieces[index]);
-        if (piece.hasEquals) {
+        if (!piece.name.empty() || piece.hasEquals)
             setNameAsRead(*parameter, nameAsWritten(piece.name, NamePlace::InHead));
-            parameter->setValue(std::string(piece.value));
-        }
+        if (piece.hasEquals) parameter->setValue(std::string(piece.value));
         list.push_back(std::move(parameter));
     }
 }

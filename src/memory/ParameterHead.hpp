@@ -20,13 +20,13 @@ std::string_view parameterTextOf(const HeadPieces& pieces);
 
 // True when the parameters read from the pieces (all but the first) are written back as the
 // exact text they were read from: no CR or LF in them (names lose those, values write them as
-// ^n), and no piece without "=" but the empty one (a piece "X" is read as an empty parameter,
-// which is written as nothing).
+// ^n).
 bool parametersWriteBackAsRead(const HeadPieces& pieces);
 
 // Appends one parameter per piece after the first, in order: NAME=VALUE read as
-// LXICalendarParameter::setString reads it with the name as it is written in a head, and a
-// piece without "=" as a parameter with neither name nor value.
+// LXICalendarParameter::setString reads it with the name as it is written in a head, a piece
+// without "=" as a parameter with that name and no value, and an empty piece as a parameter with
+// neither name nor value.
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
                         const HeadPieces& pieces);
 

@@ -203,10 +203,7 @@ void LXICalendarProperty::appendHead(std::string& out) const {
     } else if (const auto& parameters = head.made().parameters) {
         for (const auto& parameter : *parameters) {
             out.push_back(';');
-            // An empty piece of the head (";;") is read as a parameter with neither name nor
-            // value, and written again as the empty piece.
-            if (parameter && (parameter->name() || parameter->value()))
-                appendParameterText(out, parameter->name(), parameter->value());
+            if (parameter) appendParameterPiece(out, parameter->name(), parameter->value());
         }
     }
     if (!isBlockLine || (value() && !value()->empty())) out.push_back(':');

@@ -1,5 +1,7 @@
 #include "values/ValueText.hpp"
 
+#include "values/ParameterEscape.hpp"
+
 namespace morvik::detail {
 
 bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
@@ -83,6 +85,9 @@ std::vector<std::string_view> splitAtCommas(std::string_view text, bool quotes) 
         if (quotes && c == '"') {
             quoted = !quoted;
         } else if (!quotes && c == '\\') {
+            ++at;
+        } else if (quotes && !quoted && c == '\\' && at + 1 < text.size() &&
+                   isEscapedInParameterValue(text[at + 1])) {
             ++at;
         } else if (c == ',' && !quoted) {
             pieces.push_back(text.substr(start, at - start));
@@ -184,16 +189,25 @@ void appendCaretDecoded(std::string& out, std::string_view text) {
 
 } // namespace
 
-// One parameter value: the quotes of each quoted stretch taken off, the rest kept, then the
-// carets decoded.
+// One parameter value: the quotes of each quoted stretch taken off, outside them the backslash
+// of each escape taken off, the rest kept, then the carets decoded.
 std::string decodedParameterValue(std::string_view raw) {
-    std::string unquoted;
-    unquoted.reserve(raw.size());
-    for (const char c : raw)
-        if (c != '"') unquoted.push_back(c);
+    std::string plain;
+    plain.reserve(raw.size());
+    bool quoted = false;
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        const char c = raw[at];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && c == '\\' && at + 1 < raw.size() && isEscapedInParameterValue(raw[at + 1]))
+            ++at;
+        plain.push_back(raw[at]);
+    }
     std::string out;
-    out.reserve(unquoted.size());
-    appendCaretDecoded(out, unquoted);
+    out.reserve(plain.size());
+    appendCaretDecoded(out, plain);
     return out;
 }
 
@@ -205,7 +219,8 @@ std::vector<std::string> decodedParameterValues(std::string_view raw) {
 }
 
 void appendEncodedParameterValue(std::string& out, std::string_view value) {
-    const bool quoted = value.find_first_of(";:,") != std::string_view::npos;
+    // In quotes a backslash is an ordinary character; outside them it may begin an escape.
+    const bool quoted = value.find_first_of(";:,\\") != std::string_view::npos;
     if (quoted) out.push_back('"');
     for (std::size_t at = 0; at < value.size(); ++at) {
         const char c = value[at];

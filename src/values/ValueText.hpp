@@ -56,7 +56,8 @@ std::size_t writeDateTimeDigits(char* at, std::chrono::local_seconds time, bool 
 void appendTimeDigits(std::string& out, std::chrono::seconds timeOfDay, char separator = '\0');
 
 // The pieces between commas, empty pieces kept. With `quotes` a comma between double quotes does
-// not split (parameter values); without, a comma after a backslash does not (escaped text).
+// not split (parameter values), nor one escaped with a backslash outside them; without, a comma
+// after a backslash does not (escaped text).
 std::vector<std::string_view> splitAtCommas(std::string_view text, bool quotes);
 
 // Joins the written forms of the items with commas.
@@ -97,8 +98,9 @@ std::string decodedText(std::string_view escaped, LXICalendarFault* error);
 bool isEscapedTextSound(std::string_view escaped, LXICalendarFault* error);
 void appendEncodedText(std::string& out, std::string_view text);
 
-// Parameter values: quotes taken off, RFC 6868 ^n ^^ ^' decoded; and the reverse, quoted when
-// the value holds ";", ":" or ",".
+// Parameter values: quotes taken off, outside them a backslash before ";", ",", ":" or a
+// backslash taken off, RFC 6868 ^n ^^ ^' decoded; and the reverse, quoted when the value holds
+// ";", ":", "," or a backslash.
 std::string decodedParameterValue(std::string_view raw);
 std::vector<std::string> decodedParameterValues(std::string_view raw);
 void appendEncodedParameterValue(std::string& out, std::string_view value);

@@ -386,7 +386,8 @@ TEST_F(Command, CheckReportsEveryFaultWithItsLineAndRule) {
         ":4: error: ORGANIZER has an empty value (RFC 5545 3.8.4.3) [empty-value]",
         ":5: error: empty name (RFC 5545 3.1) [empty-name]",
         ":6: error: name with characters left out: SUMMARY (RFC 5545 3.1) [invalid-name]",
-        ":7: error: parameter without \"=\": left out (RFC 5545 3.2) [parameter-without-value]",
+        ":7: error: parameter without \"=\": read as a name without a value (RFC 5545 3.2) "
+        "[parameter-without-value]",
         ":7: error: TZID 'X' names no time zone: read as floating (RFC 5545 3.2.19) "
         "[unknown-tzid]",
         ":10: error: END of type 'VTODO' closes the block of type 'VEVENT' (RFC 5545 3.6) "

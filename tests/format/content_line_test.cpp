@@ -40,7 +40,7 @@ TEST(ContentLineReading, TakesTheLineApart) {
         {"SUMMARY;LANGUAGE=en:Review", "SUMMARY", {{"LANGUAGE", "en"}}, "Review"},
         {"X;A=1;B=x=y:v", "X", {{"A", "1"}, {"B", "x=y"}}, "v"},
         {"X;;A=1:v", "X", {neither, {"A", "1"}}, "v"},
-        {"X;A:v", "X", {neither}, "v"},
+        {"X;A:v", "X", {{"A", std::nullopt}}, "v"},
         {"A:", "A", {}, ""},
         {":v", "", {}, "v"},
         {";A=1:v", "", {{"A", "1"}}, "v"},
@@ -155,6 +155,53 @@ TEST(ContentLineReading, BeginAndEndAreExactNames) {
     }
 }
 
+// Older producers escape ";", ",", ":" and "\\" in unquoted parameter values with a backslash.
+// Such a pair ends neither the parameter nor the head; the raw value keeps the text as written.
+// Only a parameter's value escapes: the name and a piece before its "=" do not.
+TEST(ContentLineReading, EscapedSeparatorsKeepAParameterValueWhole) {
+    struct Case {
+        std::string text;
+        LXText name;
+        std::vector<Pair> parameters;
+        LXText value;
+    };
+    const Case cases[] = {
+        {"ORGANIZER;CN=Society\\; 2014:that", "ORGANIZER", {{"CN", "Society\\; 2014"}}, "that"},
+        {"ORGANIZER;CN=that\\, that\\; x\\ that\\::v",
+         "ORGANIZER",
+         {{"CN", "that\\, that\\; x\\ that\\:"}},
+         "v"},
+        {"X;A=\"q\";B=b\\;c;C=1:v", "X", {{"A", "\"q\""}, {"B", "b\\;c"}, {"C", "1"}}, "v"},
+        {"X\\;A:v", "X\\", {{"A", std::nullopt}}, "v"},
+        {"X;A\\;B=1:v", "X", {{"A\\", std::nullopt}, {"B", "1"}}, "v"},
+        // No colon is left outside quotes and escapes: the head ends at the first one of all.
+        {"X;A=b\\:c", "X", {{"A", "b\\"}}, "c"},
+    };
+    for (const auto& c : cases) {
+        const auto line = read(c.text);
+        EXPECT_EQ(line->name(), c.name) << c.text;
+        EXPECT_EQ(parameterPairs(*line), c.parameters) << c.text;
+        EXPECT_EQ(line->value(), c.value) << c.text;
+    }
+
+    // Both peers read these otherwise: they look only at the byte before a separator.
+    struct Departure {
+        std::string text;
+        std::vector<Pair> parameters;
+        std::string_view peers;
+        std::string_view why;
+    };
+    const Departure departures[] = {
+        {"X;A=a\\\\;B=1:v",
+         {{"A", "a\\\\"}, {"B", "1"}},
+         "one parameter A: 'a\\;B=1' (icalendar 4.0.3), 'a\\\\;B=1' (libical 3.0.16)",
+         "read in pairs, as TEXT is (RFC 5545 3.3.11), '\\\\' is an escaped backslash and the ';' "
+         "after it separates"},
+    };
+    for (const auto& d : departures)
+        EXPECT_EQ(parameterPairs(*read(d.text)), d.parameters) << d.text << ": " << d.why;
+}
+
 TEST(ContentLineReading, ContinuationIsALeadingSpaceOrTab) {
     struct Case {
         LXText text;
@@ -174,8 +221,8 @@ TEST(ContentLineReading, ContinuationIsALeadingSpaceOrTab) {
 namespace {
 
 void expectSplitOfReference(const std::string& line) {
-    using morvik::detail::splitContentLine, morvik::detail::splitContentLineBySearches;
-    const auto fast = splitContentLine(line), plain = splitContentLineBySearches(line);
+    using morvik::detail::splitContentLine, morvik::detail::splitContentLineByByte;
+    const auto fast = splitContentLine(line), plain = splitContentLineByByte(line);
     ASSERT_EQ(fast.hasColon, plain.hasColon) << line;
     ASSERT_EQ(fast.value, plain.value) << line;
     ASSERT_EQ(fast.head.size(), plain.head.size()) << line;
@@ -185,12 +232,15 @@ void expectSplitOfReference(const std::string& line) {
 
 } // namespace
 
-// The one-pass scan must split every line where the colon search and the ";" searches after it
-// do. Separators and quotes (paired, unpaired, around the colon) fall at every offset around the
-// 16- and 32-byte blocks, and random lines mix them with plain bytes, NUL and line-end bytes.
-TEST(ContentLineSplit, OnePassScanSplitsWhereTheSearchesDo) {
-    const std::string inserts[] = {":",  ";",  "\"",   "\"\"",   "\";:\"",   "\":\"x:",
-                                   ";;", "::", ";\":", "\":;\"", "=\"a;b\"", "\"a:b"};
+// The one-pass scan must split every line where the byte-by-byte walk does. Separators, quotes
+// (paired, unpaired, around the colon) and backslashes (escaping in a value or not) fall at every
+// offset around the 16- and 32-byte blocks, and random lines mix them with plain bytes, NUL and
+// line-end bytes.
+TEST(ContentLineSplit, OnePassScanSplitsWhereTheByteWalkDoes) {
+    const std::string inserts[] = {":",        ";",       "\"",        "\"\"",      "\";:\"",
+                                   "\":\"x:",  ";;",      "::",        ";\":",      "\":;\"",
+                                   "=\"a;b\"", "\"a:b",   "=a\\;b",    "=\\:\\\\;", "\\",
+                                   "\\:",      "=\"\\\"", "=a\\\\\\:", ";=\\;:"};
     const std::string afters[] = {"", "X", ":v", ";A=1:v", "\":v", std::string(20, 'b')};
     for (const auto& insert : inserts)
         for (std::size_t before = 0; before < 40; ++before)
@@ -198,7 +248,7 @@ TEST(ContentLineSplit, OnePassScanSplitsWhereTheSearchesDo) {
                 expectSplitOfReference(std::string(before, 'a') + insert + after);
                 expectSplitOfReference("N;P=" + std::string(before, 'a') + insert + after + ":val");
             }
-    const char atoms[] = {'a', ':', ';', '"', '=', '\0', '\r', '\n', ',', '\xC3'};
+    const char atoms[] = {'a', ':', ';', '"', '=', '\0', '\r', '\n', ',', '\xC3', '\\'};
     std::mt19937 random(5545);
     for (int round = 0; round < 20000; ++round) {
         std::string line(random() % 70, 'x');
@@ -221,7 +271,7 @@ TEST(ContentLineWriting, EscapesTheValueOnly) {
         {"X;MEMBER=a,b:v", "X;MEMBER=a,b:v\r\n"},
         {"X;;A=1:v", "X;;A=1:v\r\n"},
         {";A=1:v", ";A=1:v\r\n"},
-        {"X;A:", "X;:\r\n"},
+        {"X;A:", "X;A:\r\n"},
         // Backslashes and colons are not escaped.
         {"X:a\\b:c", "X:a\\b:c\r\n"},
         {"X:,;,", "X:\\,\\;\\,\r\n"},

@@ -93,8 +93,16 @@ TEST(Parser, JoinsContinuationsLessTheirFirstCharacter) {
          calendarWithDefaults + "0  P[A][xy]\n"},
         {"a fold inside the head", inCalendar("A;P=\"a\r\n :b\":v\r\n"),
          calendarWithDefaults + "0  P[A][v]\n0   A[P][\"a:b\"]\n"},
-        // The empty line is a logical line of its own: the continuation extends it, not A.
-        {"a continuation of an empty line", inCalendar("A:x\r\n\r\n B:y\r\n"),
+        // Blank lines hold nothing and end nothing: a continuation after them continues the
+        // last content line, as a folded text whose CR LF became LF LF still means.
+        {"a fold after blank lines", inCalendar("A:x\r\n\r\n B:y\r\n"),
+         calendarWithDefaults + "0  P[A][xB:y]\n"},
+        {"a fold after LF LF fills the VERSION",
+         "BEGIN:VCALENDAR\nVERSION\n\n :3.0\nEND:VCALENDAR\n",
+         "0 C[VCALENDAR]\n0  P[VERSION][3.0]\n0  P[PRODID][//Lexavo//Morvik//EN]\n"},
+        {"blank lines of CRs and form feeds", inCalendar("A:x\r\n\r\r\n\f\n\r\n\ty\r\nB:z\r\n"),
+         calendarWithDefaults + "0  P[A][xy]\n0  P[B][z]\n"},
+        {"a blank line still ends nothing before a new line", inCalendar("A:x\r\n\r\nB:y\r\n"),
          calendarWithDefaults + "0  P[A][x]\n0  P[B][y]\n"},
         // The dropped first line would have opened the calendar: the event is the top block.
         {"a leading continuation is dropped", " BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nEND:VEVENT\r\n",
@@ -176,7 +184,7 @@ TEST(Parser, KeepsNamesValuesAndParametersAsRead) {
              "0   A[RSVP][TRUE]\n"},
         {"empty names", inCalendar(":v\r\n;A=1:w\r\nX;;B:y\r\n"),
          calendarWithDefaults + "0  P[][v]\n0  P[][w]\n0   A[A][1]\n0  P[X][y]\n"
-                                "0   A[<absent>][<absent>]\n0   A[<absent>][<absent>]\n"},
+                                "0   A[<absent>][<absent>]\n0   A[B][<absent>]\n"},
         {"lower-case begin is a property", inCalendar("begin:vevent\r\nend:vevent\r\n"),
          calendarWithDefaults + "0  P[begin][vevent]\n0  P[end][vevent]\n"},
     });

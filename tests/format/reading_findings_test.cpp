@@ -33,7 +33,7 @@ TEST(ReadingFindings, NamesEveryGuessOfAFixtureWithItsLine) {
         {"4", "line without a colon: read with an empty value"},
         {"5", "empty name"},
         {"6", "name with characters left out: SUMMARY"},
-        {"7", "parameter without \"=\": left out"},
+        {"7", "parameter without \"=\": read as a name without a value"},
         {"10", "END of type 'VTODO' closes the block of type 'VEVENT'"},
         {"12", "END with no block open: ignored"},
         {"13", "block still open at the end of the text"},

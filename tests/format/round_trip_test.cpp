@@ -151,6 +151,9 @@ TEST_P(GoldenFile, IsWrittenAsExpected) {
     const std::string expected = bytesOf(fixturePath(name + ".expected.ics"));
     const auto document = LXICalendar::initWithPath(fixturePath(name + ".ics"));
     expectSameLines(expected, document->description());
+    // Once the dump has made every parameter list from its kept text, the lists write it alike.
+    morvik_test::dumpDocument(*document, morvik_test::DumpMode::Exact);
+    expectSameLines(expected, document->description());
     expectSameLines(expected, LXICalendar::initWithString(expected)->description());
     EXPECT_EQ(morvik_test::documentRoundTripFault(bytesOf(fixturePath(name + ".ics"))), "");
 }
@@ -158,7 +161,10 @@ TEST_P(GoldenFile, IsWrittenAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenFile,
                          testing::Values("server_export", "invitation", "lf_bom", "bare_event",
                                          // Shapes of real files that peers read otherwise.
-                                         "lenient/lines_without_colon"));
+                                         "lenient/lines_without_colon",
+                                         // Escaped separators in parameter values, a piece
+                                         // without "=", folds after blank lines.
+                                         "lenient/escaped_parameters"));
 
 TEST(RoundTrip, HoldsForGeneratedTexts) {
     constexpr std::uint64_t seeds = 4000;

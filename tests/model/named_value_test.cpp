@@ -196,7 +196,7 @@ TEST(ValueNames, ValuesReadWithAWellKnownNameShareItsText) {
     EXPECT_EQ(readProperty("SUMMARY:again")->name(), "SUMMARY");
     EXPECT_EQ(document->description(),
               "BEGIN:VEVENT\r\nCOMMENT:a\r\nSUMMARY:b\r\nsummary:c\r\nX-A:d\r\nX-A:e\r\n"
-              "ATTENDEE;X-CN=A;ROLE=CHAIR:m\r\nATTENDEE;;CN=B:n\r\nEND:VEVENT\r\n");
+              "ATTENDEE;X-CN=A;ROLE=CHAIR:m\r\nATTENDEE;X;CN=B:n\r\nEND:VEVENT\r\n");
 }
 
 // ----- parameters -----

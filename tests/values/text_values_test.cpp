@@ -132,6 +132,46 @@ TEST(ParameterValue, DecodesQuotesAndCaretEscapes) {
     EXPECT_TRUE(LXICalendarParameter().decodedValues().empty());
 }
 
+// Older producers escape ";", ",", ":" and "\\" in unquoted values with a backslash. Decoded
+// as Python icalendar 4.0.3 decodes them where it reads soundly; the table after lists where it
+// departs and why Morvik does not follow.
+TEST(ParameterValue, DecodesBackslashEscapesOutsideQuotes) {
+    struct Case {
+        std::string_view raw;
+        std::string_view decoded;
+    };
+    const Case asIcalendarReads[] = {
+        {"that\\, that\\; x\\ that\\:", "that, that; x\\ that:"},
+        {"Society\\; 2014", "Society; 2014"},
+        {"a\\\\b", "a\\b"},
+        {"a\\:b\\:c", "a:b:c"},
+        // A backslash before anything else is an ordinary character.
+        {"a\\b\\n", "a\\b\\n"},
+    };
+    for (const auto& c : asIcalendarReads)
+        EXPECT_EQ(LXICalendarParameter::initWithString("X=" + std::string(c.raw))->decodedValue(),
+                  std::string(c.decoded))
+            << c.raw;
+
+    struct Departure {
+        std::string_view raw;
+        std::string_view decoded;
+        std::string_view icalendar; // what icalendar 4.0.3 gives instead
+        std::string_view why;
+    };
+    const Departure departures[] = {
+        {"\"q\\;x\"", "q\\;x", "q;x",
+         "between quotes a backslash is an ordinary character (RFC 5545 3.1 quoted-string)"},
+        {"^n\\,", "\n,", "^n,",
+         "RFC 6868 carets are decoded; icalendar 4.0.3 does not decode them"},
+    };
+    for (const auto& d : departures) {
+        const auto decoded =
+            LXICalendarParameter::initWithString("X=" + std::string(d.raw))->decodedValue();
+        EXPECT_EQ(decoded, std::string(d.decoded)) << d.raw << ": " << d.why;
+    }
+}
+
 TEST(ParameterValue, EncodesAndQuotesOnlyWhereNeeded) {
     struct Case {
         std::string_view value;
@@ -146,6 +186,8 @@ TEST(ParameterValue, EncodesAndQuotesOnlyWhereNeeded) {
         {"x^y", "x^^y"},
         {"one\r\ntwo\nthree", "one^ntwo^nthree"},
         {"Europe/Berlin", "Europe/Berlin"},
+        // Quoted, a backslash is read back as it stands.
+        {"a\\\\b\\", "\"a\\\\b\\\""},
     };
     for (const auto& c : cases) {
         LXICalendarParameter parameter;
@@ -170,6 +212,7 @@ TEST(ParameterValue, MultipleValuesSplitAtCommasOutsideQuotes) {
         {"\"mailto:jdoe@example.com\"", {"mailto:jdoe@example.com"}, "\"mailto:jdoe@example.com\""},
         {"\"Doe, Jane\",Bob", {"Doe, Jane", "Bob"}, "\"Doe, Jane\",Bob"},
         {"A,B", {"A", "B"}, "A,B"},
+        {"a\\,b,c", {"a,b", "c"}, "\"a,b\",c"},
         {"", {""}, ""},
     };
     for (const auto& c : cases) {
