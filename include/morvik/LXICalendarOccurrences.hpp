@@ -37,6 +37,8 @@ struct LXICalendarOccurrenceWindow {
     std::chrono::sys_seconds from;
     std::chrono::sys_seconds to;
     std::shared_ptr<const LXICalendarTimeZone> floatingZone;
+    // Strict: X-WR-TIMEZONE changes nothing (see LXICalendarReading).
+    LXICalendarReading reading = LXICalendarReading::shown;
 };
 
 // How the recurrence set is read:

@@ -50,14 +50,39 @@ struct LXICalendarInstant {
     LXICalendarLocalTimeKind kind = LXICalendarLocalTimeKind::unique;
 };
 
+// How a calendar object's times are read.
+enum class LXICalendarReading {
+    // As Google Calendar and Apple show them: in an object whose X-WR-TIMEZONE names a zone,
+    // its VEVENTs' DTSTART, DTEND, RDATE, EXDATE and RECURRENCE-ID in UTC are the same
+    // instant's wall-clock time in that zone, floating ones are times in that zone (so a weekly
+    // 09:00 series keeps 09:00 across a change of offset); dates and other values stay.
+    shown,
+    strict, // by RFC 5545 alone: X-WR-TIMEZONE changes nothing
+};
+
 class LXICalendarTimeZoneResolver {
 public:
     // For the calendar object (nullptr: one without VTIMEZONE components). The object's
     // VTIMEZONE components are read when a TZID is first asked for; the resolver keeps what it
     // built, so edits of the object afterwards are seen only by a new resolver.
-    explicit LXICalendarTimeZoneResolver(std::shared_ptr<const LXICalendarComponent> object);
+    explicit LXICalendarTimeZoneResolver(std::shared_ptr<const LXICalendarComponent> object,
+                                         LXICalendarReading reading = LXICalendarReading::shown);
     static std::shared_ptr<LXICalendarTimeZoneResolver>
-    resolverWithObject(std::shared_ptr<const LXICalendarComponent> object);
+    resolverWithObject(std::shared_ptr<const LXICalendarComponent> object,
+                       LXICalendarReading reading = LXICalendarReading::shown);
+
+    // The zone name of the object's X-WR-TIMEZONE when it is read as shown and resolves to a
+    // zone; absent otherwise (strict reading, no such property, a name that is no zone).
+    LXText shownTimeZoneID() const;
+    // A value of `component` as it is read (see LXICalendarReading::shown): a UTC or floating
+    // date-time of a VEVENT becomes a time in the shown zone; any other value is returned as is.
+    LXICalendarDateTime asShown(const LXICalendarComponent& component,
+                                const LXICalendarDateTime& value) const;
+    // DTSTART as the component's instants and occurrences are read: as shown, else a floating
+    // one in the zone of a zoned or UTC end. Absent, with the reason in fault, when missing or
+    // not read.
+    std::optional<LXICalendarDateTime> shownStartOf(const LXICalendarComponent& component,
+                                                    LXICalendarFault* fault = nullptr) const;
 
     // In this order: the object's first VTIMEZONE with exactly that TZID that reads as a zone;
     // a zone of the system's database of that name; for a name starting with "/", the longest
@@ -106,12 +131,16 @@ private:
     std::optional<LXICalendarInstant>
     instantOfValue(const std::optional<LXICalendarDateTime>& dateTime,
                    const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const;
+    std::optional<LXICalendarDateTime>
+    inZoneOfStart(const LXICalendarComponent& component,
+                  const std::optional<LXICalendarDateTime>& end) const;
     LXICalendarTimeZoneResolution resolveName(std::string_view tzid) const;
     LXICalendarTimeZoneResolution resolveUncached(const std::string& tzid) const;
 
     void indexTimezones() const;
 
     std::shared_ptr<const LXICalendarComponent> object_;
+    LXText shownName_; // X-WR-TIMEZONE's value when read as shown
     mutable std::mutex mutex_;
     mutable std::map<std::string, LXICalendarTimeZoneResolution, std::less<>> resolved_;
     // How many of resolved_ the object's VTIMEZONEs do not define.

@@ -85,7 +85,7 @@ void addSeriesOfComponent(OccurrenceStreamState& state,
         return;
     }
     LXICalendarFault error;
-    const auto start = morvik::detail::startBesideEndOf(*component, &error);
+    const auto start = expansion.resolver.shownStartOf(*component, &error);
     if (!start) {
         expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
         return;
@@ -103,7 +103,8 @@ void addSeriesOfObject(OccurrenceStreamState& state,
                        const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults) {
     const auto& components = object->components();
     if (!components) return;
-    state.resolvers.push_back(std::make_unique<LXICalendarTimeZoneResolver>(object));
+    state.resolvers.push_back(
+        std::make_unique<LXICalendarTimeZoneResolver>(object, window.reading));
     const auto& resolver = *state.resolvers.back();
     const Expansion expansion{resolver, window, faults};
     // Overrides by type and UID; each goes with the series of both (the first master of both

@@ -33,7 +33,8 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
                                      const Expansion& expansion, bool& standsAlone) {
     standsAlone = false;
     LXICalendarFault error;
-    const auto recurrenceID = component->recurrenceIDDateTime(&error);
+    auto recurrenceID = component->recurrenceIDDateTime(&error);
+    if (recurrenceID) recurrenceID = expansion.resolver.asShown(*component, *recurrenceID);
     if (!recurrenceID) {
         expansion.fault(component, component->propertyForName(std::string("RECURRENCE-ID")),
                         "RECURRENCE-ID: " + std::string(error.reason));
@@ -48,7 +49,7 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
                   {},
                   sequenceOf(*component)};
     if (component->hasPropertyForName(std::string("DTSTART"))) {
-        read.start = startBesideEndOf(*component, &error);
+        read.start = expansion.resolver.shownStartOf(*component, &error);
         if (!read.start) {
             expansion.fault(component, component->propertyForName(std::string("DTSTART")),
                             "DTSTART: " + std::string(error.reason));

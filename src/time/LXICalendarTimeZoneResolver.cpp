@@ -22,12 +22,42 @@ std::string_view withoutQuotes(std::string_view tzid) {
 } // namespace
 
 LXICalendarTimeZoneResolver::LXICalendarTimeZoneResolver(
-    std::shared_ptr<const LXICalendarComponent> object)
-    : object_(std::move(object)) {}
+    std::shared_ptr<const LXICalendarComponent> object, LXICalendarReading reading)
+    : object_(std::move(object)) {
+    if (object_ && reading == LXICalendarReading::shown)
+        shownName_ = object_->propertyValueForName(std::string("X-WR-TIMEZONE"));
+}
 
-std::shared_ptr<LXICalendarTimeZoneResolver> LXICalendarTimeZoneResolver::resolverWithObject(
-    std::shared_ptr<const LXICalendarComponent> object) {
-    return std::make_shared<LXICalendarTimeZoneResolver>(std::move(object));
+std::shared_ptr<LXICalendarTimeZoneResolver>
+LXICalendarTimeZoneResolver::resolverWithObject(std::shared_ptr<const LXICalendarComponent> object,
+                                                LXICalendarReading reading) {
+    return std::make_shared<LXICalendarTimeZoneResolver>(std::move(object), reading);
+}
+
+LXText LXICalendarTimeZoneResolver::shownTimeZoneID() const {
+    if (!shownName_ || !resolveName(*shownName_).zone) return std::nullopt;
+    return shownName_;
+}
+
+LXICalendarDateTime LXICalendarTimeZoneResolver::asShown(const LXICalendarComponent& component,
+                                                         const LXICalendarDateTime& value) const {
+    if (!shownName_ || !component.isEvent() || value.isDate() || value.isZoned()) return value;
+    const auto zone = resolveName(*shownName_).zone;
+    if (!zone) return value;
+    const auto local = value.isUTC() ? zone->localTimeOfInstant(std::chrono::sys_seconds{
+                                           value.localTime().time_since_epoch()})
+                                     : value.localTime();
+    const auto shown = LXICalendarDateTime::zoned(local, *shownName_);
+    return shown ? *shown : value;
+}
+
+std::optional<LXICalendarDateTime>
+LXICalendarTimeZoneResolver::shownStartOf(const LXICalendarComponent& component,
+                                          LXICalendarFault* fault) const {
+    const auto start = morvik::detail::startOf(component, fault);
+    if (!start) return start;
+    if (auto shown = asShown(component, *start); shown != *start) return shown;
+    return morvik::detail::startBesideEndOf(component, fault);
 }
 
 LXICalendarTimeZoneResolution LXICalendarTimeZoneResolver::resolve(const LXText& tzid) const {
@@ -84,15 +114,16 @@ LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& z
     return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
 }
 
-// An end (DTEND, DUE) as its instant is read beside the component's DTSTART.
-std::optional<LXICalendarDateTime> inZoneOfStart(const LXICalendarComponent& component,
-                                                 const std::optional<LXICalendarDateTime>& end) {
-    if (!end) return end;
-    const auto start = morvik::detail::startOf(component, nullptr);
-    return start ? morvik::detail::inZoneOf(*end, *start) : *end;
-}
-
 } // namespace
+
+// An end (DTEND, DUE) as its instant is read beside the component's DTSTART.
+std::optional<LXICalendarDateTime>
+LXICalendarTimeZoneResolver::inZoneOfStart(const LXICalendarComponent& component,
+                                           const std::optional<LXICalendarDateTime>& end) const {
+    if (!end) return end;
+    const auto start = shownStartOf(component, nullptr);
+    return asShown(component, start ? morvik::detail::inZoneOf(*end, *start) : *end);
+}
 
 std::pair<std::shared_ptr<const LXICalendarTimeZone>, LXICalendarInstantBasis>
 LXICalendarTimeZoneResolver::zoneOfDateTime(
@@ -122,7 +153,7 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::startInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    return instantOfValue(morvik::detail::startBesideEndOf(component, error), floatingZone);
+    return instantOfValue(shownStartOf(component, error), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
@@ -135,7 +166,9 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::dueInstant(
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::recurrenceIDInstant(
     const LXICalendarComponent& component,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone, LXICalendarFault* error) const {
-    return instantOfValue(component.recurrenceIDDateTime(error), floatingZone);
+    const auto recurrenceID = component.recurrenceIDDateTime(error);
+    if (!recurrenceID) return std::nullopt;
+    return instantOfDateTime(asShown(component, *recurrenceID), floatingZone);
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
@@ -145,9 +178,10 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     if (!end) return std::nullopt;
     if (!end->duration)
         return instantOfValue(inZoneOfStart(component, end->dateTime), floatingZone);
-    const auto zone = zoneOfDateTime(end->dateTime, floatingZone);
+    const auto start = asShown(component, end->dateTime);
+    const auto zone = zoneOfDateTime(start, floatingZone);
     return morvik::detail::endAfterDuration(
-        end->dateTime.localTime(), *end->duration,
+        start.localTime(), *end->duration,
         [&](std::chrono::local_seconds local) { return instantIn(zone.first, local, zone.second); },
         [](LXICalendarInstant instant, std::chrono::seconds exact) {
             instant.instant += exact;

@@ -1,0 +1,91 @@
+// X-WR-TIMEZONE as Google Calendar and Apple show it: UTC and floating times of VEVENTs become
+// times of that zone (a weekly series keeps its wall-clock hour across daylight-saving
+// changes), dates and to-dos stay, and a strict reading ignores it.
+#include <morvik/morvik.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono;
+
+std::shared_ptr<LXICalendar> calendarWith(const std::string& header, const std::string& body) {
+    return LXICalendar::initWithString("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" +
+                                       header + body + "END:VCALENDAR\r\n");
+}
+
+const std::string berlin = "X-WR-TIMEZONE:Europe/Berlin\r\n";
+
+sys_seconds utcTime(const std::string& text) {
+    return *LXICalendarDateTime::withDateTimeString(text)->utcInstant();
+}
+
+// The start instants in the UTC form, for March 2024 (Berlin moves to +02:00 on the 31st).
+std::vector<std::string> startsIn(const std::string& header, const std::string& body,
+                                  LXICalendarReading reading = LXICalendarReading::shown) {
+    const auto document = calendarWith(header, body);
+    LXICalendarOccurrenceWindow window{utcTime("20240301T000000Z"), utcTime("20240410T000000Z"),
+                                       nullptr, reading};
+    std::vector<std::string> out;
+    for (const auto& occurrence : LXICalendarOccurrences::occurrencesOfDocument(*document, window))
+        out.push_back(LXICalendarDateTime::utc(*occurrence.startInstant)->description());
+    return out;
+}
+
+std::string weekly(const std::string& start, const std::string& more = "") {
+    return "BEGIN:VEVENT\r\nUID:w\r\nDTSTAMP:20240101T000000Z\r\nDTSTART" + start +
+           "\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n" + more + "END:VEVENT\r\n";
+}
+
+TEST(XWRTimeZone, WeeklySeriesKeepsItsWallClockHourAcrossTheChange) {
+    // 08:00Z is 09:00 in Berlin in March; after the change 09:00 is 07:00Z.
+    const std::vector<std::string> shown{"20240307T080000Z", "20240314T080000Z", "20240321T080000Z",
+                                         "20240328T080000Z", "20240404T070000Z"};
+    EXPECT_EQ(startsIn(berlin, weekly(":20240307T080000Z")), shown);
+    // A floating 09:00 is 09:00 in Berlin.
+    EXPECT_EQ(startsIn(berlin, weekly(":20240307T090000")), shown);
+    // Read strictly, the UTC series stays at 08:00Z, the floating one at 09:00 in UTC.
+    EXPECT_EQ(startsIn(berlin, weekly(":20240307T080000Z"), LXICalendarReading::strict).back(),
+              "20240404T080000Z");
+    EXPECT_EQ(startsIn(berlin, weekly(":20240307T090000"), LXICalendarReading::strict).back(),
+              "20240404T090000Z");
+    // Without X-WR-TIMEZONE, or with a name that is no zone, nothing changes.
+    EXPECT_EQ(startsIn("", weekly(":20240307T080000Z")).back(), "20240404T080000Z");
+    EXPECT_EQ(startsIn("X-WR-TIMEZONE:Nowhere/Else\r\n", weekly(":20240307T080000Z")).back(),
+              "20240404T080000Z");
+}
+
+TEST(XWRTimeZone, ZonedValuesDatesAndOtherComponentsStay) {
+    // A zoned DTSTART keeps its own zone.
+    EXPECT_EQ(startsIn(berlin, weekly(";TZID=America/New_York:20240307T090000")).back(),
+              "20240404T130000Z");
+    // A date stays a date: its 00:00 in the floating zone (UTC here).
+    EXPECT_EQ(startsIn(berlin, weekly(";VALUE=DATE:20240307")).back(), "20240404T000000Z");
+    // A to-do is not a VEVENT.
+    const auto todo = "BEGIN:VTODO\r\nUID:t\r\nDTSTAMP:20240101T000000Z\r\n"
+                      "DTSTART:20240404T080000\r\nEND:VTODO\r\n";
+    EXPECT_EQ(startsIn(berlin, todo), std::vector<std::string>{"20240404T080000Z"});
+}
+
+TEST(XWRTimeZone, ExdateEndAndOverrideFollowTheShownZone) {
+    // The floating EXDATE removes the 09:00 Berlin instance after the change; the override names
+    // the 28 March instance in UTC and moves it to a floating 11:00, that is 11:00 in Berlin.
+    const auto body = weekly(":20240307T080000Z", "EXDATE:20240404T090000\r\n"
+                                                  "DTEND:20240307T100000\r\n") +
+                      "BEGIN:VEVENT\r\nUID:w\r\nDTSTAMP:20240101T000000Z\r\n"
+                      "RECURRENCE-ID:20240328T080000Z\r\nDTSTART:20240328T110000\r\n"
+                      "DTEND:20240328T120000\r\nEND:VEVENT\r\n";
+    EXPECT_EQ(startsIn(berlin, body),
+              (std::vector<std::string>{"20240307T080000Z", "20240314T080000Z", "20240321T080000Z",
+                                        "20240328T100000Z"}));
+    // The floating DTEND 10:00 beside the UTC start is 10:00 in Berlin: one hour long.
+    const auto document = calendarWith(berlin, body);
+    const LXICalendarTimeZoneResolver resolver(document->objects()->front());
+    const auto& master = *document->objects()->front()->components()->front();
+    EXPECT_EQ(resolver.endInstant(master)->instant - resolver.startInstant(master)->instant,
+              hours{1});
+    EXPECT_EQ(resolver.asShown(master, *LXICalendarDateTime::withString("20240307T080000Z")),
+              *LXICalendarDateTime::zoned(local_days{2024y / 3 / 7} + 9h, "Europe/Berlin"));
+}
+
+} // namespace
