@@ -38,6 +38,9 @@ struct Outcome {
     double readSeconds = 0;
     double writeSeconds = 0;
     std::string fault;
+    // The most peak resident memory over the start that the case may take, in bytes per input
+    // byte; 0 for no bound.
+    double memoryBound = 0;
 };
 
 double secondsSince(Clock::time_point start) {
@@ -115,13 +118,18 @@ struct ReadAndWrite {
     bool parsed = false;
     bool written = false;
     std::uint64_t writtenBytes = 0;
+    LXICalendarFindings findings;
 };
 
-ReadAndWrite readAndWrite(const fs::path& input, const fs::path& output, Outcome& outcome) {
+// With findings, reads as the command does: every place where the reading guessed is kept, as a
+// compact finding.
+ReadAndWrite readAndWrite(const fs::path& input, const fs::path& output, Outcome& outcome,
+                          bool withFindings = false) {
     ReadAndWrite result;
     outcome.inputBytes = std::max(outcome.inputBytes, fileSize(input));
     auto start = Clock::now();
-    result.parsed = result.document->parseWithPath(input.string());
+    result.parsed = withFindings ? result.document->parseWithPath(input.string(), result.findings)
+                                 : result.document->parseWithPath(input.string());
     outcome.readSeconds += secondsSince(start);
     start = Clock::now();
     result.written = result.document->writeToFile(output.string());
@@ -899,6 +907,89 @@ Outcome secondlyZone(const fs::path& folder, double) {
     return outcome;
 }
 
+// A million END lines with nothing open, read as `morvik cat` reads them: each one is a finding,
+// kept compact, and the last says so at its line.
+Outcome strayEnds(const fs::path& folder, double scale) {
+    Outcome outcome;
+    outcome.memoryBound = 30;
+    const auto ends = scaledCount(1000000, scale, 1);
+    const fs::path input = folder / "stray-ends.ics";
+    InputFile(input).repeat("END:X\r\n", ends);
+    const auto result = readAndWrite(input, folder / "stray-ends.out.ics", outcome, true);
+    if (!result.parsed || !result.written || !result.document->objects()->empty()) {
+        outcome.fault = "not read as an empty document";
+        return outcome;
+    }
+    if (result.findings.size() != ends) {
+        outcome.fault = expectSize("findings", ends, result.findings.size());
+        return outcome;
+    }
+    const auto last = result.findings.back();
+    if (last.line != ends || last.reason != "END with no block open: ignored" ||
+        last.contentLine != "END:X") {
+        outcome.fault = "the last finding is not that of the last END line";
+        return outcome;
+    }
+    outcome.fault = expectSize("written bytes", 0, result.writtenBytes);
+    return outcome;
+}
+
+// BEGIN lines of 300,000 blocks never closed, read as `morvik cat` reads them: every block is in
+// the tree and still open, each a finding at its BEGIN line, and all are written back with their
+// END lines.
+Outcome unclosedBegins(const fs::path& folder, double scale) {
+    Outcome outcome;
+    // Each open block still costs its node, its lists and its place on the stack (about 300
+    // bytes, 35 times its line): the bound keeps what the findings add from growing back.
+    outcome.memoryBound = 50;
+    const auto depth = scaledCount(300000, scale, 1);
+    const fs::path input = folder / "unclosed-begins.ics";
+    InputFile(input).repeat("BEGIN:X\r\n", depth);
+    auto result = readAndWrite(input, folder / "unclosed-begins.out.ics", outcome, true);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    if (result.document->parserStack()->size() != depth) {
+        outcome.fault = expectSize("open blocks", depth, result.document->parserStack()->size());
+        return outcome;
+    }
+    if (result.findings.size() != depth) {
+        outcome.fault = expectSize("findings", depth, result.findings.size());
+        return outcome;
+    }
+    const auto last = result.findings.back();
+    if (last.line != depth || last.reason != "block still open at the end of the text") {
+        outcome.fault = "the last finding is not that of the last BEGIN line";
+        return outcome;
+    }
+    outcome.fault = expectSize("written bytes", depth * (9 + 7), result.writtenBytes);
+    result.document->clearParserObjects();
+    result.document.reset();
+    return outcome;
+}
+
+// A million nested blocks, all closed, read as `morvik cat` reads them: one tree, no finding,
+// written back as it was.
+Outcome closedNesting(const fs::path& folder, double scale) {
+    Outcome outcome;
+    outcome.memoryBound = 30;
+    const auto depth = scaledCount(1000000, scale, 1);
+    const fs::path input = folder / "closed-nesting.ics";
+    {
+        InputFile file(input);
+        file.repeat("BEGIN:X\r\n", depth);
+        file.repeat("END:X\r\n", depth);
+    }
+    auto result = readAndWrite(input, folder / "closed-nesting.out.ics", outcome, true);
+    if (!readAsOneObject(result, outcome)) return outcome;
+    if (!result.document->parserStack()->empty() || !result.findings.empty()) {
+        outcome.fault = "blocks left open, or findings made";
+        return outcome;
+    }
+    outcome.fault = expectSize("written bytes", depth * (9 + 7), result.writtenBytes);
+    // Frees the tree here, inside the measured case: a recursive destructor would overflow.
+    result.document.reset();
+    return outcome;
+}
+
 // A yearly rule that makes every second of the year a candidate (BYMONTH, BYMONTHDAY, BYHOUR,
 // BYMINUTE and BYSECOND each listing every value: 31 million a year) and keeps the last by
 // BYSETPOS=-1: in a window of ten years from 2024, one occurrence a year, at 23:59:59 UTC on
@@ -983,6 +1074,9 @@ const std::map<std::string, std::function<Outcome(const fs::path&, double)>> cas
     {"secondly-zone", secondlyZone},
     {"bysetpos-every-second", bysetposEverySecond},
     {"endless-secondly", endlessSecondly},
+    {"stray-ends", strayEnds},
+    {"unclosed-begins", unclosedBegins},
+    {"closed-nesting", closedNesting},
 };
 
 int usage() {
@@ -1018,6 +1112,12 @@ int main(int argc, char** argv) {
         std::printf("  %6.2f B/B (%.2f over the start)",
                     static_cast<double>(peak) / static_cast<double>(outcome.inputBytes),
                     static_cast<double>(peak - baseline) / static_cast<double>(outcome.inputBytes));
-    std::printf("  %s\n", outcome.fault.empty() ? "ok" : ("FAILED: " + outcome.fault).c_str());
-    return outcome.fault.empty() ? 0 : 1;
+    std::string fault = outcome.fault;
+    if (fault.empty() && outcome.memoryBound > 0 &&
+        static_cast<double>(peak - baseline) >
+            outcome.memoryBound * static_cast<double>(outcome.inputBytes))
+        fault = "more than " + std::to_string(static_cast<int>(outcome.memoryBound)) +
+                " times the input";
+    std::printf("  %s\n", fault.empty() ? "ok" : ("FAILED: " + fault).c_str());
+    return fault.empty() ? 0 : 1;
 }

@@ -16,8 +16,8 @@ std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarProp
     if (!LXICalendar::isValidUTF8(text)) fail("standard input is not valid UTF-8");
     auto document = std::make_shared<LXICalendar>();
     if (lines) {
-        LXICalendarFaults faults;
-        document->parseWithString(text, faults, *lines);
+        LXICalendarFindings findings;
+        document->parseWithString(text, findings, *lines);
     } else {
         document->parseWithString(text);
     }
@@ -26,12 +26,13 @@ std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarProp
 
 std::shared_ptr<LXICalendar> readFile(const std::string& path, LXICalendarPropertyLines* lines) {
     auto document = std::make_shared<LXICalendar>();
-    LXICalendarFaults faults;
-    const bool read = lines ? document->parseWithPath(path, faults, *lines)
-                            : document->parseWithPath(path, faults);
+    // Only the last finding may be wanted: the others stay compact records.
+    LXICalendarFindings findings;
+    const bool read = lines ? document->parseWithPath(path, findings, *lines)
+                            : document->parseWithPath(path, findings);
     if (read) return document;
-    // A file that is not read has one fault more, last: why it was not read.
-    fail(faultText(path, faults.back()));
+    // A file that is not read has one finding more, last: why it was not read.
+    fail(faultText(path, findings.back()));
 }
 
 } // namespace

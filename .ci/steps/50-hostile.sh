@@ -41,7 +41,8 @@ failed=0
 for input in continuation-lines empty-lines-in-event empty-lines-between-blocks parameters \
   open-nesting end-flood changing-file special-paths typed-values vendor-tzid zones-1024 \
   zones-4097 exdates-late-zone thisandfuture-chain override-each-instance rdates-100000 \
-  exdates-million secondly-zone bysetpos-every-second endless-secondly; do
+  exdates-million secondly-zone bysetpos-every-second endless-secondly stray-ends unclosed-begins \
+  closed-nesting; do
   this_scale=$scale
   if [ "$input" = continuation-lines ]; then this_scale=$large_scale; fi
   timeout 600 "$build/bench/hostile_inputs" "$input" "$scratch/$input" "$this_scale" || failed=1

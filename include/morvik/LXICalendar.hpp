@@ -2,6 +2,7 @@
 #pragma once
 
 #include <morvik/LXICalendarFault.hpp>
+#include <morvik/LXICalendarFindings.hpp>
 #include <morvik/LXICalendarObject.hpp>
 
 #include <unordered_map>
@@ -59,6 +60,15 @@ public:
                          LXICalendarPropertyLines& lines);
     bool parseWithPath(const LXText& path, LXICalendarFaults& faults,
                        LXICalendarPropertyLines& lines);
+    // The same readings with the findings kept compact, each made into a fault only when it is
+    // asked for (see LXICalendarFindings): for a caller that may look at a few of them, such as
+    // the last one, on a text that may hold millions. The findings are appended to.
+    bool parseWithString(const LXText& text, LXICalendarFindings& findings);
+    bool parseWithPath(const LXText& path, LXICalendarFindings& findings);
+    bool parseWithString(const LXText& text, LXICalendarFindings& findings,
+                         LXICalendarPropertyLines& lines);
+    bool parseWithPath(const LXText& path, LXICalendarFindings& findings,
+                       LXICalendarPropertyLines& lines);
 
     // True when the text is well-formed UTF-8, as files read and written must be.
     static bool isValidUTF8(const LXText& text);
@@ -108,10 +118,11 @@ public:
     static std::string UUID();
 
 private:
-    bool read(const LXText& text, LXICalendarFaults* faults, LXICalendarPropertyLines* lines);
-    bool readFile(const LXText& path, LXICalendarFaults* faults, LXICalendarPropertyLines* lines);
+    bool read(const LXText& text, LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+    bool readFile(const LXText& path, LXICalendarFindings* findings,
+                  LXICalendarPropertyLines* lines);
     // Reads the bytes as text; with requireUTF8, gives false for bytes that are not UTF-8.
-    bool readText(std::string_view text, bool requireUTF8, LXICalendarFaults* faults,
+    bool readText(std::string_view text, bool requireUTF8, LXICalendarFindings* findings,
                   LXICalendarPropertyLines* lines);
 
     LXList<LXICalendarObject> objects_;

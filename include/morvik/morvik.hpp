@@ -9,6 +9,7 @@
 #include <morvik/LXICalendarDateTime.hpp>
 #include <morvik/LXICalendarDuration.hpp>
 #include <morvik/LXICalendarFault.hpp>
+#include <morvik/LXICalendarFindings.hpp>
 #include <morvik/LXICalendarFreeBusy.hpp>
 #include <morvik/LXICalendarObject.hpp>
 #include <morvik/LXICalendarOccurrences.hpp>

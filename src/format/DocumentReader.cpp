@@ -4,6 +4,7 @@
 
 #include "format/HeadScan.hpp"
 #include "format/Names.hpp"
+#include "format/ReadingFindings.hpp"
 #include "format/Text.hpp"
 #include "memory/NodeBlocks.hpp"
 #include "memory/ParameterHead.hpp"
@@ -29,17 +30,16 @@ namespace {
 class Reader {
 public:
     Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
-           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFaults* faults,
+           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings,
            LXICalendarPropertyLines* lines, std::size_t textBytes)
-        : objects_(objects), stack_(stack), faults_(faults), lines_(lines), nodes_(textBytes) {}
+        : objects_(objects), stack_(stack), faults_(findings), lines_(lines), nodes_(textBytes) {}
 
     void read(std::string_view text) {
         forEachLogicalLine(
             text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
         if (faults_)
-            for (const auto& open : openLines_)
-                find(open.number, open.text, "block still open at the end of the text",
-                     "unclosed-block", "RFC 5545 3.4");
+            for (std::size_t index = 0; index < openLines_.size(); ++index)
+                find(openLines_[index].number, openLineText(index), FindingKind::unclosedBlock);
     }
 
 private:
@@ -58,15 +58,11 @@ private:
         if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
         if (parts.hasColon && name == "END") return end(parts.value, line, number);
         if (stack_.empty()) {
-            if (faults_)
-                find(number, line, "text outside every block: dropped", "outside-block",
-                     "RFC 5545 3.4");
+            if (faults_) find(number, line, FindingKind::outsideBlock);
             return;
         }
         if (faults_) {
-            if (!parts.hasColon)
-                find(number, line, "line without a colon: read with an empty value", "no-colon",
-                     "RFC 5545 3.1");
+            if (!parts.hasColon) find(number, line, FindingKind::noColon);
             checkName(name, parts.head[0], line, number);
         }
         property(*stack_.back(), name, parts.head, parts.value, line, number);
@@ -76,7 +72,8 @@ private:
         std::string type = nameAsWritten(value, NamePlace::LineEnd);
         if (faults_) {
             checkName(type, value, line, number);
-            openLines_.push_back({number, std::string(line)});
+            openLines_.push_back({number, openText_.size()});
+            openText_.append(line);
         }
         std::shared_ptr<LXICalendarComponent> component;
         if (stack_.empty()) {
@@ -103,19 +100,17 @@ private:
 
     void end(std::string_view value, std::string_view line, std::size_t number) {
         if (stack_.empty()) {
-            if (faults_)
-                find(number, line, "END with no block open: ignored", "unopened-end",
-                     "RFC 5545 3.4");
+            if (faults_) find(number, line, FindingKind::unopenedEnd);
             return;
         }
         if (faults_) {
             const auto& open = stack_.back()->type();
             const std::string type = nameAsWritten(value, NamePlace::LineEnd);
             if (type != open.value_or(""))
-                find(number, line,
+                find(number, line, FindingKind::mismatchedEnd,
                      "END of type '" + type + "' closes the block of type '" + open.value_or("") +
-                         "'",
-                     "mismatched-end", "RFC 5545 3.6");
+                         "'");
+            openText_.resize(openLines_.back().textStart);
             openLines_.pop_back();
         }
         // A block's counts are known only at its end: its lists give back the room they grew
@@ -159,8 +154,7 @@ private:
         for (std::size_t index = 1; index < pieces.size(); ++index) {
             const auto piece = splitParameter(pieces[index]);
             if (!piece.hasEquals && !piece.name.empty())
-                find(number, line, "parameter without \"=\": read as a name without a value",
-                     "parameter-without-value", "RFC 5545 3.2");
+                find(number, line, FindingKind::parameterWithoutValue);
             if (!piece.hasEquals) continue;
             const std::string parameterName = nameAsWritten(piece.name, NamePlace::InHead);
             if (parameterName.empty() || parameterName.size() != piece.name.size())
@@ -173,29 +167,39 @@ private:
     [[gnu::cold, gnu::noinline]] void checkName(std::string_view kept, std::string_view read,
                                                 std::string_view line, std::size_t number) {
         if (kept.empty())
-            find(number, line, "empty name", "empty-name", "RFC 5545 3.1");
+            find(number, line, FindingKind::emptyName);
         else if (kept.size() != read.size())
-            find(number, line, "name with characters left out: " + std::string(kept),
-                 "invalid-name", "RFC 5545 3.1");
+            find(number, line, FindingKind::invalidName,
+                 "name with characters left out: " + std::string(kept));
     }
 
+    // A finding kept as a small record: its kind, its line, and the text of both (with the
+    // reason, when it names what it found).
     [[gnu::cold, gnu::noinline]] void find(std::size_t number, std::string_view line,
-                                           const std::string& reason, std::string_view code,
-                                           std::string_view section) {
-        faults_->push_back(faultAtLine(number, std::string(line), reason).classify(code, section));
+                                           FindingKind kind, std::string_view reason = {}) {
+        FindingRecords::add(*faults_, kind, number, line, reason);
     }
 
+    // The BEGIN line of an open block: its number and where its text starts in openText_, which
+    // holds the texts of the open blocks' lines one after another, outermost first.
     struct OpenLine {
         std::size_t number;
-        std::string text;
+        std::size_t textStart;
     };
+    std::string_view openLineText(std::size_t index) const {
+        const std::size_t end =
+            index + 1 < openLines_.size() ? openLines_[index + 1].textStart : openText_.size();
+        return std::string_view(openText_).substr(openLines_[index].textStart,
+                                                  end - openLines_[index].textStart);
+    }
 
     std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
     std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
-    LXICalendarFaults* faults_;
+    LXICalendarFindings* faults_;
     LXICalendarPropertyLines* lines_;
-    // The BEGIN lines of the open blocks, kept only when faults are asked for.
+    // The BEGIN lines of the open blocks, kept only when findings are asked for.
     std::vector<OpenLine> openLines_;
+    std::string openText_;
     std::shared_ptr<LXICalendarProperty> version_, prodid_;
     // The memory of the nodes made here: they outlive the reader, the blocks as long as they do.
     NodeBlocks nodes_;
@@ -205,8 +209,8 @@ private:
 
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFaults* faults, LXICalendarPropertyLines* lines) {
-    Reader(objects, stack, faults, lines, text.size()).read(text);
+                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
+    Reader(objects, stack, findings, lines, text.size()).read(text);
 }
 
 } // namespace morvik::detail

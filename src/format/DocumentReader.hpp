@@ -76,6 +76,6 @@ LXICalendarFault faultAtLine(std::uint64_t line, LXText contentLine, std::string
 // records the line of every property it reads.
 void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
                   std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFaults* faults, LXICalendarPropertyLines* lines);
+                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
 
 } // namespace morvik::detail

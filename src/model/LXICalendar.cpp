@@ -1,6 +1,7 @@
 #include <morvik/LXICalendar.hpp>
 
 #include "format/DocumentReader.hpp"
+#include "format/ReadingFindings.hpp"
 #include "format/Text.hpp"
 #include "model/Lists.hpp"
 #include "platform/Files.hpp"
@@ -27,28 +28,60 @@ bool LXICalendar::parseWithString(const LXText& text, LXICalendarError*) {
     return read(text, nullptr, nullptr);
 }
 
-bool LXICalendar::parseWithString(const LXText& text, LXICalendarFaults& faults) {
-    return read(text, &faults, nullptr);
-}
-
-bool LXICalendar::parseWithString(const LXText& text, LXICalendarFaults& faults,
-                                  LXICalendarPropertyLines& lines) {
-    lines.clear();
-    return read(text, &faults, &lines);
-}
-
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
     return readFile(path, nullptr, nullptr);
 }
 
+namespace {
+
+// A reading into findings, whose faults are then appended to `faults`.
+template <class Read> bool readingInto(LXICalendarFaults& faults, Read&& read) {
+    LXICalendarFindings findings;
+    const bool result = read(findings);
+    findings.appendTo(faults);
+    return result;
+}
+
+} // namespace
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFaults& faults) {
+    return readingInto(faults, [&](auto& findings) { return parseWithString(text, findings); });
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFaults& faults,
+                                  LXICalendarPropertyLines& lines) {
+    return readingInto(faults,
+                       [&](auto& findings) { return parseWithString(text, findings, lines); });
+}
+
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFaults& faults) {
-    return readFile(path, &faults, nullptr);
+    return readingInto(faults, [&](auto& findings) { return parseWithPath(path, findings); });
 }
 
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFaults& faults,
                                 LXICalendarPropertyLines& lines) {
+    return readingInto(faults,
+                       [&](auto& findings) { return parseWithPath(path, findings, lines); });
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings) {
+    return read(text, &findings, nullptr);
+}
+
+bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findings,
+                                  LXICalendarPropertyLines& lines) {
     lines.clear();
-    return readFile(path, &faults, &lines);
+    return read(text, &findings, &lines);
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings) {
+    return readFile(path, &findings, nullptr);
+}
+
+bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings,
+                                LXICalendarPropertyLines& lines) {
+    lines.clear();
+    return readFile(path, &findings, &lines);
 }
 
 namespace {
@@ -59,27 +92,28 @@ std::size_t startOfLine(std::string_view text, std::size_t offset) {
     return before == std::string_view::npos ? 0 : before + 1;
 }
 
-// A fault at the physical line that holds the byte at the offset: its 1-based number, and the
+// A finding at the physical line that holds the byte at the offset: its 1-based number, and the
 // line without its line end as the content line.
-LXICalendarFault faultAtByte(std::string_view text, std::size_t offset, std::string reason) {
+void findAtByte(LXICalendarFindings& findings, FindingKind kind, std::string_view text,
+                std::size_t offset, std::string_view reason = {}) {
     const std::size_t lineStart = startOfLine(text, offset);
     std::string_view line = text.substr(lineStart, text.find('\n', offset) - lineStart);
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto number =
         1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + lineStart, '\n'));
-    return faultAtLine(number, std::string(line), std::move(reason));
+    FindingRecords::add(findings, kind, number, line, reason);
 }
 
 // Where the bytes stop being UTF-8, counted in the line.
-LXICalendarFault invalidUTF8Fault(std::string_view text, std::size_t offset) {
+void findInvalidUTF8(LXICalendarFindings& findings, std::string_view text, std::size_t offset) {
     const std::size_t column = offset - startOfLine(text, offset) + 1;
-    return faultAtByte(text, offset,
-                       "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
+    findAtByte(findings, FindingKind::invalidUTF8, text, offset,
+               "not valid UTF-8 at byte " + std::to_string(column) + " of the line");
 }
 
 } // namespace
 
-bool LXICalendar::read(const LXText& text, LXICalendarFaults* faults,
+bool LXICalendar::read(const LXText& text, LXICalendarFindings* faults,
                        LXICalendarPropertyLines* lines) {
     if (!text) {
         objects_ = newList<LXICalendarObject>();
@@ -90,30 +124,26 @@ bool LXICalendar::read(const LXText& text, LXICalendarFaults* faults,
     return readText(*text, false, faults, lines);
 }
 
-bool LXICalendar::readFile(const LXText& path, LXICalendarFaults* faults,
+bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* faults,
                            LXICalendarPropertyLines* lines) {
     const auto file = readWholeFile(path.value_or(""));
     if (file.bytes) return readText(*file.bytes, true, faults, lines);
     if (faults)
-        faults->push_back(faultAtLine(0, std::nullopt, "cannot be read: " + file.failure)
-                              .classify("unreadable", ""));
+        FindingRecords::add(*faults, FindingKind::unreadable, 0, {},
+                            "cannot be read: " + file.failure, false);
     return false;
 }
 
-bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarFaults* faults,
+bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarFindings* faults,
                            LXICalendarPropertyLines* lines) {
     objects_ = newList<LXICalendarObject>();
     clearParserObjects();
     const std::string_view bytes = dropByteOrderMark(text);
     if (faults && bytes.size() != text.size())
-        faults->push_back(
-            faultAtByte(text, 0, "byte-order mark: dropped")
-                .classify("byte-order-mark", "RFC 5545 3.1.4", LXICalendarSeverity::warning));
+        findAtByte(*faults, FindingKind::byteOrderMark, text, 0);
     if (requireUTF8 || faults) {
         if (const auto offset = invalidUTF8Offset(bytes); offset != std::string_view::npos) {
-            if (faults)
-                faults->push_back(
-                    invalidUTF8Fault(bytes, offset).classify("invalid-utf8", "RFC 5545 3.1.4"));
+            if (faults) findInvalidUTF8(*faults, bytes, offset);
             if (requireUTF8) return false;
         }
     }

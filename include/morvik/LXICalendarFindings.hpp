@@ -1,0 +1,48 @@
+// The findings of one reading of text, kept compact until a caller asks for them.
+#pragma once
+
+#include <morvik/LXICalendarFault.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvik::detail {
+struct FindingRecords;
+}
+
+// Every place where a reading had to guess (see LXICalendar::parseWithString for what each
+// says), in text order. Each is kept as a small record (its line, its kind, and where its
+// content line and any name in its reason lie in one buffer of such texts) and made into an
+// LXICalendarFault only when it is asked for, so that a text of a million stray lines costs a
+// few dozen bytes for each of them, not a fault object.
+class LXICalendarFindings {
+public:
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    // The finding at the index, made into a fault; throws std::out_of_range at or beyond size().
+    LXICalendarFault at(std::size_t index) const;
+    // The last finding; throws std::out_of_range when there is none.
+    LXICalendarFault back() const;
+    // Appends every finding, made into faults, in order.
+    void appendTo(LXICalendarFaults& faults) const;
+    void clear();
+
+private:
+    friend struct morvik::detail::FindingRecords;
+
+    struct Record {
+        std::uint64_t line;
+        // Where the content line starts in texts_; the reason's own text, when it has one,
+        // follows it.
+        std::uint64_t textStart;
+        std::uint64_t contentLength;
+        std::uint64_t reasonLength : 56;
+        std::uint64_t kind : 7;
+        std::uint64_t hasContentLine : 1;
+    };
+
+    std::vector<Record> records_;
+    std::string texts_;
+};
