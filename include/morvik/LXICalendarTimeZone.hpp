@@ -54,6 +54,16 @@ public:
     // Every zone name of the system's database, sorted; empty when it is missing.
     static std::vector<std::string> systemTimeZoneNames();
 
+    // The zone as a VTIMEZONE for the instants from `from` up to `to`, TZID its name: the
+    // changes in the span (and the one starting the period that holds `from`) as STANDARD and
+    // DAYLIGHT observances with TZOFFSETFROM, TZOFFSETTO and TZNAME. The last changes of each
+    // kind that one yearly rule gives to the end of the span and on (to 2200 at least) are an
+    // RRULE without UNTIL; the others are RDATEs. Read back, it gives this zone's offset at
+    // every instant of the span. The span is held within years 1 to 9999;
+    // nullptr when it is empty or holds more than 100,000 changes.
+    std::shared_ptr<LXICalendarComponent> timeZoneComponent(std::chrono::sys_seconds from,
+                                                            std::chrono::sys_seconds to) const;
+
     // The IANA name, or the TZID of the VTIMEZONE the zone was read from.
     const std::string& name() const { return name_; }
 

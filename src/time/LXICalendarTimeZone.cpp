@@ -4,6 +4,7 @@
 #include "time/TimeZoneRules.hpp"
 #include "time/TransitionTable.hpp"
 #include "time/VTimeZoneRules.hpp"
+#include "time/VTimeZoneWriter.hpp"
 #include "values/CivilCalendar.hpp"
 
 #include <algorithm>
@@ -79,6 +80,11 @@ std::shared_ptr<const LXICalendarTimeZone> LXICalendarTimeZone::timeZoneWithComp
 
 std::vector<std::string> LXICalendarTimeZone::systemTimeZoneNames() {
     return morvik::detail::systemZoneNames();
+}
+
+std::shared_ptr<LXICalendarComponent> LXICalendarTimeZone::timeZoneComponent(sys_seconds from,
+                                                                             sys_seconds to) const {
+    return morvik::detail::vTimeZoneOfZone(*this, from, to);
 }
 
 LXICalendarTimeZonePeriod LXICalendarTimeZone::periodAt(sys_seconds instant) const {
