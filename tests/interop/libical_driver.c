@@ -15,33 +15,12 @@
  * What libical reports about the text it reads it puts into the tree as X-LIC-ERROR
  * properties, which are dumped (and written) like any other.
  */
+#include "support/whole_file.h"
+
 #include <libical/ical.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-static char* readWholeFile(const char* path) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return NULL;
-    size_t capacity = 1 << 16, size = 0, got;
-    char* text = malloc(capacity);
-    while (text && (got = fread(text + size, 1, capacity - size - 1, file)) > 0) {
-        size += got;
-        if (capacity - size < 2) {
-            char* grown = realloc(text, capacity * 2);
-            if (!grown) {
-                free(text);
-                text = NULL;
-                break;
-            }
-            text = grown;
-            capacity *= 2;
-        }
-    }
-    fclose(file);
-    if (text) text[size] = '\0';
-    return text;
-}
 
 static void putField(const char* text) {
     for (const char* at = text ? text : ""; *at; ++at) {
