@@ -55,5 +55,6 @@ Command statsCommand();
 Command occurrencesCommand();
 Command freebusyCommand();
 Command alarmsCommand();
+Command repairCommand();
 
 } // namespace morvik_cli

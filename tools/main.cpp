@@ -14,9 +14,10 @@ namespace morvik_cli {
 
 namespace {
 
-std::array<Command, 9> allCommands() {
-    return {catCommand(),   checkCommand(),       fmtCommand(),      eventsCommand(), newCommand(),
-            statsCommand(), occurrencesCommand(), freebusyCommand(), alarmsCommand()};
+std::array<Command, 10> allCommands() {
+    return {catCommand(),    checkCommand(), fmtCommand(),         eventsCommand(),
+            newCommand(),    statsCommand(), occurrencesCommand(), freebusyCommand(),
+            alarmsCommand(), repairCommand()};
 }
 
 void writeOverview(std::ostream& out) {

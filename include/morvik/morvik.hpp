@@ -18,6 +18,7 @@
 #include <morvik/LXICalendarProperty.hpp>
 #include <morvik/LXICalendarRecurrence.hpp>
 #include <morvik/LXICalendarRecurrenceRule.hpp>
+#include <morvik/LXICalendarRepairs.hpp>
 #include <morvik/LXICalendarTextValue.hpp>
 #include <morvik/LXICalendarTimeZone.hpp>
 #include <morvik/LXICalendarTimeZoneResolver.hpp>

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <sys/wait.h>
 
 namespace {
@@ -270,5 +272,77 @@ INSTANTIATE_TEST_SUITE_P(Peers, Comparison, testing::Range<std::size_t>(0, insta
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return installedPeers()[info.param].name;
                          });
+
+// ----- repaired calendars -----
+
+// What a peer says is wrong with a text: its errors, and the X-LIC-ERROR properties libical
+// puts into the tree.
+std::multiset<std::string> faultsReported(const Tree& tree) {
+    std::multiset<std::string> faults(tree.errors.begin(), tree.errors.end());
+    for (const auto& component : tree.components)
+        for (const auto& property : component.properties)
+            if (property.name == "X-LIC-ERROR")
+                for (const auto& value : property.values)
+                    faults.insert(value);
+    return faults;
+}
+
+// Where a peer refuses what RFC 5545 asks of a repaired text, and why. Each row must still be
+// met, so that a mended peer shows up here.
+struct RepairDeparture {
+    const char* peer;
+    const char* fault;
+    const char* why;
+};
+const RepairDeparture repairDepartures[] = {
+    {"icalendar",
+     "ValueError: RRULE UNTIL values must be specified in UTC when DTSTART is timezone-aware",
+     "an observance's UNTIL must be in UTC (RFC 5545 3.3.10), but icalendar hands it to "
+     "dateutil beside the observance's floating DTSTART, which dateutil refuses: it reads no "
+     "calendar"},
+};
+
+// The repair fixtures, repaired, read by each peer with no fault it did not report for the
+// fixture as it was.
+TEST(RepairedCalendars, PeersReportNoFaultTheyDidNotReportBeforeTheRepair) {
+    std::map<std::string, int> departuresMet;
+    const fs::path folder = MORVIK_INTEROP_WORK;
+    fs::create_directories(folder);
+    std::size_t fixtures = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(MORVIK_TEST_DATA) / "repair")) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".ics") || name.ends_with(".expected.ics")) continue;
+        ++fixtures;
+        LXICalendar document;
+        ASSERT_TRUE(document.parseWithPath(entry.path().string()));
+        LXICalendarRepairs::repairDocument(document,
+                                           std::chrono::sys_days{std::chrono::year{2025} / 3 / 1});
+        const fs::path repaired = folder / ("repaired_" + name);
+        writeFile(repaired, document.description());
+        for (const auto& peer : installedPeers()) {
+            const auto before = faultsReported(parseDump(runDriver(peer, "dump", entry.path())));
+            for (const auto& fault : faultsReported(parseDump(runDriver(peer, "dump", repaired)))) {
+                if (before.contains(fault)) continue;
+                const auto* row =
+                    std::find_if(std::begin(repairDepartures), std::end(repairDepartures),
+                                 [&](const RepairDeparture& d) {
+                                     return d.peer == peer.name && d.fault == fault;
+                                 });
+                if (row != std::end(repairDepartures)) {
+                    ++departuresMet[row->fault];
+                    continue;
+                }
+                ADD_FAILURE() << peer.name << " reports for " << repaired << ": " << fault;
+            }
+        }
+    }
+    EXPECT_GT(fixtures, 0u);
+    for (const auto& row : repairDepartures) {
+        const bool installed = std::any_of(installedPeers().begin(), installedPeers().end(),
+                                           [&](const Peer& peer) { return peer.name == row.peer; });
+        if (!installed) continue;
+        EXPECT_GT(departuresMet[row.fault], 0) << row.peer << " no longer departs: " << row.why;
+    }
+}
 
 } // namespace
