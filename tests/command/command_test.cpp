@@ -354,6 +354,55 @@ TEST_F(Command, NewWritesTextOptionsEscaped) {
     EXPECT_NE(invalid.err.find("--location is not valid UTF-8"), std::string::npos);
 }
 
+// --zone writes the times on the zone's clock, a UTC time moved onto it, with the zone's
+// VTIMEZONE for the years they lie in.
+TEST_F(Command, NewWritesTimesInTheZoneWithItsVTimeZone) {
+    const auto result = runMorvik({"new", "event", "--zone", "Europe/Berlin", "--start",
+                                   "20250704T090000", "--end", "20250704T100000Z"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* line :
+         {"\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n", "\r\nTZNAME:CEST\r\n",
+          "\r\nTZNAME:CET\r\n", "\r\nDTSTART;TZID=Europe/Berlin:20250704T090000\r\n",
+          "\r\nDTEND;TZID=Europe/Berlin:20250704T120000\r\n"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line;
+    const auto document = LXICalendar::initWithString(result.out);
+    const auto event = document->objectAtIndex(0)->events().front();
+    const LXICalendarTimeZoneResolver resolver(document->objectAtIndex(0));
+    EXPECT_EQ(resolver.timeZoneForTZID("Europe/Berlin")
+                  ->offsetAt(std::chrono::sys_days{std::chrono::year{2025} / 7 / 4}),
+              std::chrono::hours{2});
+}
+
+// repair rewrites each file in place and lists each repair; with --stdout the text goes out
+// and the list to standard error.
+TEST_F(Command, RepairRewritesInPlaceOrPrints) {
+    const fs::path file = folder_ / "bare.ics";
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\n"
+                             "UID:1\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250301\r\n"
+                             "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    const auto printed = runMorvik({"repair", "--stdout", file.string()});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_NE(printed.out.find("\r\nDTSTART;VALUE=DATE:20250301\r\n"), std::string::npos);
+    EXPECT_EQ(printed.err, file.string() + ":7: repaired: DTSTART is a date: VALUE=DATE added\n");
+    const auto inPlace = runMorvik({"repair", file.string()});
+    EXPECT_EQ(inPlace.status, 0);
+    EXPECT_EQ(inPlace.out, printed.err);
+    EXPECT_EQ(LXICalendar::initWithPath(file.string())->description(), printed.out);
+    const auto again = runMorvik({"repair", file.string()});
+    EXPECT_EQ(again.out, "");
+    const auto unrepaired = runMorvik(
+        {"repair", "-"}, {.input = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART;TZID=Nowhere:"
+                                   "20250301T090000\r\nUID:1\r\nDTSTAMP:20250101T000000Z\r\n"
+                                   "END:VEVENT\r\nEND:VCALENDAR\r\n"});
+    EXPECT_EQ(unrepaired.status, 1);
+    EXPECT_NE(unrepaired.err.find("-:3: not repaired: TZID 'Nowhere'"), std::string::npos)
+        << unrepaired.err;
+}
+
 TEST_F(Command, NewWritesToAFileOnlyWithOutput) {
     const fs::path file = folder_ / "new.ics";
     const auto result = runMorvik({"new", "todo", "-o", file.string()});
@@ -477,6 +526,15 @@ TEST_F(Command, ErrorsAreOneLineAndAStatus) {
          2,
          "morvik: unknown option '--frob' (see 'morvik cat --help')"},
         {{"new", "event", "-x"}, "", 2, "morvik: unknown option '-x' (see 'morvik new --help')"},
+        {{"new", "event", "--zone", "Nowhere/City", "--start", "20250704T090000"},
+         "",
+         2,
+         "morvik: --zone 'Nowhere/City' is no zone of the system's database (see 'morvik new "
+         "--help')"},
+        {{"new", "event", "--zone", "UTC"},
+         "",
+         2,
+         "morvik: --zone needs --start or --end (see 'morvik new --help')"},
         {{"--frob"}, "", 2, "morvik: unknown option '--frob' (see 'morvik --help')"},
         {{"frob"}, "", 2, "morvik: unknown command 'frob' (see 'morvik --help')"},
         {{}, "", 2, "morvik: no command given (see 'morvik --help')"},
