@@ -11,6 +11,7 @@
 #include "memory/PropertyHead.hpp"
 #include "memory/ValueNames.hpp"
 #include "model/Lists.hpp"
+#include "values/ValueText.hpp"
 
 namespace morvik::detail {
 
@@ -123,11 +124,16 @@ private:
     void property(LXICalendarComponent& parent, std::string_view name, const HeadPieces& pieces,
                   std::string_view value, std::string_view line, std::size_t number) {
         std::shared_ptr<LXICalendarProperty> property;
-        if (stack_.size() == 1 && (name == "VERSION" || name == "PRODID")) {
+        // Names ignore case: "version" fills the default VERSION too, and keeps its spelling.
+        const bool isVersion = morvik::detail::equalsIgnoringCase(name, "VERSION");
+        if (stack_.size() == 1 &&
+            (isVersion || morvik::detail::equalsIgnoringCase(name, "PRODID"))) {
             // Taken once; null outside a VCALENDAR: a new property follows.
-            auto& placeholder = name == "VERSION" ? version_ : prodid_;
+            auto& placeholder = isVersion ? version_ : prodid_;
             property = std::move(placeholder);
             placeholder = nullptr;
+            if (property && name != (isVersion ? "VERSION" : "PRODID"))
+                setNameAsRead(*property, name);
         }
         const bool fillsDefault = property != nullptr;
         if (faults_) checkParameters(pieces, line, number);

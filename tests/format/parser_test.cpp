@@ -66,6 +66,18 @@ TEST(Parser, ReadsAndWritesAFoldedCalendar) {
               "END:VCALENDAR\r\n");
 }
 
+TEST(Parser, AVersionOrProdidInAnotherCaseFillsTheDefaultAndKeepsItsSpelling) {
+    // Names ignore case: a second VERSION would make the written text hold two.
+    const std::string text = "BEGIN:VCALENDAR\r\nversion:2.0\r\nProdID:-//Example//EN\r\n"
+                             "END:VCALENDAR\r\n";
+    LXICalendar document;
+    ASSERT_TRUE(document.parseWithString(text));
+    EXPECT_EQ(tree(document), "0 C[VCALENDAR]\n"
+                              "0  P[version][2.0]\n"
+                              "0  P[ProdID][-//Example//EN]\n");
+    EXPECT_EQ(document.description(), text);
+}
+
 // ----- physical lines and unfolding -----
 
 TEST(Parser, EndsLinesAtCRLFAndAtALoneLF) {
