@@ -217,8 +217,10 @@ TEST(VTimeZoneOfEveryZone, ReadsBackAsZoneinfoInMorvikLibicalAndIcalendar) {
             int reported = 0;
             for (std::size_t i = 0; i < truth.size(); ++i) {
                 if (offsets[i] == truth[i]) continue;
+                // clang 14 does not let a lambda capture a structured binding: name it.
+                const std::string& peer = reader;
                 const auto row = std::find_if(table.begin(), table.end(), [&](Departure& d) {
-                    return d.peer == reader && d.excuses(zone, zone.instants[i]);
+                    return d.peer == peer && d.excuses(zone, zone.instants[i]);
                 });
                 if (row != table.end()) {
                     ++row->differencesExcused;
