@@ -24,10 +24,20 @@ inline LXICalendarFaults checkFaultsOf(const std::string& text, LXICalendar& doc
 
 // A reason with its line breaks as one form: the writer writes a line break inside a property
 // value as "\n" and inside a parameter value as "^n" (read back as LF), so a reason that quotes
-// a value's text quotes the break in another form after writing.
+// a value's text quotes the break in another form after writing, and a byte offset in the value
+// ("at byte 66") moves by one for each break before it: offsets are left out.
 inline std::string reasonAsWritten(std::string_view reason) {
     std::string written;
+    constexpr std::string_view offset = "at byte ";
     for (std::size_t i = 0; i < reason.size(); ++i) {
+        if (reason.substr(i, offset.size()) == offset) {
+            written += offset;
+            i += offset.size();
+            while (i < reason.size() && reason[i] >= '0' && reason[i] <= '9')
+                ++i;
+            --i;
+            continue;
+        }
         if (reason[i] != '\r' && reason[i] != '\n') {
             written += reason[i];
             continue;
