@@ -105,6 +105,10 @@ std::vector<LXICalendarOccurrence> readInPages(const Make& make, std::size_t pag
                                                std::size_t most) {
     std::vector<LXICalendarOccurrence> found;
     std::optional<LXICalendarOccurrencePosition> position;
+    // Each page makes a stream anew, which reads every component: a long listing is read in at
+    // most about 64 pages, so that the check stays linear in it (every page break still resumes
+    // from a position).
+    page = std::max(page, most / 64);
     while (found.size() <= most) {
         auto stream = make(position);
         std::size_t read = 0;
