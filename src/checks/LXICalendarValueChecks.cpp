@@ -343,7 +343,7 @@ public:
         checkComponentRule(component, type, byName);
         checkTimes(*component, byName, isObservance);
         checkUntils(*component, untils, isObservance);
-        remember(component, type, byName);
+        remember(component, type, byName, parent == object_.get());
     }
 
     // What holds across the object's components, once all are checked.
@@ -751,9 +751,11 @@ private:
         return until.isUTC() ? nullptr : "must be in UTC, as DTSTART is in UTC or zoned";
     }
 
-    // What the checks across components need of this one.
+    // What the checks across components need of this one. Only the calendar's own VTIMEZONEs
+    // define its TZIDs, as the resolver reads them: one nested in another component is not
+    // counted, so that a repair that adds the calendar's own does not make it a second.
     void remember(const std::shared_ptr<const LXICalendarComponent>& component,
-                  const std::string& type, const PropertiesByName& byName) {
+                  const std::string& type, const PropertiesByName& byName, bool ofTheCalendar) {
         const auto first = [&](std::string_view name) {
             const auto* occurrences = occurrencesOf(byName, name);
             return occurrences ? occurrences->front() : nullptr;
@@ -761,7 +763,7 @@ private:
         if (type == "VEVENT" || type == "VTODO" || type == "VJOURNAL") {
             if (const auto uid = first("UID"))
                 series_.push_back({component, uid, first("RECURRENCE-ID")});
-        } else if (type == "VTIMEZONE") {
+        } else if (type == "VTIMEZONE" && ofTheCalendar) {
             if (const auto tzid = first("TZID")) timeZones_.push_back(tzid);
         }
     }
