@@ -66,7 +66,7 @@ private:
             if (!parts.hasColon) find(number, line, FindingKind::noColon);
             checkName(name, parts.head[0], line, number);
         }
-        property(*stack_.back(), name, parts.head, parts.value, line, number);
+        property(*stack_.back(), name, parts, line, number);
     }
 
     void begin(std::string_view value, std::string_view line, std::size_t number) {
@@ -121,8 +121,9 @@ private:
         stack_.pop_back();
     }
 
-    void property(LXICalendarComponent& parent, std::string_view name, const HeadPieces& pieces,
-                  std::string_view value, std::string_view line, std::size_t number) {
+    void property(LXICalendarComponent& parent, std::string_view name,
+                  const ContentLineParts& parts, std::string_view line, std::size_t number) {
+        const HeadPieces& pieces = parts.head;
         std::shared_ptr<LXICalendarProperty> property;
         // Names ignore case: "version" fills the default VERSION too, and keeps its spelling.
         const bool isVersion = morvik::detail::equalsIgnoringCase(name, "VERSION");
@@ -147,8 +148,8 @@ private:
         if (!fillsDefault && parametersWriteBackAsRead(pieces))
             keepHeadAsRead(*property, parameterTextOf(pieces), &nodes_);
         else if (const auto& parameters = property->parameters())
-            appendParametersOf(*parameters, pieces);
-        property->setValue(std::string(value));
+            appendParametersOf(*parameters, pieces, !parts.hasColon);
+        property->setValue(std::string(parts.value));
         if (lines_) (*lines_)[property.get()] = number;
         if (!fillsDefault) parent.addProperty(property);
     }

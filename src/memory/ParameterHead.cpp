@@ -20,14 +20,18 @@ bool parametersWriteBackAsRead(const HeadPieces& pieces) {
 }
 
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
-                        const HeadPieces& pieces) {
+                        const HeadPieces& pieces, bool lastEndsTheLine) {
     // The list takes all the line's parameters at once instead of growing step by step.
     list.reserve(list.size() + pieces.size() - 1);
     for (std::size_t index = 1; index < pieces.size(); ++index) {
         auto parameter = std::make_shared<LXICalendarParameter>();
         const auto piece = splitParameter(pieces[index]);
+        // A name without "=" that ends a line without a colon is written last in its line,
+        // where a newline character at its end (joined when a CR is left out) is trimmed.
+        const bool endsTheLine = lastEndsTheLine && !piece.hasEquals && index + 1 == pieces.size();
         if (!piece.name.empty() || piece.hasEquals)
-            setNameAsRead(*parameter, nameAsWritten(piece.name, NamePlace::InHead));
+            setNameAsRead(*parameter, nameAsWritten(piece.name, endsTheLine ? NamePlace::LineEnd
+                                                                            : NamePlace::InHead));
         if (piece.hasEquals) parameter->setValue(std::string(piece.value));
         list.push_back(std::move(parameter));
     }

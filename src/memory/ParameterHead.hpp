@@ -26,9 +26,10 @@ bool parametersWriteBackAsRead(const HeadPieces& pieces);
 // Appends one parameter per piece after the first, in order: NAME=VALUE read as
 // LXICalendarParameter::setString reads it with the name as it is written in a head, a piece
 // without "=" as a parameter with that name and no value, and an empty piece as a parameter with
-// neither name nor value.
+// neither name nor value. With lastEndsTheLine (a head without a colon), the last piece's name
+// is read as at the end of a line, whose newline characters reading trims.
 void appendParametersOf(std::vector<std::shared_ptr<LXICalendarParameter>>& list,
-                        const HeadPieces& pieces);
+                        const HeadPieces& pieces, bool lastEndsTheLine = false);
 
 // Calls each(name, value) with the raw text of every NAME=VALUE piece of a property's
 // parameters, in order, until each gives true; gives whether one did. It reads the kept head

@@ -163,8 +163,7 @@ TEST(Rules, EachBrokenRuleGivesExactlyItsFindings) {
          {{8, "missing-vtimezone"}}},
         // Only the calendar's own VTIMEZONEs define its TZIDs, as they are resolved.
         {"a TZID whose VTIMEZONE is nested in an event",
-         calendar(event("DTEND;TZID=Europe/Berlin:20240110T120000\n" +
-                        zone("", "Europe/Berlin"))),
+         calendar(event("DTEND;TZID=Europe/Berlin:20240110T120000\n" + zone("", "Europe/Berlin"))),
          {{8, "missing-vtimezone"}}},
         // Values of each type as the property allows it.
         {"VALUE the property does not take",
