@@ -53,7 +53,8 @@ struct AlarmStreamState;
 //   an unreadable DURATION (or a REPEAT that is not a number) fires without repetitions, an
 //   unreadable ACKNOWLEDGED is ignored. Faults of the occurrences go there too.
 // The occurrences are read as a stream (LXICalendarOccurrenceStream) over the window widened by
-// the largest trigger offsets, so the work and memory follow the window, not the calendar.
+// the largest trigger offsets, so the work and memory follow the window, not the calendar; they
+// keep the window's floating zone and reading (strict: X-WR-TIMEZONE changes nothing).
 class LXICalendarAlarmStream {
 public:
     static LXICalendarAlarmStream inWindow(const std::vector<const LXICalendar*>& documents,

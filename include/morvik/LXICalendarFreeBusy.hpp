@@ -30,8 +30,9 @@ struct LXICalendarFreeBusy {
     //   when absent); PRIORITY is not weighed.
     // Periods are cut to the window and merged: of the time several kinds cover, the strongest
     // (BUSY, then BUSY-UNAVAILABLE, then BUSY-TENTATIVE) holds it. Sorted by start; no two
-    // periods overlap or touch with the same kind. Faults of values that cannot be read go to
-    // `faults`, as the occurrences give them.
+    // periods overlap or touch with the same kind. Times are read in the window's floating zone
+    // and by its reading (strict: X-WR-TIMEZONE changes nothing). Faults of values that cannot
+    // be read go to `faults`, as the occurrences give them.
     static std::vector<LXICalendarBusyPeriod>
     busyPeriods(const std::vector<const LXICalendar*>& documents,
                 const LXICalendarOccurrenceWindow& window, LXICalendarFaults* faults = nullptr);

@@ -132,21 +132,24 @@ public:
                 const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
     // The occurrences that start at or after `from` (to-dos without DTSTART are left out),
     // earliest first, with no end; floating times and dates are read in `floatingZone`
-    // (nullptr: UTC).
+    // (nullptr: UTC). `reading` is as a window's: strict, X-WR-TIMEZONE changes nothing.
     static LXICalendarOccurrenceStream
     startingFrom(const std::vector<const LXICalendar*>& documents, std::chrono::sys_seconds from,
                  std::shared_ptr<const LXICalendarTimeZone> floatingZone = nullptr,
                  std::vector<LXICalendarFaults>* faults = nullptr,
-                 const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+                 const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt,
+                 LXICalendarReading reading = LXICalendarReading::shown);
     // The occurrences that start before `before`, latest first, back to the earliest; with
     // `after`, those that come before that position (the one a stream of this kind last gave).
     // It reads back a stretch of time at a time, so its memory is that of one stretch.
+    // `floatingZone` and `reading` are as for startingFrom.
     static LXICalendarOccurrenceStream
     startingBefore(const std::vector<const LXICalendar*>& documents,
                    std::chrono::sys_seconds before,
                    std::shared_ptr<const LXICalendarTimeZone> floatingZone = nullptr,
                    std::vector<LXICalendarFaults>* faults = nullptr,
-                   const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt);
+                   const std::optional<LXICalendarOccurrencePosition>& after = std::nullopt,
+                   LXICalendarReading reading = LXICalendarReading::shown);
 
     // The next occurrence, absent once there is none (and at every later call).
     std::optional<LXICalendarOccurrence> next();

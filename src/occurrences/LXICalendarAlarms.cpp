@@ -237,8 +237,10 @@ namespace {
 LXICalendarOccurrence firstInstanceOf(const std::shared_ptr<const LXICalendarComponent>& holder,
                                       const LXICalendarTimeZoneResolver& resolver,
                                       const LXICalendarOccurrenceWindow& window) {
-    auto stream = LXICalendarOccurrenceStream::ofComponent(
-        holder, {}, resolver, {earliestWindow, latestWindow, window.floatingZone});
+    auto always = window;
+    always.from = earliestWindow;
+    always.to = latestWindow;
+    auto stream = LXICalendarOccurrenceStream::ofComponent(holder, {}, resolver, always);
     if (auto first = stream.next()) return std::move(*first);
     LXICalendarOccurrence alone;
     alone.component = holder;
@@ -266,8 +268,8 @@ void readAlarmsOf(AlarmStreamState& state, const std::vector<const LXICalendar*>
                 for (const auto& rule : kept) {
                     if (rule.absolute) {
                         if (!resolver) {
-                            state.resolvers.push_back(
-                                std::make_unique<LXICalendarTimeZoneResolver>(object));
+                            state.resolvers.push_back(std::make_unique<LXICalendarTimeZoneResolver>(
+                                object, state.window.reading));
                             resolver = state.resolvers.back().get();
                         }
                         state.queueFrom(rule, *rule.absolute,
@@ -306,11 +308,11 @@ LXICalendarAlarmStream::inWindow(const std::vector<const LXICalendar*>& document
         // whose start or end lies in the window moved back by those offsets, a second wider
         // on each side so that one ending just at its start is in too.
         const std::chrono::seconds second{1};
-        LXICalendarOccurrenceWindow widened{
-            std::max(window.from - std::max(latest, std::chrono::seconds{0}) - second,
-                     morvik::detail::earliestWindow),
-            std::min(window.to - state->earliestOffset + second, morvik::detail::latestWindow),
-            window.floatingZone};
+        auto widened = window;
+        widened.from = std::max(window.from - std::max(latest, std::chrono::seconds{0}) - second,
+                                morvik::detail::earliestWindow);
+        widened.to =
+            std::min(window.to - state->earliestOffset + second, morvik::detail::latestWindow);
         std::vector<LXICalendarFaults> occurrenceFaults;
         state->occurrences = LXICalendarOccurrenceStream::inWindow(
             documents, widened, faults ? &occurrenceFaults : nullptr);

@@ -147,7 +147,9 @@ void addUnavailableTime(SpansByType& spans,
     if (const auto& children = availability->components())
         for (const auto& child : *children)
             if (child && child->isType(std::string("AVAILABLE"))) available.push_back(child);
-    const LXICalendarOccurrenceWindow inside{span.start, span.end, window.floatingZone};
+    auto inside = window;
+    inside.from = span.start;
+    inside.to = span.end;
     Spans free;
     for (const auto& slot : available) {
         if (slot->hasPropertyForName(std::string("RECURRENCE-ID"))) continue;
@@ -172,7 +174,7 @@ LXICalendarFreeBusy::busyPeriods(const std::vector<const LXICalendar*>& document
         for (const auto& object : *document->objects()) {
             if (!object || !object->isType(std::string("VCALENDAR"))) continue;
             addEvents(spans, object, window, faults);
-            const LXICalendarTimeZoneResolver resolver(object);
+            const LXICalendarTimeZoneResolver resolver(object, window.reading);
             if (!object->components()) continue;
             for (const auto& component : *object->components()) {
                 if (!component) continue;

@@ -23,7 +23,8 @@ struct OccurrenceStreamState {
     // Going back: the stretches of time read so far end at `upper`, the next is `span` long,
     // and `chunk` holds what the last one gave, in forward order.
     bool backward = false;
-    std::shared_ptr<const LXICalendarTimeZone> floatingZone;
+    // The window of the whole stream, whose zone and reading each stretch keeps.
+    LXICalendarOccurrenceWindow window;
     std::chrono::sys_seconds upper{};
     std::chrono::seconds span{};
     std::vector<StreamEntry> chunk;
@@ -197,7 +198,10 @@ bool OccurrenceStreamState::nextBackward(OccurrenceKey& key, LXICalendarOccurren
     while (chunk.empty()) {
         if (upper <= earliest) return false;
         const auto from = upper - std::min(span, upper - earliest);
-        OccurrenceMerge stretch(seriesList(), {from, upper, floatingZone}, true, std::nullopt);
+        auto bounds = window;
+        bounds.from = from;
+        bounds.to = upper;
+        OccurrenceMerge stretch(seriesList(), bounds, true, std::nullopt);
         bool tooMany = false;
         StreamEntry entry;
         while (stretch.next(entry.key, entry.occurrence)) {
@@ -268,8 +272,8 @@ LXICalendarOccurrenceStream LXICalendarOccurrenceStream::ofComponent(
 LXICalendarOccurrenceStream LXICalendarOccurrenceStream::startingFrom(
     const std::vector<const LXICalendar*>& documents, sys_seconds from,
     std::shared_ptr<const LXICalendarTimeZone> floatingZone, std::vector<LXICalendarFaults>* faults,
-    const std::optional<LXICalendarOccurrencePosition>& after) {
-    const LXICalendarOccurrenceWindow window{from, farFuture, std::move(floatingZone)};
+    const std::optional<LXICalendarOccurrencePosition>& after, LXICalendarReading reading) {
+    const LXICalendarOccurrenceWindow window{from, farFuture, std::move(floatingZone), reading};
     auto state = stateOfDocuments(documents, window, faults, after);
     startMerge(*state, window, true);
     return LXICalendarOccurrenceStream(std::move(state));
@@ -278,11 +282,11 @@ LXICalendarOccurrenceStream LXICalendarOccurrenceStream::startingFrom(
 LXICalendarOccurrenceStream LXICalendarOccurrenceStream::startingBefore(
     const std::vector<const LXICalendar*>& documents, sys_seconds before,
     std::shared_ptr<const LXICalendarTimeZone> floatingZone, std::vector<LXICalendarFaults>* faults,
-    const std::optional<LXICalendarOccurrencePosition>& after) {
-    const LXICalendarOccurrenceWindow window{farPast, before, floatingZone};
+    const std::optional<LXICalendarOccurrencePosition>& after, LXICalendarReading reading) {
+    const LXICalendarOccurrenceWindow window{farPast, before, std::move(floatingZone), reading};
     auto state = stateOfDocuments(documents, window, faults, after);
     state->backward = true;
-    state->floatingZone = std::move(floatingZone);
+    state->window = window;
     // Going on from a position: its own start may hold occurrences before it in the order.
     state->upper = before;
     if (after && after->start)

@@ -1,9 +1,11 @@
 // X-WR-TIMEZONE as Google Calendar and Apple show it: UTC and floating times of VEVENTs become
 // times of that zone (a weekly series keeps its wall-clock hour across daylight-saving
-// changes), dates and to-dos stay, and a strict reading ignores it.
+// changes), dates and to-dos stay, and a strict reading ignores it, in every way of reading
+// occurrences.
 #include <morvik/morvik.hpp>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -86,6 +88,41 @@ TEST(XWRTimeZone, ExdateEndAndOverrideFollowTheShownZone) {
               hours{1});
     EXPECT_EQ(resolver.asShown(master, *LXICalendarDateTime::withString("20240307T080000Z")),
               *LXICalendarDateTime::zoned(local_days{2024y / 3 / 7} + 9h, "Europe/Berlin"));
+}
+
+// Every way of reading occurrences takes the strict reading: the 4 April instance of a weekly
+// 08:00Z series in a Berlin calendar is at 07:00Z as shown and at 08:00Z strictly, in the
+// streams from and before an instant, in the alarms (a quarter of an hour before) and in the
+// busy time.
+TEST(XWRTimeZone, StreamsAlarmsAndBusyTimeTakeTheReading) {
+    const auto document = calendarWith(
+        berlin, weekly(":20240307T080000Z", "DTEND:20240307T090000Z\r\nBEGIN:VALARM\r\n"
+                                            "ACTION:DISPLAY\r\nDESCRIPTION:d\r\nTRIGGER:-PT15M\r\n"
+                                            "END:VALARM\r\n"));
+    const std::vector<const LXICalendar*> documents{document.get()};
+    const auto april = utcTime("20240404T000000Z");
+    const auto text = [](sys_seconds instant) {
+        return LXICalendarDateTime::utc(instant)->description();
+    };
+    using Reading = LXICalendarReading;
+    for (const auto& [reading, start, alarm] :
+         {std::tuple{Reading::shown, "20240404T070000Z", "20240404T064500Z"},
+          std::tuple{Reading::strict, "20240404T080000Z", "20240404T074500Z"}}) {
+        SCOPED_TRACE(start);
+        auto from = LXICalendarOccurrenceStream::startingFrom(documents, april, nullptr, nullptr,
+                                                              {}, reading);
+        EXPECT_EQ(text(*from.next()->startInstant), start);
+        auto before = LXICalendarOccurrenceStream::startingBefore(
+            documents, utcTime("20240405T000000Z"), nullptr, nullptr, {}, reading);
+        EXPECT_EQ(text(*before.next()->startInstant), start);
+        const LXICalendarOccurrenceWindow window{april, april + days{1}, nullptr, reading};
+        const auto alarms = LXICalendarAlarms::alarmsOfDocument(*document, window);
+        ASSERT_EQ(alarms.size(), 1u);
+        EXPECT_EQ(text(alarms.front().trigger), alarm);
+        const auto busy = LXICalendarFreeBusy::busyPeriods(documents, window);
+        ASSERT_EQ(busy.size(), 1u);
+        EXPECT_EQ(text(busy.front().start), start);
+    }
 }
 
 } // namespace

@@ -19,7 +19,8 @@
 namespace morvik_test {
 
 // The window asked of an input, picked by its length so that every input is asked one: early,
-// within the series of most rules, late, and at the end of time; in UTC or with a floating zone.
+// within the series of most rules, late, and at the end of time; in UTC or with a floating zone;
+// as shown or strictly.
 // An hour long when the text names a rule finer than hourly (a day of a SECONDLY rule is 86,400
 // occurrences, many of them for a few rules), else forty days.
 inline LXICalendarOccurrenceWindow occurrencesWindowOf(std::string_view input) {
@@ -37,6 +38,7 @@ inline LXICalendarOccurrenceWindow occurrencesWindowOf(std::string_view input) {
     window.to = window.from + (fine ? seconds{hours{1}} : seconds{days{40}});
     if (input.size() / 4 % 2 == 1)
         window.floatingZone = LXICalendarTimeZone::timeZoneWithName("America/New_York");
+    if (input.size() / 8 % 2 == 1) window.reading = LXICalendarReading::strict;
     return window;
 }
 
@@ -153,8 +155,8 @@ inline std::string streamFault(const LXICalendar& document,
     };
     const auto forward = readInPages(
         [&](const auto& after) {
-            return LXICalendarOccurrenceStream::startingFrom(documents, window.from,
-                                                             window.floatingZone, nullptr, after);
+            return LXICalendarOccurrenceStream::startingFrom(
+                documents, window.from, window.floatingZone, nullptr, after, window.reading);
         },
         2, pastTheEnd, occurrences.size());
     if (auto fault = differenceOf(starting, forward, "the stream from the window's start");
@@ -165,8 +167,8 @@ inline std::string streamFault(const LXICalendar& document,
     };
     auto backward = readInPages(
         [&](const auto& after) {
-            return LXICalendarOccurrenceStream::startingBefore(documents, window.to,
-                                                               window.floatingZone, nullptr, after);
+            return LXICalendarOccurrenceStream::startingBefore(
+                documents, window.to, window.floatingZone, nullptr, after, window.reading);
         },
         2, beforeTheStart, occurrences.size());
     std::reverse(backward.begin(), backward.end());
