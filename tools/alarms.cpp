@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view Name = "alarms";
 
 constexpr std::string_view Help =
-    "Usage: morvik alarms --from T --to T [--zone ZONE] [--json] FILE...\n"
+    "Usage: morvik alarms --from T --to T [--zone ZONE] [--strict] [--json] FILE...\n"
     "\n"
     "Lists every firing of the VALARMs of the VEVENT, VTODO and VJOURNAL components of\n"
     "every FILE ('-' for standard input) from --from up to --to, in order of time, one\n"
@@ -43,16 +43,18 @@ constexpr std::string_view Help =
     "  --from T     the start of the window (included)\n"
     "  --to T       the end of the window (not included)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
+    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
     "  --json       one JSON object a line for each firing: kind (VALARM), trigger,\n"
     "               repetition, action, alarmUid, snoozes, proximity, then the\n"
     "               occurrence's fields as morvik occurrences --json gives them (its\n"
     "               kind as component)\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 4> Options{{
+constexpr std::array<OptionSpec, 5> Options{{
     {"--from", "", true},
     {"--to", "", true},
     {"--zone", "", true},
+    StrictOption,
     {"--json", "", false},
 }};
 

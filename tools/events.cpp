@@ -3,8 +3,10 @@
 #include "documents.hpp"
 #include "fields.hpp"
 #include "options.hpp"
+#include "window.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iostream>
 
@@ -15,7 +17,7 @@ namespace {
 constexpr std::string_view Name = "events";
 
 constexpr std::string_view Help =
-    "Usage: morvik events FILE...\n"
+    "Usage: morvik events [--strict] FILE...\n"
     "\n"
     "Lists the VEVENT and VTODO components of every FILE ('-' for standard input), one\n"
     "row each, with three fields separated by tabs:\n"
@@ -34,10 +36,14 @@ constexpr std::string_view Help =
     "read in UTC; rows whose start is missing or does not read come last, and rows of\n"
     "equal start keep the order of the files. Listed are the components directly\n"
     "inside each top-level object (VCALENDAR), where iCalendar places events and\n"
-    "to-dos.\n"
+    "to-dos. A floating start of an event in a VCALENDAR whose X-WR-TIMEZONE names a\n"
+    "zone is read in that zone, as by morvik occurrences.\n"
     "\n"
     "Options:\n"
+    "  --strict    read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
     "  -h, --help  show this help\n";
+
+constexpr std::array<OptionSpec, 1> Options{{StrictOption}};
 
 struct Row {
     std::optional<std::chrono::sys_seconds> start; // absent: missing or not read
@@ -70,12 +76,12 @@ void setStart(Row& row, const LXICalendarComponent& component,
     }
 }
 
-std::vector<Row> rowsOf(std::span<const NamedDocument> documents) {
+std::vector<Row> rowsOf(std::span<const NamedDocument> documents, LXICalendarReading reading) {
     std::vector<Row> rows;
     for (const auto& object : objectsOf(documents)) {
         const auto& components = object->components();
         if (!components) continue;
-        const LXICalendarTimeZoneResolver resolver(object);
+        const LXICalendarTimeZoneResolver resolver(object, reading);
         for (const auto& component : *components) {
             if (!component->isEvent() && !component->isTodo()) continue;
             Row row;
@@ -96,9 +102,13 @@ void sortByStart(std::vector<Row>& rows) {
 }
 
 int runEvents(std::span<const std::string> arguments, const Streams& streams) {
-    const auto parsed = parseFileArguments(arguments, Name, Help, streams.out);
-    if (!parsed) return ExitSuccess;
-    auto rows = rowsOf(readDocuments(parsed->operands, streams.in));
+    const auto parsed = parseArguments(arguments, Options, Name);
+    if (parsed.help) {
+        writeText(streams.out, Help);
+        return ExitSuccess;
+    }
+    requireOperands(parsed, Name);
+    auto rows = rowsOf(readDocuments(parsed.operands, streams.in), readingOfOptions(parsed));
     sortByStart(rows);
     std::string text;
     for (const auto& row : rows)

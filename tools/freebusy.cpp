@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view Name = "freebusy";
 
 constexpr std::string_view Help =
-    "Usage: morvik freebusy --from T --to T [--zone ZONE] FILE...\n"
+    "Usage: morvik freebusy --from T --to T [--zone ZONE] [--strict] FILE...\n"
     "\n"
     "Prints the busy time of every FILE ('-' for standard input) in the window from\n"
     "--from up to --to as a calendar holding one VFREEBUSY: DTSTART and DTEND are the\n"
@@ -40,12 +40,14 @@ constexpr std::string_view Help =
     "  --from T     the start of the window (included)\n"
     "  --to T       the end of the window (not included)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
+    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 3> Options{{
+constexpr std::array<OptionSpec, 4> Options{{
     {"--from", "", true},
     {"--to", "", true},
     {"--zone", "", true},
+    StrictOption,
 }};
 
 int runFreeBusy(std::span<const std::string> arguments, const Streams& streams) {

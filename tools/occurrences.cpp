@@ -50,6 +50,11 @@ constexpr std::string_view Help =
     "first, with no end; with --before, those that start before T, latest first (to-dos\n"
     "without DTSTART are left out of both). Rows are written as they are found.\n"
     "\n"
+    "In a VCALENDAR whose X-WR-TIMEZONE names a zone, the UTC and floating times of\n"
+    "its events are read as wall-clock times of that zone, as Google Calendar and\n"
+    "Apple show them (a weekly 09:00 keeps 09:00 across a change of offset); --strict\n"
+    "reads them by RFC 5545 alone.\n"
+    "\n"
     "A rule, date or duration that cannot be read is reported on standard error as\n"
     "FILE:LINE: reason, and its component is listed by its DTSTART alone.\n"
     "\n"
@@ -70,6 +75,7 @@ constexpr std::string_view Help =
     "  --limit N    stop, with status 3, where more than N rows would follow (0: no\n"
     "               limit)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
+    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
     "  --in ZONE    show START and END as wall-clock times in ZONE with their offset\n"
     "               (2024-03-01T10:00:00+01:00), for people; dates stay dates\n"
     "  --json       one JSON object a line for each occurrence instead of the fields:\n"
@@ -77,7 +83,7 @@ constexpr std::string_view Help =
     "               startUtc, the same for end, allDay, summary, location, file, line\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 9> Options{{
+constexpr std::array<OptionSpec, 10> Options{{
     {"--json", "", false},
     {"--in", "", true},
     {"--from", "", true},
@@ -87,6 +93,7 @@ constexpr std::array<OptionSpec, 9> Options{{
     {"--count", "", true},
     {"--limit", "", true},
     {"--zone", "", true},
+    StrictOption,
 }};
 
 // The rows a listing writes unless --limit says otherwise: at the command's speed, well within
@@ -119,6 +126,7 @@ Request requestOf(const ParsedArguments& parsed) {
     const auto* to = parsed.value("--to");
     const auto* after = parsed.value("--after");
     window.floatingZone = zoneOfOptions(parsed, Name);
+    window.reading = readingOfOptions(parsed);
     const auto* before = parsed.value("--before");
     if (int(from || to) + int(after != nullptr) + int(before != nullptr) != 1)
         failUsage("give --from and --to, or --after, or --before", Name);
@@ -255,11 +263,11 @@ LXICalendarOccurrenceStream streamOf(const Request& request,
     const auto& window = request.window;
     switch (request.kind) {
     case Request::Kind::after:
-        return LXICalendarOccurrenceStream::startingFrom(documents, window.from,
-                                                         window.floatingZone, &faults);
+        return LXICalendarOccurrenceStream::startingFrom(
+            documents, window.from, window.floatingZone, &faults, std::nullopt, window.reading);
     case Request::Kind::before:
-        return LXICalendarOccurrenceStream::startingBefore(documents, window.to,
-                                                           window.floatingZone, &faults);
+        return LXICalendarOccurrenceStream::startingBefore(
+            documents, window.to, window.floatingZone, &faults, std::nullopt, window.reading);
     case Request::Kind::window:
         break;
     }

@@ -19,6 +19,11 @@ std::chrono::sys_seconds boundOfOption(const std::string& text, std::string_view
     return std::chrono::sys_seconds{value->localTime().time_since_epoch()};
 }
 
+LXICalendarReading readingOfOptions(const ParsedArguments& parsed) {
+    return parsed.value(StrictOption.longName) ? LXICalendarReading::strict
+                                               : LXICalendarReading::shown;
+}
+
 std::shared_ptr<const LXICalendarTimeZone> zoneOfOptions(const ParsedArguments& parsed,
                                                          std::string_view command) {
     const auto* name = parsed.value("--zone");
@@ -32,6 +37,7 @@ LXICalendarOccurrenceWindow windowOfOptions(const ParsedArguments& parsed,
                                             std::string_view command) {
     LXICalendarOccurrenceWindow window;
     window.floatingZone = zoneOfOptions(parsed, command);
+    window.reading = readingOfOptions(parsed);
     const auto* from = parsed.value("--from");
     const auto* to = parsed.value("--to");
     if (!from || !to) failUsage("both --from and --to are needed", command);

@@ -1,4 +1,5 @@
-// The window of time a subcommand asks about: --from, --to and --zone.
+// The window of time a subcommand asks about: --from, --to and --zone; and how its times are
+// read: --strict.
 #pragma once
 
 #include <morvik/LXICalendarOccurrences.hpp>
@@ -8,6 +9,12 @@
 #include <string_view>
 
 namespace morvik_cli {
+
+// --strict: times are read by RFC 5545 alone, X-WR-TIMEZONE changing none of them.
+inline constexpr OptionSpec StrictOption{"--strict", "", false};
+
+// LXICalendarReading::strict when --strict was given, else LXICalendarReading::shown.
+LXICalendarReading readingOfOptions(const ParsedArguments& parsed);
 
 // The zone --zone names; nullptr without it; a name the system's database does not know is a
 // usage failure of `command`.
@@ -21,7 +28,8 @@ std::chrono::sys_seconds boundOfOption(const std::string& text, std::string_view
                                        std::string_view command);
 
 // The window of --from and --to (each a UTC date-time or a date: a date's 00:00 in the zone of
-// --zone, in UTC without it); its floating zone is set only when --zone names one. Both
+// --zone, in UTC without it), read as --strict says; its floating zone is set only when --zone
+// names one. Both
 // options are needed, --to after --from, and --zone a zone of the system's database: otherwise a
 // usage failure of `command`.
 LXICalendarOccurrenceWindow windowOfOptions(const ParsedArguments& parsed,

@@ -287,3 +287,64 @@ TEST(Occurrences, InAZoneShowsWallClockWithOffset) {
 }
 
 } // namespace
+
+namespace {
+
+// A Google-style calendar (X-WR-TIMEZONE:Europe/Berlin, times in UTC and floating) as every
+// command that lists times reads it: its weekly 08:00Z series keeps 09:00 in Berlin after the
+// change of offset on 31 March, its floating 09:00 is 09:00 in Berlin; --strict reads both by
+// RFC 5545 alone. The free/busy periods are matched within the folded VFREEBUSY.
+TEST(Occurrences, XWRTimeZoneIsReadAsShownUnlessStrict) {
+    const std::string google = (fs::path(MORVIK_COMMAND_DATA) / "google.ics").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown, strict;
+        bool whole = true; // the output is the text, not merely holds it
+    };
+    const std::vector<Case> cases = {
+        {{"occurrences", "--from", "20240401T000000Z", "--to", "20240405T000000Z"},
+         "20240402T070000Z\t20240402T080000Z\tFloating\tfloating@example.com\n"
+         "20240404T070000Z\t20240404T080000Z\tWeekly\tweekly@example.com\n",
+         "20240402T090000\t20240402T100000\tFloating\tfloating@example.com\n"
+         "20240404T080000Z\t20240404T090000Z\tWeekly\tweekly@example.com\n"},
+        {{"occurrences", "--after", "20240403T000000Z", "--count", "1"},
+         "20240404T070000Z\t20240404T080000Z\tWeekly\tweekly@example.com\n",
+         "20240404T080000Z\t20240404T090000Z\tWeekly\tweekly@example.com\n"},
+        {{"occurrences", "--before", "20240402T080000Z", "--count", "1"},
+         "20240402T070000Z\t20240402T080000Z\tFloating\tfloating@example.com\n",
+         "20240328T080000Z\t20240328T090000Z\tWeekly\tweekly@example.com\n"},
+        {{"events"},
+         "20240321T080000Z\tWeekly\tweekly@example.com\n"
+         "20240402T070000Z\tFloating\tfloating@example.com\n",
+         "20240321T080000Z\tWeekly\tweekly@example.com\n"
+         "20240402T090000\tFloating\tfloating@example.com\n"},
+        {{"alarms", "--from", "20240404T000000Z", "--to", "20240405T000000Z"},
+         "20240404T064500Z\tDISPLAY\t20240404T070000Z\tWeekly\tweekly@example.com\n",
+         "20240404T074500Z\tDISPLAY\t20240404T080000Z\tWeekly\tweekly@example.com\n"},
+        {{"freebusy", "--from", "20240402T000000Z", "--to", "20240403T000000Z"},
+         "FREEBUSY;FBTYPE=BUSY;VALUE=PERIOD:20240402T070000Z/20240402T080000Z\r\n",
+         "FREEBUSY;FBTYPE=BUSY;VALUE=PERIOD:20240402T090000Z/20240402T100000Z\r\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const bool strict : {false, true}) {
+            auto arguments = c.arguments;
+            if (strict) arguments.push_back("--strict");
+            arguments.push_back(google);
+            SCOPED_TRACE(arguments.front() + " " + arguments[arguments.size() - 2]);
+            const auto result = runMorvik(arguments);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            const auto& expected = strict ? c.strict : c.shown;
+            if (c.whole)
+                EXPECT_EQ(result.out, expected);
+            else
+                EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+        }
+    }
+    for (const char* command : {"occurrences", "events", "alarms", "freebusy"})
+        EXPECT_NE(runMorvik({command, "--help"}).out.find("--strict "), std::string::npos)
+            << command;
+}
+
+} // namespace
