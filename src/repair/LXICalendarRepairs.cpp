@@ -7,6 +7,10 @@
 #include <morvik/LXICalendarTimeZone.hpp>
 #include <morvik/LXICalendarTimeZoneResolver.hpp>
 
+#include "repair/ComponentWalk.hpp"
+#include "repair/RuleText.hpp"
+#include "repair/ShownTimes.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -23,6 +27,7 @@ constexpr std::string_view dateWithoutValue = "date-without-value";
 constexpr std::string_view untilForm = "until-form";
 constexpr std::string_view duplicateTZID = "duplicate-tzid";
 constexpr std::string_view missingVTimeZone = "missing-vtimezone";
+constexpr std::string_view shownTimeZone = "x-wr-timezone";
 
 // The properties whose DATE values need VALUE=DATE, their default type being DATE-TIME.
 constexpr std::string_view dateTimeProperties[] = {"DTSTART",       "DTEND", "DUE",
@@ -39,22 +44,6 @@ bool isObservance(const LXICalendarComponent& component) {
 bool needsUIDAndStamp(const LXICalendarComponent& component) {
     return component.isEvent() || component.isTodo() || component.isJournal() ||
            component.isFreebusy();
-}
-
-// Every component of the object, the object first, parents before their children, without
-// recursion.
-std::vector<Component> componentsOf(const Component& object) {
-    std::vector<Component> all, pending{object};
-    while (!pending.empty()) {
-        auto component = std::move(pending.back());
-        pending.pop_back();
-        if (!component) continue;
-        if (const auto& children = component->components())
-            for (auto child = children->rbegin(); child != children->rend(); ++child)
-                pending.push_back(*child);
-        all.push_back(std::move(component));
-    }
-    return all;
 }
 
 // 64-bit FNV-1a, for UIDs that the same text always gets.
@@ -86,7 +75,7 @@ public:
 
     void repairObject(const std::shared_ptr<LXICalendarObject>& object, std::size_t index) {
         removeDuplicateTimeZones(*object);
-        const auto components = componentsOf(object);
+        const auto components = morvik::detail::componentsOf(object);
         for (std::size_t ordinal = 0; ordinal < components.size(); ++ordinal) {
             auto& component = *components[ordinal];
             if (needsUIDAndStamp(component)) {
@@ -98,6 +87,9 @@ public:
             else
                 markDates(component);
         }
+        // Before the VTIMEZONEs are added: the times it writes in the shown zone use its TZID.
+        for (auto& change : morvik::detail::writeShownTimes(object))
+            note(std::move(change.description), shownTimeZone, change.node, change.repaired);
         addMissingTimeZones(object);
     }
 
@@ -226,26 +218,10 @@ private:
             const auto utc = LXICalendarDateTime::utc(
                 sys_seconds{rule->until->localTime().time_since_epoch()} - offset->offset());
             if (!utc) continue;
-            property->setValue(withUntil(*property->value(), utc->description()));
+            property->setValue(morvik::detail::withUntil(*property->value(), utc->description()));
             note("RRULE UNTIL of the observance written in UTC: " + utc->description(), untilForm,
                  property.get());
         }
-    }
-
-    // The rule's text with its UNTIL part's value replaced, every other part as it was.
-    static std::string withUntil(const std::string& rule, const std::string& until) {
-        std::size_t start = 0;
-        while (start <= rule.size()) {
-            const auto end = std::min(rule.find(';', start), rule.size());
-            const auto part = std::string_view(rule).substr(start, end - start);
-            if (part.size() > 6 &&
-                std::equal(part.begin(), part.begin() + 6, "UNTIL=", [](char a, char b) {
-                    return std::toupper(static_cast<unsigned char>(a)) == b;
-                }))
-                return rule.substr(0, start + 6) + until + rule.substr(end);
-            start = end + 1;
-        }
-        return rule;
     }
 
     // What each TZID the object's components use (outside its VTIMEZONEs) is given on.

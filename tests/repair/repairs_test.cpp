@@ -113,6 +113,29 @@ TEST(Repairs, FixturesComeBackAsExpectedWithEachRepairListed) {
           "30 not: RDATE mixes dates and date-times, or does not read: left as it is",
           "35 not: TZID 'Atlantis/Capital' names no zone of the system's database: no "
           "VTIMEZONE added"}},
+        // UTC and floating times of VEVENTs in the X-WR-TIMEZONE zone (a floating DTEND beside
+        // a zoned DTSTART in DTSTART's), a floating UNTIL in UTC; the to-do's DUE stays. The
+        // zone's VTIMEZONE is then added as for any TZID without one.
+        {"x_wr_timezone.ics",
+         {"5 repaired: DTSTART, DTEND, EXDATE, RDATE of the VEVENT written as X-WR-TIMEZONE "
+          "'Europe/Berlin' shows them",
+          "14 repaired: RECURRENCE-ID, DTSTART of the VEVENT written as X-WR-TIMEZONE "
+          "'Europe/Berlin' shows them",
+          "21 repaired: DTSTART, DTEND, RRULE UNTIL, RDATE of the VEVENT written as "
+          "X-WR-TIMEZONE 'Europe/Berlin' shows them",
+          "29 repaired: DTEND, RDATE of the VEVENT written as X-WR-TIMEZONE 'Europe/Berlin' "
+          "shows them",
+          "32 repaired: VTIMEZONE of TZID 'America/New_York' added from the system's zone "
+          "America/New_York",
+          "34 repaired: VTIMEZONE of TZID 'Europe/Berlin' added from the system's zone "
+          "Europe/Berlin"}},
+        {"x_wr_timezone_left.ics",
+         {"5 not: EXDATE of an all-day series holds date-times: the VEVENT's times left as they "
+          "are",
+          "12 not: 20241027T013000Z is in the second pass of an hour the clock of Europe/Berlin "
+          "repeats, which no wall-clock time names: the VEVENT's times left as they are",
+          "21 not: X-WR-TIMEZONE 'Nowhere/Else' names no zone: the VEVENTs' UTC and floating "
+          "times left as they are"}},
     };
     for (const auto& c : cases) {
         const auto input = repairData / c.file;
@@ -153,6 +176,55 @@ TEST(Repairs, ARepairedCalendarRepairedAgainStaysAsItIsAndHasNoRepairedFinding) 
         EXPECT_EQ(twice.text, once.text) << file;
         EXPECT_EQ(notRepaired(twice.repairs), twice.repairs.size()) << file;
     }
+}
+
+// Each occurrence's UID and instants, in order.
+using Instants = std::vector<std::tuple<std::string, sys_seconds, sys_seconds>>;
+
+Instants instantsOf(const std::string& text, LXICalendarReading reading) {
+    const auto document = LXICalendar::initWithString(text);
+    const LXICalendarOccurrenceWindow window{sys_days{year{2000} / 1 / 1},
+                                             sys_days{year{2035} / 1 / 1}, nullptr, reading};
+    Instants instants;
+    for (const auto& occurrence : LXICalendarOccurrences::occurrencesOfDocument(*document, window))
+        instants.emplace_back(occurrence.component->propertyValueForName("UID").value_or(""),
+                              occurrence.startInstant.value_or(sys_seconds{}),
+                              occurrence.endInstant.value_or(sys_seconds{}));
+    std::sort(instants.begin(), instants.end());
+    return instants;
+}
+
+bool leftAnXWRTimeZoneTime(const std::vector<LXICalendarRepair>& repairs) {
+    return std::any_of(repairs.begin(), repairs.end(), [](const auto& repair) {
+        return repair.code == "x-wr-timezone" && !repair.repaired;
+    });
+}
+
+// The occurrences of a calendar read as X-WR-TIMEZONE shows them keep their instants through
+// the repair, and the repaired calendar read by RFC 5545 alone gives the same.
+void expectShownInstantsKept(const std::string& text, const std::string& name) {
+    const auto repaired = repairText(text);
+    const auto shownBefore = instantsOf(text, LXICalendarReading::shown);
+    EXPECT_EQ(instantsOf(repaired.text, LXICalendarReading::shown), shownBefore) << name;
+    if (!leftAnXWRTimeZoneTime(repaired.repairs)) {
+        EXPECT_EQ(instantsOf(repaired.text, LXICalendarReading::strict), shownBefore) << name;
+    }
+}
+
+TEST(Repairs, TimesWrittenInTheXWRTimeZoneKeepTheInstantsAsShownAndReadSoStrictly) {
+    const auto fixture = bytesOf(repairData / "x_wr_timezone.ics");
+    // The fixture's strict reading differs before the repair: each series moves.
+    ASSERT_NE(instantsOf(fixture, LXICalendarReading::strict),
+              instantsOf(fixture, LXICalendarReading::shown));
+    expectShownInstantsKept(fixture, "x_wr_timezone.ics");
+    std::size_t withXWRTimeZone = 0;
+    for (const auto& file : calendarFiles()) {
+        const auto text = bytesOf(file);
+        if (text.find("X-WR-TIMEZONE") == std::string::npos) continue;
+        ++withXWRTimeZone;
+        expectShownInstantsKept(text, file.string());
+    }
+    std::printf("%zu calendars with X-WR-TIMEZONE read\n", withXWRTimeZone);
 }
 
 } // namespace
