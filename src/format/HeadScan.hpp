@@ -1,6 +1,6 @@
 // The head of a content line as read: its name and parameters, split at ";" and ":" outside
 // double quotes, and a parameter split at its "=". The one-pass scan of a line's head sixteen
-// bytes at a time, and the searches one after another that it is checked against.
+// bytes at a time, and the byte-by-byte walk that it is checked against.
 #pragma once
 
 #include "format/Text.hpp"
