@@ -166,6 +166,9 @@ struct AlarmStreamState {
     std::vector<std::unique_ptr<LXICalendarTimeZoneResolver>> resolvers;
     // The earliest a firing can be relative to its occurrence's start.
     seconds earliestOffset{};
+    // The earliest DUE-related firing of a to-do without DTSTART: such to-dos come after every
+    // other occurrence, yet may fire before them.
+    std::optional<sys_seconds> startlessEarliest;
     std::optional<LXICalendarOccurrenceStream> occurrences;
     LXICalendarOccurrence current;
     bool hasCurrent = false, done = false;
@@ -222,12 +225,16 @@ struct AlarmStreamState {
                 firing.repetition, rule.uid,           rule.snoozes, rule.proximity};
     }
     // True when nothing the occurrences still to come can queue fires before the queue's first:
-    // they start at or after the current one, except to-dos without a start, which come last.
+    // they start at or after the current one, except to-dos without a start, which come last
+    // (a firing of theirs at the same instant comes after the queue's first, as their
+    // occurrence does).
     bool firstIsSettled() const {
         if (queue.empty()) return false;
         if (done) return true;
+        const auto first = queue.top().at;
         return hasCurrent && current.startInstant &&
-               queue.top().at < *current.startInstant + earliestOffset;
+               first < *current.startInstant + earliestOffset &&
+               (!startlessEarliest || first <= *startlessEarliest);
     }
 };
 
@@ -247,6 +254,20 @@ LXICalendarOccurrence firstInstanceOf(const std::shared_ptr<const LXICalendarCom
     return alone;
 }
 
+// Keeps the earliest instant in the window a DUE-related alarm of a to-do without DTSTART
+// fires at (for one whose trigger lies before the window, the window's start, where a
+// repetition may fire).
+void noteStartlessFiring(AlarmStreamState& state,
+                         const std::shared_ptr<const LXICalendarComponent>& holder,
+                         const AlarmRule& rule, const LXICalendarTimeZoneResolver& resolver) {
+    const auto due = firstInstanceOf(holder, resolver, state.window).endInstant;
+    if (!due) return;
+    const auto trigger = *due + rule.offset;
+    if (trigger >= state.window.to || trigger + rule.lastRepetition() < state.window.from) return;
+    const auto at = std::max(trigger, state.window.from);
+    if (!state.startlessEarliest || at < *state.startlessEarliest) state.startlessEarliest = at;
+}
+
 // Reads every alarm of the documents' events, to-dos and journal entries; queues the absolute
 // triggers and gives the widest offsets of the others (before the start, after start or end).
 void readAlarmsOf(AlarmStreamState& state, const std::vector<const LXICalendar*>& documents,
@@ -256,6 +277,14 @@ void readAlarmsOf(AlarmStreamState& state, const std::vector<const LXICalendar*>
         for (const auto& object : *document->objects()) {
             if (!object->components()) continue;
             const LXICalendarTimeZoneResolver* resolver = nullptr;
+            const auto objectResolver = [&]() -> const LXICalendarTimeZoneResolver& {
+                if (!resolver) {
+                    state.resolvers.push_back(std::make_unique<LXICalendarTimeZoneResolver>(
+                        object, state.window.reading));
+                    resolver = state.resolvers.back().get();
+                }
+                return *resolver;
+            };
             for (const auto& holder : *object->components()) {
                 if (!(holder->isEvent() || holder->isTodo() || holder->isJournal())) continue;
                 if (!holder->components()) continue;
@@ -265,18 +294,17 @@ void readAlarmsOf(AlarmStreamState& state, const std::vector<const LXICalendar*>
                         if (auto rule = readAlarm(alarm, faults)) rules.push_back(std::move(*rule));
                 if (rules.empty()) continue;
                 auto& kept = state.rulesOf[holder.get()] = std::move(rules);
+                const bool startless = holder->isTodo() && !holder->hasPropertyForName("DTSTART");
                 for (const auto& rule : kept) {
                     if (rule.absolute) {
-                        if (!resolver) {
-                            state.resolvers.push_back(std::make_unique<LXICalendarTimeZoneResolver>(
-                                object, state.window.reading));
-                            resolver = state.resolvers.back().get();
-                        }
-                        state.queueFrom(rule, *rule.absolute,
-                                        std::make_shared<const LXICalendarOccurrence>(
-                                            firstInstanceOf(holder, *resolver, state.window)));
+                        state.queueFrom(
+                            rule, *rule.absolute,
+                            std::make_shared<const LXICalendarOccurrence>(
+                                firstInstanceOf(holder, objectResolver(), state.window)));
                         continue;
                     }
+                    if (startless && rule.fromEnd)
+                        noteStartlessFiring(state, holder, rule, objectResolver());
                     earliest = relative ? std::min(earliest, rule.offset) : rule.offset;
                     const auto last = rule.offset + rule.lastRepetition();
                     latest = relative ? std::max(latest, last) : last;

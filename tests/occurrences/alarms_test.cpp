@@ -90,6 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "20240302T000000Z",
                   {"20240301T080000Z DISPLAY#0 @20240301T080000Z",
                    "20240301T160000Z AUDIO#0 @20240301T080000Z"}},
+        // A to-do without DTSTART comes after every other occurrence, but its DUE-related
+        // alarm fires in its place among the others'.
+        AlarmCase{"to-do without start",
+                  dailyEvent(alarm(display + "TRIGGER:-PT15M\r\n")) +
+                      "BEGIN:VTODO\r\nUID:t\r\nDTSTAMP:20240101T000000Z\r\n"
+                      "DUE:20240302T170000Z\r\n" +
+                      alarm("ACTION:AUDIO\r\nTRIGGER;RELATED=END:-PT1H\r\n") + "END:VTODO\r\n",
+                  "20240301T000000Z",
+                  "20240304T000000Z",
+                  {"20240301T094500Z DISPLAY#0 @20240301T100000Z",
+                   "20240302T094500Z DISPLAY#0 @20240302T100000Z", "20240302T160000Z AUDIO#0",
+                   "20240303T094500Z DISPLAY#0 @20240303T100000Z"}},
         // An absolute trigger fires once for the series, not once per instance.
         AlarmCase{"absolute",
                   dailyEvent(alarm(display + "TRIGGER;VALUE=DATE-TIME:20240303T070000Z\r\n")),
