@@ -17,7 +17,7 @@ import os as _os
 from typing import Optional, Union
 
 from . import _morvik
-from ._morvik import Component, ComponentList, Document, Error, Parameters, Property
+from ._morvik import Alarm, Component, ComponentList, Document, Error, Parameters, Property
 from ._morvik import Occurrence, OccurrenceIterator, Position, PropertyList, TimeZone, parse
 from ._version import __version__
 from .convert import from_icalendar, to_icalendar
@@ -25,7 +25,7 @@ from .values import Finding, Period, Recur
 from .zones import UnresolvedZone, VTimeZone
 
 __all__ = [
-    "Component", "ComponentList", "Document", "Error", "Finding", "Occurrence", "OccurrenceIterator",
+    "Alarm", "Component", "ComponentList", "Document", "Error", "Finding", "Occurrence", "OccurrenceIterator",
     "Parameters", "Position",
     "Period", "Property", "PropertyList", "Recur", "TimeZone", "UnresolvedZone", "VTimeZone",
     "from_icalendar", "parse", "read", "to_icalendar", "__version__",
@@ -80,7 +80,17 @@ def _busy_periods(self: Document, start: Instant, end: Instant, tz: Zone = None)
     return _morvik._busy_periods(self, start, end, tz)
 
 
+def _document_alarms(self: Document, start: Instant, end: Instant, tz: Zone = None):
+    """Every firing of the alarms of the events, to-dos and journal entries in [start, end), by
+    the instant it fires, as ``Alarm`` objects in order of that instant. A TRIGGER duration counts
+    from each occurrence's start (RELATED=END: its end, a to-do's DUE); one with VALUE=DATE-TIME
+    fires once. REPEAT and DURATION add repetitions; firings at or before ACKNOWLEDGED are left
+    out. An alarm whose TRIGGER does not read does not fire. ``tz`` is as for ``occurrences``."""
+    return _morvik._document_alarms(self, start, end, tz)
+
+
 Document.occurrences = _document_occurrences
+Document.alarms = _document_alarms
 Document.busy_periods = _busy_periods
 Document.iter_occurrences = _iter_occurrences
 Document.occurrences_from = _occurrences_from

@@ -10,6 +10,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <string>
+#include <unordered_map>
 
 namespace morvik::python {
 
@@ -64,6 +65,47 @@ struct Document {
     }
 };
 
+// The context each component an occurrence names reads its values in: that of the document's
+// object holding it. One per query; the table of components is made at the first question, and
+// only for a document of several objects, so that a query whose occurrences are never looked
+// into costs nothing for it. Asked with the GIL held.
+// A finder made from one context gives that one for every component.
+class ContextFinder {
+public:
+    explicit ContextFinder(std::shared_ptr<Document> document) : document_(std::move(document)) {}
+    explicit ContextFinder(ContextPtr context) : fixed_(std::move(context)) {}
+    // The context of a component of the document; for one outside its objects' own components
+    // (a VALARM's), a context without an object.
+    ContextPtr contextOf(const LXICalendarComponent* component);
+
+private:
+    std::shared_ptr<Document> document_;
+    bool mapped_ = false;
+    std::unordered_map<const LXICalendarComponent*, std::size_t> objectOf_;
+    ContextPtr fixed_;
+};
+using ContextFinderPtr = std::shared_ptr<ContextFinder>;
+
+// One occurrence as Python holds it: Morvik's, with where its component's context is found. Its
+// values become Python values only when asked for, so that listing many costs little.
+struct Occurrence {
+    LXICalendarOccurrence occurrence;
+    ContextFinderPtr contexts;
+
+    ContextPtr context() const { return contexts->contextOf(occurrence.component.get()); }
+    Component component() const;
+};
+
+// Morvik's results as a Python list, each held as `Held{result, contexts}`.
+template <class Held, class Found>
+py::list heldList(std::vector<Found> found, const ContextFinderPtr& contexts) {
+    py::list list(found.size());
+    std::size_t index = 0;
+    for (auto& item : found)
+        list[index++] = py::cast(Held{std::move(item), contexts});
+    return list;
+}
+
 // A value that does not read as what a caller asked for: raised as morvik.Error.
 struct ReadError {
     std::string message;
@@ -98,6 +140,8 @@ LXICalendarUTCOffset utcOffsetFromPython(py::handle value);
 LXICalendarRecurrenceRule ruleFromPython(py::handle value);
 // An instant from a date, a datetime (naive: in UTC) or a number of seconds since 1970.
 std::chrono::sys_seconds instantFromPython(py::handle value);
+// The window [start, end) with the zone its dates and floating times are read in.
+LXICalendarOccurrenceWindow windowFromPython(py::handle start, py::handle end, py::handle zone);
 // The tzinfo of a zone; `source` says how its name was found.
 py::object tzinfoOf(const std::shared_ptr<const LXICalendarTimeZone>& zone,
                     LXICalendarTimeZoneSource source, const std::string& tzid);
@@ -109,5 +153,6 @@ void bindValues(py::module_& module);
 void bindZones(py::module_& module);
 void bindTree(py::module_& module);
 void bindOccurrences(py::module_& module);
+void bindAlarms(py::module_& module);
 
 } // namespace morvik::python

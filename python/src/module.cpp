@@ -1,4 +1,5 @@
-// The extension module morvik._morvik: Morvik's tree, values, zones and occurrences for Python.
+// The extension module morvik._morvik: Morvik's tree, values, zones, occurrences and alarms for
+// Python.
 #include "bindings.hpp"
 
 PYBIND11_MODULE(_morvik, module) {
@@ -21,5 +22,6 @@ PYBIND11_MODULE(_morvik, module) {
     bindZones(module);
     bindTree(module);
     bindOccurrences(module);
+    bindAlarms(module);
     module.attr("version") = LXICalendarVersionString;
 }

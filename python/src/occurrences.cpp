@@ -2,21 +2,11 @@
 // window, computed without the GIL.
 #include "bindings.hpp"
 
-#include <functional>
-#include <unordered_map>
-
 namespace morvik::python {
 
 namespace {
 
 using namespace std::chrono;
-
-// One occurrence as Python holds it: Morvik's, with the context its values read in. Its values
-// become Python values only when asked for, so that listing many costs little.
-struct Occurrence {
-    LXICalendarOccurrence occurrence;
-    ContextPtr context;
-};
 
 py::object valueOrNone(const std::optional<LXICalendarDateTime>& value, const Context& context) {
     return value ? toPython(*value, context) : py::none();
@@ -24,23 +14,6 @@ py::object valueOrNone(const std::optional<LXICalendarDateTime>& value, const Co
 
 py::object instantOrNone(const std::optional<sys_seconds>& instant) {
     return instant ? utcDateTime(*instant) : py::none();
-}
-
-LXICalendarOccurrenceWindow windowOf(py::handle start, py::handle end, py::handle zone) {
-    return LXICalendarOccurrenceWindow{instantFromPython(start), instantFromPython(end),
-                                       zoneFromPython(zone)};
-}
-
-// The Python occurrences of Morvik's, each with its component in the context it was found in.
-py::list occurrencesOf(std::vector<LXICalendarOccurrence> found,
-                       const std::function<ContextPtr(const LXICalendarComponent*)>& contextOf) {
-    py::list list(found.size());
-    std::size_t index = 0;
-    for (auto& occurrence : found) {
-        auto context = contextOf(occurrence.component.get());
-        list[index++] = py::cast(Occurrence{std::move(occurrence), std::move(context)});
-    }
-    return list;
 }
 
 void bindOccurrence(py::module_& module) {
@@ -52,19 +25,15 @@ void bindOccurrence(py::module_& module) {
         "its TZID, naive for floating times); `start_utc` and `end_utc` the instants in UTC "
         "(floating times read in the zone the query named); `recurrence_id` the original start "
         "of the instance, None for a component that does not recur.")
-        .def_property_readonly("component",
-                               [](const Occurrence& self) {
-                                   return Component{std::const_pointer_cast<LXICalendarComponent>(
-                                                        self.occurrence.component),
-                                                    self.context};
-                               })
+        .def_property_readonly("component", &Occurrence::component)
         .def_property_readonly("start",
                                [](const Occurrence& self) {
-                                   return valueOrNone(self.occurrence.start, *self.context);
+                                   return valueOrNone(self.occurrence.start, *self.context());
                                })
-        .def_property_readonly(
-            "end",
-            [](const Occurrence& self) { return valueOrNone(self.occurrence.end, *self.context); })
+        .def_property_readonly("end",
+                               [](const Occurrence& self) {
+                                   return valueOrNone(self.occurrence.end, *self.context());
+                               })
         .def_property_readonly(
             "start_utc",
             [](const Occurrence& self) { return instantOrNone(self.occurrence.startInstant); })
@@ -73,7 +42,8 @@ void bindOccurrence(py::module_& module) {
             [](const Occurrence& self) { return instantOrNone(self.occurrence.endInstant); })
         .def_property_readonly("recurrence_id",
                                [](const Occurrence& self) {
-                                   return valueOrNone(self.occurrence.recurrenceID, *self.context);
+                                   return valueOrNone(self.occurrence.recurrenceID,
+                                                      *self.context());
                                })
         .def_property_readonly(
             "all_day",
@@ -88,31 +58,14 @@ void bindOccurrence(py::module_& module) {
         });
 }
 
-// Each occurrence's component lies in one of the document's objects: its values read in that
-// object's zones. The context of a component, found once per component.
-std::function<ContextPtr(const LXICalendarComponent*)> contextsOf(Document& document) {
-    auto contexts = std::make_shared<std::unordered_map<const LXICalendarComponent*, ContextPtr>>();
-    const auto& objects = *document.node->objects();
-    for (std::size_t index = 0; index < objects.size(); ++index) {
-        if (!objects[index] || !objects[index]->components()) continue;
-        for (const auto& child : *objects[index]->components())
-            contexts->emplace(child.get(), document.contextOf(index));
-    }
-    auto fallback = std::make_shared<Context>(nullptr, document.lines);
-    return [contexts, fallback](const LXICalendarComponent* component) {
-        const auto context = contexts->find(component);
-        return context == contexts->end() ? fallback : context->second;
-    };
-}
-
 // A lazy walk over occurrences for Python: it keeps the document it reads alive, gives each
 // occurrence as Python asks for it, and tells the position of the last one, from which a later
 // walk over the same calendar text resumes.
 class OccurrenceIterator {
 public:
-    OccurrenceIterator(std::shared_ptr<Document> document, LXICalendarOccurrenceStream stream)
-        : document_(std::move(document)), stream_(std::move(stream)),
-          contexts_(contextsOf(*document_)) {}
+    OccurrenceIterator(const std::shared_ptr<Document>& document,
+                       LXICalendarOccurrenceStream stream)
+        : stream_(std::move(stream)), contexts_(std::make_shared<ContextFinder>(document)) {}
 
     py::object next() {
         std::optional<LXICalendarOccurrence> occurrence;
@@ -121,16 +74,14 @@ public:
             occurrence = stream_.next();
         }
         if (!occurrence) throw py::stop_iteration();
-        auto context = contexts_(occurrence->component.get());
-        return py::cast(Occurrence{std::move(*occurrence), std::move(context)});
+        return py::cast(Occurrence{std::move(*occurrence), contexts_});
     }
 
     std::optional<LXICalendarOccurrencePosition> position() const { return stream_.position(); }
 
 private:
-    std::shared_ptr<Document> document_;
     LXICalendarOccurrenceStream stream_;
-    std::function<ContextPtr(const LXICalendarComponent*)> contexts_;
+    ContextFinderPtr contexts_; // keeps the document the stream reads alive
 };
 
 // The bounds of time a window without one runs to.
@@ -147,6 +98,34 @@ std::optional<LXICalendarOccurrencePosition> positionOf(py::handle value) {
 }
 
 } // namespace
+
+LXICalendarOccurrenceWindow windowFromPython(py::handle start, py::handle end, py::handle zone) {
+    return LXICalendarOccurrenceWindow{instantFromPython(start), instantFromPython(end),
+                                       zoneFromPython(zone)};
+}
+
+ContextPtr ContextFinder::contextOf(const LXICalendarComponent* component) {
+    if (!document_) return fixed_;
+    const auto& objects = *document_->node->objects();
+    // Occurrences come from the objects' own components: with one object, that one's.
+    if (objects.size() == 1 && objects[0]) return document_->contextOf(0);
+    if (!mapped_) {
+        for (std::size_t index = 0; index < objects.size(); ++index)
+            if (objects[index] && objects[index]->components())
+                for (const auto& child : *objects[index]->components())
+                    objectOf_.emplace(child.get(), index);
+        mapped_ = true;
+    }
+    const auto found = objectOf_.find(component);
+    if (found != objectOf_.end()) return document_->contextOf(found->second);
+    if (!fixed_) fixed_ = std::make_shared<Context>(nullptr, document_->lines);
+    return fixed_;
+}
+
+Component Occurrence::component() const {
+    return Component{std::const_pointer_cast<LXICalendarComponent>(occurrence.component),
+                     context()};
+}
 
 void bindOccurrences(py::module_& module) {
     bindOccurrence(module);
@@ -203,32 +182,32 @@ void bindOccurrences(py::module_& module) {
     });
     module.def(
         "_document_occurrences",
-        [](Document& document, py::handle start, py::handle end, py::handle zone,
-           bool withFaults) -> py::object {
-            const auto window = windowOf(start, end, zone);
+        [](const std::shared_ptr<Document>& document, py::handle start, py::handle end,
+           py::handle zone, bool withFaults) -> py::object {
+            const auto window = windowFromPython(start, end, zone);
             std::vector<LXICalendarOccurrence> found;
             LXICalendarFaults faults;
             {
                 py::gil_scoped_release release;
                 found = LXICalendarOccurrences::occurrencesOfDocument(
-                    *document.node, window, withFaults ? &faults : nullptr);
+                    *document->node, window, withFaults ? &faults : nullptr);
             }
-            const auto contextOf = contextsOf(document);
-            auto list = occurrencesOf(std::move(found), contextOf);
+            const auto contexts = std::make_shared<ContextFinder>(document);
+            auto list = heldList<Occurrence>(std::move(found), contexts);
             if (!withFaults) return py::object(list);
             py::list faulty;
             for (const auto& fault : faults)
                 if (fault.component)
                     faulty.append(
                         Component{std::const_pointer_cast<LXICalendarComponent>(fault.component),
-                                  contextOf(fault.component.get())});
+                                  contexts->contextOf(fault.component.get())});
             return py::make_tuple(list, faulty);
         },
         py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
         py::arg("with_faults") = false);
     module.def("_busy_periods", [](const std::shared_ptr<Document>& document, py::handle start,
                                    py::handle end, py::handle zone) {
-        const auto window = windowOf(start, end, zone);
+        const auto window = windowFromPython(start, end, zone);
         std::vector<LXICalendarBusyPeriod> periods;
         {
             py::gil_scoped_release release;
@@ -243,7 +222,7 @@ void bindOccurrences(py::module_& module) {
     });
     module.def("_component_occurrences", [](const Component& component, py::handle start,
                                             py::handle end, py::handle zone) {
-        const auto window = windowOf(start, end, zone);
+        const auto window = windowFromPython(start, end, zone);
         std::vector<std::shared_ptr<const LXICalendarComponent>> overrides;
         // The overrides of a component in a calendar: the object's components of its type
         // and UID with a RECURRENCE-ID.
@@ -261,8 +240,8 @@ void bindOccurrences(py::module_& module) {
             found = LXICalendarOccurrences::occurrencesOfComponent(
                 component.node, overrides, *component.context->resolver(), window);
         }
-        return occurrencesOf(std::move(found),
-                             [&](const LXICalendarComponent*) { return component.context; });
+        return heldList<Occurrence>(std::move(found),
+                                    std::make_shared<ContextFinder>(component.context));
     });
 }
 
