@@ -351,6 +351,7 @@ public:
         checkSeries();
         checkRevisions();
         checkTimeZoneIDs();
+        checkShownTimeZone();
     }
 
 private:
@@ -845,6 +846,56 @@ private:
                 findings_.atProperty(property,
                                      "TZID '" + tzid + "' has no VTIMEZONE in the calendar",
                                      "missing-vtimezone", "RFC 5545 3.2.19");
+    }
+
+    // X-WR-TIMEZONE, which Google Calendar and Apple write and the occurrences read as they
+    // show it: a warning at its line when its zone changes the events' times, or when it names
+    // no zone and is ignored.
+    void checkShownTimeZone() {
+        const auto property = object_->propertyForName(std::string("X-WR-TIMEZONE"));
+        if (!property) return;
+        const std::string name = property->value().value_or("");
+        if (!resolver_.shownTimeZoneID()) {
+            findings_.atProperty(
+                property, "X-WR-TIMEZONE '" + name + "' names no time zone: ignored",
+                "unknown-x-wr-timezone", "RFC 5545 3.8.8.2", LXICalendarSeverity::warning);
+            return;
+        }
+        if (!hasShownTimes()) return;
+        findings_.atProperty(property,
+                             "X-WR-TIMEZONE '" + name +
+                                 "': the events' UTC and floating times are read as times in " +
+                                 resolver_.resolve(name).zone->name() +
+                                 ", as Google Calendar and Apple show them; a strict reading "
+                                 "ignores it",
+                             "x-wr-timezone", "RFC 5545 3.8.8.2", LXICalendarSeverity::warning);
+    }
+
+    // True when a time of a VEVENT of the object reads otherwise as shown: a UTC or floating
+    // DTSTART, DTEND, RECURRENCE-ID, RDATE or EXDATE.
+    bool hasShownTimes() const {
+        const auto& components = object_->components();
+        if (!components) return false;
+        const auto changes = [&](const LXICalendarComponent& event,
+                                 const LXICalendarDateTime& value) {
+            return resolver_.asShown(event, value) != value;
+        };
+        for (const auto& component : *components) {
+            if (!component || !component->isEvent() || !component->properties()) continue;
+            for (const auto& property : *component->properties()) {
+                if (!property || !property->name()) continue;
+                const auto& name = *property->name();
+                if (name == "DTSTART" || name == "DTEND" || name == "RECURRENCE-ID") {
+                    const auto value = property->dateTimeValue();
+                    if (value && changes(*component, *value)) return true;
+                } else if (name == "RDATE" || name == "EXDATE") {
+                    if (const auto values = property->dateTimeListValue())
+                        for (const auto& value : *values)
+                            if (changes(*component, value)) return true;
+                }
+            }
+        }
+        return false;
     }
 
     std::shared_ptr<LXICalendarObject> object_;

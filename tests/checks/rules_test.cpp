@@ -106,6 +106,14 @@ TEST(Rules, SoundCalendarsGiveNoFinding) {
                  "BEGIN:VEVENT\nUID:d\nDTSTAMP:20240101T000000Z\n"
                  "DTSTART;VALUE=DATE:20240110\nDURATION:P1W\nEXDATE;VALUE=DATE:20240110\n"
                  "END:VEVENT\n"),
+        // X-WR-TIMEZONE beside events of zoned times and dates only (and a floating to-do, which
+        // it does not change) changes no time.
+        calendar("X-WR-TIMEZONE:Europe/Berlin\n" + zone() +
+                 "BEGIN:VEVENT\nUID:z\nDTSTAMP:20240101T000000Z\nDTSTART;TZID=Own:20240110T100000\n"
+                 "RDATE;VALUE=DATE:20240112\nEND:VEVENT\n"
+                 "BEGIN:VEVENT\nUID:d\nDTSTAMP:20240101T000000Z\nDTSTART;VALUE=DATE:20240110\n"
+                 "END:VEVENT\n"
+                 "BEGIN:VTODO\nUID:t\nDTSTAMP:20240101T000000Z\nDUE:20240110T100000\nEND:VTODO\n"),
     };
     for (const auto& text : sound) {
         SCOPED_TRACE(text);
@@ -255,6 +263,17 @@ TEST(Rules, EachBrokenRuleGivesExactlyItsFindings) {
           {5, "method-missing-property"},
           {5, "method-missing-property"},
           {8, "method-forbidden-property"}}},
+        // X-WR-TIMEZONE, read as Google Calendar and Apple show it.
+        {"X-WR-TIMEZONE beside UTC times",
+         calendar("X-WR-TIMEZONE:Europe/Berlin\n" + event("")),
+         {{4, "x-wr-timezone"}}},
+        {"X-WR-TIMEZONE beside floating times",
+         calendar("X-WR-TIMEZONE:Europe/Berlin\nBEGIN:VEVENT\nUID:f\nDTSTAMP:20240101T000000Z\n"
+                  "DTSTART:20240110T100000\nEND:VEVENT\n"),
+         {{4, "x-wr-timezone"}}},
+        {"X-WR-TIMEZONE that names no zone",
+         calendar("X-WR-TIMEZONE:Nowhere/Else\n" + event("")),
+         {{4, "unknown-x-wr-timezone"}}},
         // The text as a whole.
         {"no calendar", "", {{0, "no-calendar"}}},
         {"not a VCALENDAR", event(""), {{1, "not-vcalendar"}}},

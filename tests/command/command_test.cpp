@@ -477,6 +477,15 @@ TEST_F(Command, CheckStatusFollowsSeverityAndJsonCarriesEveryField) {
     EXPECT_EQ(warned.out, "standard input:1: warning: byte-order mark: dropped (RFC 5545 3.1.4) "
                           "[byte-order-mark]\n");
     EXPECT_EQ(runMorvik({"check", "--warnings-as-errors", "-"}, {.input = withMark}).status, 1);
+    // A Google-style calendar, whose UTC and floating times are read in the zone of its
+    // X-WR-TIMEZONE, is told so at that line.
+    const std::string google = DataFolder + "/google.ics";
+    const auto shown = runMorvik({"check", google});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, google + ":5: warning: X-WR-TIMEZONE 'Europe/Berlin': the events' UTC and "
+                                  "floating times are read as times in Europe/Berlin, as Google "
+                                  "Calendar and Apple show them; a strict reading ignores it (RFC "
+                                  "5545 3.8.8.2) [x-wr-timezone]\n");
 
     const fs::path quoted = folder_ / "a \"b\".ics";
     writeBytes(quoted, withMark + "X:\x01\r\n");
