@@ -5,6 +5,7 @@
 #include "fields.hpp"
 #include "occurrence_json.hpp"
 #include "options.hpp"
+#include "row_times.hpp"
 #include "window.hpp"
 
 #include <array>
@@ -168,7 +169,8 @@ void appendWallClock(std::string& row, std::chrono::sys_seconds instant,
 // Appends a time as the row shows it (in the zone `shownIn` when given): a date as a date, a
 // floating time as written unless a zone was named, every other time in the UTC form (a time past
 // year 9999 has no text: its field stays empty, as does that of no time at all).
-void appendTimeField(std::string& row, const std::optional<LXICalendarDateTime>& value,
+void appendTimeField(std::string& row, RowTimes& times,
+                     const std::optional<LXICalendarDateTime>& value,
                      const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven,
                      const LXICalendarTimeZone* shownIn) {
     if (!value) return;
@@ -176,11 +178,9 @@ void appendTimeField(std::string& row, const std::optional<LXICalendarDateTime>&
         appendWallClock(row, *instant, *shownIn);
         return;
     }
-    if (value->isDate() || (value->isFloating() && !zoneGiven) || !instant) {
-        value->appendDescription(row);
-        return;
-    }
-    if (const auto utc = LXICalendarDateTime::utc(*instant)) utc->appendDescription(row);
+    char text[RowTimes::longest];
+    const bool asWritten = value->isDate() || (value->isFloating() && !zoneGiven) || !instant;
+    row.append(text, asWritten ? times.writeValue(text, *value) : times.writeUTC(text, *instant));
 }
 
 // Writes the rows as they come, a buffer at a time; the SUMMARY and UID fields of a component
@@ -195,11 +195,12 @@ public:
     void write(const LXICalendarOccurrence& occurrence) {
         // A to-do without DTSTART is shown starting at its DUE, not with an empty field.
         const bool undated = !occurrence.start;
-        appendTimeField(buffer_, undated ? occurrence.end : occurrence.start,
+        appendTimeField(buffer_, startTimes_, undated ? occurrence.end : occurrence.start,
                         undated ? occurrence.endInstant : occurrence.startInstant, zoneGiven_,
                         shownIn_.get());
         buffer_ += '\t';
-        appendTimeField(buffer_, occurrence.end, occurrence.endInstant, zoneGiven_, shownIn_.get());
+        appendTimeField(buffer_, endTimes_, occurrence.end, occurrence.endInstant, zoneGiven_,
+                        shownIn_.get());
         buffer_ += tailOf(*occurrence.component);
         if (buffer_.size() >= BufferSize) flush();
     }
@@ -227,6 +228,9 @@ private:
     bool zoneGiven_;
     std::shared_ptr<const LXICalendarTimeZone> shownIn_;
     std::string buffer_;
+    // Each field keeps the day it wrote last: the starts of a listing run on day by day, and so
+    // do its ends.
+    RowTimes startTimes_, endTimes_;
     std::unordered_map<const LXICalendarComponent*, std::string> tails_;
     const LXICalendarComponent* lastComponent_ = nullptr;
     const std::string* lastTail_ = nullptr;
