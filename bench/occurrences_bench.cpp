@@ -7,6 +7,8 @@
 // window.
 #include <morvik/morvik.hpp>
 
+#include "generate_calendar.hpp"
+
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -168,6 +170,31 @@ void MorvikCenturyStream(benchmark::State& state) {
     if (found != centuryRows) state.SkipWithError("not a century of days");
 }
 BENCHMARK(MorvikCenturyStream)->Unit(benchmark::kMillisecond);
+
+// A month (March 2024) of the generated 16 MiB calendar, the feed of the Python comparison:
+// thousands of events and to-dos, a share of them recurring, most with no occurrence in the
+// month. The figure to watch is the time per component of the calendar.
+void MorvikMonthOfFeed(benchmark::State& state) {
+    const auto document =
+        LXICalendar::initWithString(morvik_bench::generateCalendar(std::size_t{16} << 20));
+    const LXICalendarOccurrenceWindow month{sys_days{2024y / March / 1},
+                                            sys_days{2024y / April / 1}, nullptr};
+    std::size_t components = 0;
+    for (const auto& object : *document->objects())
+        components += object->components() ? object->components()->size() : 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const auto occurrences = LXICalendarOccurrences::occurrencesOfDocument(*document, month);
+        found = occurrences.size();
+        benchmark::DoNotOptimize(occurrences.data());
+    }
+    state.counters["occurrences"] = static_cast<double>(found);
+    state.counters["components"] = static_cast<double>(components);
+    state.counters["us_per_component"] = benchmark::Counter(
+        static_cast<double>(components) * 1e-6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(MorvikMonthOfFeed)->Unit(benchmark::kMillisecond);
 
 // libical's rule iterator walking every instance from DTSTART up to `to`: how many lie from
 // `from` on.
