@@ -161,8 +161,11 @@ LXICalendarTimeZonePeriod PosixTimeZoneRule::periodAt(sys_seconds instant) const
         transitions[count++] = {changeInstant(daylightStart_, y, standardOffset_), true};
         transitions[count++] = {changeInstant(daylightEnd_, y, daylightOffset_), false};
     }
-    std::stable_sort(transitions.begin(), transitions.end(),
-                     [](const Transition& a, const Transition& b) { return a.at < b.at; });
+    // Insertion sort: stable, and for eight changes cheaper than std::stable_sort, which takes
+    // a buffer from the heap at every call.
+    for (std::size_t i = 1; i < transitions.size(); ++i)
+        for (std::size_t j = i; j > 0 && transitions[j].at < transitions[j - 1].at; --j)
+            std::swap(transitions[j], transitions[j - 1]);
 
     std::size_t current = transitions.size();
     for (std::size_t i = 0; i < transitions.size() && transitions[i].at <= instant; ++i)
