@@ -45,6 +45,14 @@ std::vector<LXICalendarDateTime> timesOf(const LXICalendarProperty& property) {
     return times;
 }
 
+// A name in double quotes is read without them, as the resolver reads it; written in a TZID
+// parameter, quotes of the value itself would be encoded as part of the name.
+std::string withoutQuotes(const std::string& name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        return name.substr(1, name.size() - 2);
+    return name;
+}
+
 bool isUTCOrFloating(const LXICalendarDateTime& time) {
     return time.isUTC() || time.isFloating();
 }
@@ -62,9 +70,10 @@ bool shareOneLine(const std::vector<LXICalendarDateTime>& values) {
 class ShownEvent {
 public:
     ShownEvent(const LXICalendarTimeZoneResolver& resolver, const LXICalendarTimeZone& zone,
-               std::string shownName, LXICalendarComponent& event)
-        : resolver_(resolver), zone_(zone), shownName_(std::move(shownName)), event_(event),
-          start_(startOf(event, nullptr)), shownStart_(resolver.shownStartOf(event)) {}
+               const std::string& shownName, LXICalendarComponent& event)
+        : resolver_(resolver), zone_(zone), shownName_(shownName), tzid_(withoutQuotes(shownName)),
+          event_(event), start_(startOf(event, nullptr)),
+          shownStart_(resolver.shownStartOf(event)) {}
 
     // The change to note: absent when no time moves.
     std::optional<ShownTimesChange> write() {
@@ -105,6 +114,8 @@ private:
     LXICalendarDateTime shown(const LXICalendarDateTime& value, bool besideStart) {
         const auto read = besideStart && shownStart_ ? inZoneOf(value, *shownStart_) : value;
         auto moved = resolver_.asShown(event_, read);
+        if (moved.isZoned() && moved.timeZoneID() == shownName_)
+            moved = LXICalendarDateTime::zoned(moved.localTime(), tzid_).value_or(moved);
         if (value.isUTC() && moved.isZoned() &&
             zone_.instantOfLocalTime(moved.localTime()) != *value.utcInstant())
             refuse(value.description() + " is in the second pass of an hour the clock of " +
@@ -190,6 +201,7 @@ private:
     const LXICalendarTimeZoneResolver& resolver_;
     const LXICalendarTimeZone& zone_;
     std::string shownName_;
+    std::string tzid_; // the TZID the times are written with
     LXICalendarComponent& event_;
     std::optional<LXICalendarDateTime> start_, shownStart_;
     std::vector<Edit> edits_;

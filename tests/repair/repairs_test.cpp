@@ -128,7 +128,12 @@ TEST(Repairs, FixturesComeBackAsExpectedWithEachRepairListed) {
           "32 repaired: VTIMEZONE of TZID 'America/New_York' added from the system's zone "
           "America/New_York",
           "34 repaired: VTIMEZONE of TZID 'Europe/Berlin' added from the system's zone "
-          "Europe/Berlin"}},
+          "Europe/Berlin",
+          // A name in quotes is written as a TZID without them.
+          "46 repaired: DTSTART of the VEVENT written as X-WR-TIMEZONE '\"America/Los_Angeles\"' "
+          "shows them",
+          "49 repaired: VTIMEZONE of TZID 'America/Los_Angeles' added from the system's zone "
+          "America/Los_Angeles"}},
         {"x_wr_timezone_left.ics",
          {"5 not: EXDATE of an all-day series holds date-times: the VEVENT's times left as they "
           "are",
