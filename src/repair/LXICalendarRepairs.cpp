@@ -28,6 +28,7 @@ constexpr std::string_view untilForm = "until-form";
 constexpr std::string_view duplicateTZID = "duplicate-tzid";
 constexpr std::string_view missingVTimeZone = "missing-vtimezone";
 constexpr std::string_view shownTimeZone = "x-wr-timezone";
+constexpr std::string_view unknownShownTimeZone = "unknown-x-wr-timezone";
 
 // The properties whose DATE values need VALUE=DATE, their default type being DATE-TIME.
 constexpr std::string_view dateTimeProperties[] = {"DTSTART",       "DTEND", "DUE",
@@ -89,7 +90,9 @@ public:
         }
         // Before the VTIMEZONEs are added: the times it writes in the shown zone use its TZID.
         for (auto& change : morvik::detail::writeShownTimes(object))
-            note(std::move(change.description), shownTimeZone, change.node, change.repaired);
+            note(std::move(change.description),
+                 change.unknownZone ? unknownShownTimeZone : shownTimeZone, change.node,
+                 change.repaired);
         addMissingTimeZones(object);
     }
 

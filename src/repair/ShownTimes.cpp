@@ -33,18 +33,6 @@ bool isShownProperty(const LXICalendarProperty& property) {
                        [&](std::string_view name) { return isNamed(property, name); });
 }
 
-// The date-times a property holds: its date-time list, or the starts and ends of its periods.
-std::vector<LXICalendarDateTime> timesOf(const LXICalendarProperty& property) {
-    if (const auto values = property.dateTimeListValue()) return *values;
-    std::vector<LXICalendarDateTime> times;
-    if (const auto periods = property.periodListValue())
-        for (const auto& period : *periods) {
-            times.push_back(period.start());
-            if (period.end()) times.push_back(*period.end());
-        }
-    return times;
-}
-
 // A name in double quotes is read without them, as the resolver reads it; written in a TZID
 // parameter, quotes of the value itself would be encoded as part of the name.
 std::string withoutQuotes(const std::string& name) {
@@ -208,17 +196,6 @@ private:
     std::string refusal_;
 };
 
-// Whether X-WR-TIMEZONE, had it named a zone, would have moved a time of the VEVENT.
-bool hasTimeToShow(const LXICalendarComponent& event) {
-    if (!event.properties()) return false;
-    return std::any_of(event.properties()->begin(), event.properties()->end(),
-                       [](const Property& property) {
-                           if (!property || !isShownProperty(*property)) return false;
-                           const auto times = timesOf(*property);
-                           return std::any_of(times.begin(), times.end(), isUTCOrFloating);
-                       });
-}
-
 } // namespace
 
 // X-WR-TIMEZONE is kept: once its zone is written into the times there is no UTC or floating
@@ -231,19 +208,15 @@ std::vector<ShownTimesChange> writeShownTimes(const std::shared_ptr<LXICalendarO
     const LXICalendarTimeZoneResolver resolver(object);
     const auto zone =
         resolver.shownTimeZoneID() ? resolver.timeZoneForTZID(property->value()) : nullptr;
-    const auto events = componentsOf(object);
     if (!zone) {
-        if (std::any_of(events.begin(), events.end(), [](const Component& component) {
-                return component->isEvent() && hasTimeToShow(*component);
-            }))
-            changes.push_back({property.get(),
-                               "X-WR-TIMEZONE '" + *property->value() +
-                                   "' names no zone: the VEVENTs' UTC and floating times left "
-                                   "as they are",
-                               false});
+        changes.push_back({property.get(),
+                           "X-WR-TIMEZONE '" + *property->value() +
+                               "' names no zone: the VEVENTs' UTC and floating times left as they "
+                               "are",
+                           false, true});
         return changes;
     }
-    for (const auto& component : events)
+    for (const auto& component : componentsOf(object))
         if (component->isEvent())
             if (auto change = ShownEvent(resolver, *zone, *property->value(), *component).write())
                 changes.push_back(std::move(*change));

@@ -16,6 +16,7 @@ struct ShownTimesChange {
     const void* node = nullptr; // the component or the property it concerns
     std::string description;
     bool repaired = true;
+    bool unknownZone = false; // X-WR-TIMEZONE names no zone
 };
 
 // In an object whose X-WR-TIMEZONE names a zone, each VEVENT's DTSTART, DTEND, RECURRENCE-ID,
@@ -25,8 +26,8 @@ struct ShownTimesChange {
 // whole, and reported, when one of its UTC times falls in the second pass of an hour the zone's
 // clock repeats (no wall-clock time names that instant), when a list's values come to lie in two
 // zones, or when it is an all-day series whose RDATE or EXDATE has date-times (their day depends
-// on the reader's zone). A name that is no zone changes nothing
-// and is reported when it would have changed a time. X-WR-TIMEZONE itself is kept.
+// on the reader's zone). A name that is no zone changes nothing and is reported. X-WR-TIMEZONE
+// itself is kept.
 std::vector<ShownTimesChange> writeShownTimes(const std::shared_ptr<LXICalendarObject>& object);
 
 } // namespace morvik::detail

@@ -49,7 +49,8 @@ bool isOfARepairedKind(const LXICalendarFault& finding) {
         return reason.ends_with(" has no DTSTAMP") || reason.ends_with(" has no UID");
     if (finding.code == "until-form") return reason.find("observance") != reason.npos;
     return finding.code == "date-without-value" || finding.code == "duplicate-tzid" ||
-           finding.code == "missing-vtimezone";
+           finding.code == "missing-vtimezone" || finding.code == "x-wr-timezone" ||
+           finding.code == "unknown-x-wr-timezone";
 }
 
 std::size_t notRepaired(const std::vector<LXICalendarRepair>& repairs) {
