@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <unistd.h>
@@ -95,6 +96,23 @@ void WriteToFile(benchmark::State& state) {
     for (auto _ : state)
         if (!document->writeToFile(file.path())) state.SkipWithError("the file was not written");
     setBytes(state, document->description().size());
+}
+
+// A small calendar written over a file that shares its folder with N other files (empty, named
+// as a mail or photo folder's are): what the folder's size adds to a write, its fsync included.
+void WriteToFileBesideOtherFiles(benchmark::State& state) {
+    const auto others = static_cast<std::size_t>(state.range(0));
+    const std::string folder = "/tmp/morvik-bench-" + std::to_string(::getpid()) + "-folder";
+    std::filesystem::create_directory(folder);
+    for (std::size_t i = 0; i < others; ++i)
+        std::ofstream(folder + "/" + std::to_string(1000000 + i) + ".eml");
+    const auto document = LXICalendar::initWithString(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+        "DTSTART:20240101T100000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const std::string target = folder + "/calendar.ics";
+    for (auto _ : state)
+        if (!document->writeToFile(target)) state.SkipWithError("the file was not written");
+    std::filesystem::remove_all(folder);
 }
 
 // One long DESCRIPTION line of the generated calendar: mixed ASCII and multi-byte text with
@@ -214,6 +232,11 @@ BENCHMARK(ParseString)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFile)->Arg(100)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(Description)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteToFile)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteToFileBesideOtherFiles)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(FoldPropertyLine);
 BENCHMARK(FoldNonAsciiLine);
 BENCHMARK(LookupsByName)->Arg(1)->Unit(benchmark::kMicrosecond);

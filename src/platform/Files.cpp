@@ -74,6 +74,15 @@ std::string folderOf(const std::string& path) {
 constexpr std::size_t randomDigits = 16;
 constexpr std::string_view temporarySuffix = ".tmp";
 
+// The first temporaries of a file have fixed names, its slots (RANDOM "0000000000000000" to
+// "0000000000000003"), so that a write finds the ones killed writers left by looking up a few names
+// instead of listing the folder. Only a writer that finds every slot taken (more writers of one
+// file at once than there are slots, or the names taken by files that are not its temporaries)
+// takes a random name; it then leaves the marker ".KEY.more.tmp" beside it, and while the marker
+// is there each write lists the folder for such temporaries.
+constexpr std::uint64_t slotCount = 4;
+constexpr std::string_view markerEnd = "more.tmp";
+
 std::string_view nameIn(const std::string& path) {
     std::string_view name(path);
     const auto slash = name.rfind('/');
@@ -113,6 +122,25 @@ std::string temporaryPrefix(const std::string& path) {
     }
     prefix.push_back('.');
     return prefix;
+}
+
+// The name of a slot: the prefix (".KEY.", or a folder's path and it), the slot's number in 16
+// hexadecimal digits, ".tmp".
+std::string slotName(std::string_view prefix, std::uint64_t slot) {
+    std::string name(prefix);
+    appendHex(name, slot, randomDigits);
+    name.append(temporarySuffix);
+    return name;
+}
+
+bool isSlotName(std::string_view name, std::string_view prefix) {
+    for (std::uint64_t slot = 0; slot < slotCount; ++slot)
+        if (name == slotName(prefix, slot)) return true;
+    return false;
+}
+
+std::string markerName(std::string_view prefix) {
+    return std::string(prefix).append(markerEnd);
 }
 
 // True for the name of one of the temporaries that start with the prefix, and for no other.
@@ -165,29 +193,53 @@ template <typename Test> std::vector<std::string> namesInFolder(int folder, Test
 // Removes one temporary whose writer is gone: a regular file (a symbolic link is not followed)
 // owned by this user, whose lock can be taken. Its writer holds that lock from creating it to
 // renaming it, so a lock taken means the writer was killed or stopped part-way; the file is
-// removed only while the lock is held and the name still leads to it.
-void removeIfAbandoned(int folder, const std::string& name) {
+// removed only while the lock is held and the name still leads to it. True when it was removed,
+// and when there is no such name.
+bool removeIfAbandoned(int folder, const std::string& name) {
     struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        return;
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
     // Read-only opens fail on a temporary that took a write-only file's bits; flock takes either.
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
     if (fd < 0) fd = ::openat(folder, name.c_str(), O_WRONLY | flags);
     const FileDescriptor file(fd);
-    if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
-    if (nameLeadsTo(folder, name.c_str(), file.get())) ::unlinkat(folder, name.c_str(), 0);
+    if (file.get() < 0 || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return nameLeadsTo(folder, name.c_str(), file.get()) &&
+           ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-// Removes what writers of the path killed part-way left beside it. Only for what can be checked
-// and removed: anything else stays, and the write goes on regardless.
+// Leaves the marker that tells writes to list the folder, if it is not there. It is made
+// exclusively, so that whatever stands at its name (even a symbolic link) is never opened.
+void placeMarker(int folder, const std::string& name) {
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+bool nameExists(int folder, const std::string& name) {
+    struct stat info {};
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Removes what writers of the path killed part-way left beside it: the slots, and while the marker
+// is there, every temporary of the path the folder lists. The marker is taken away before the
+// listing and put back after it when a temporary with a random name stays (a live writer's, or one
+// that cannot be removed): a writer that takes a random name places the marker after making its
+// temporary, so either the marker is in place after this, or the listing saw that temporary. Only
+// for what can be checked and removed: anything else stays, and the write goes on regardless.
 void removeLeftoverTemporaries(int folder, const std::string& path) {
     if (folder < 0) return;
     const std::string prefix = temporaryPrefix(path);
+    for (std::uint64_t slot = 0; slot < slotCount; ++slot)
+        removeIfAbandoned(folder, slotName(prefix, slot));
+    const std::string marker = markerName(prefix);
+    if (!nameExists(folder, marker)) return;
+    removeIfAbandoned(folder, marker);
+    bool randomNameStays = false;
     for (const auto& name :
          namesInFolder(folder, [&](std::string_view n) { return isTemporaryName(n, prefix); }))
-        removeIfAbandoned(folder, name);
+        if (!removeIfAbandoned(folder, name) && !isSlotName(name, prefix)) randomNameStays = true;
+    if (randomNameStays) placeMarker(folder, marker);
 }
 
 std::atomic<void (*)()> temporaryWrittenHook{nullptr};
@@ -244,8 +296,12 @@ int createTemporaryBeside(const std::string& path, const struct stat* replaced,
     // file's bits once its owner is settled, so that it is never readable by more than the file
     // it replaces; a new file is made with the usual 0666 less the umask.
     const mode_t mode = replaced ? S_IRUSR | S_IWUSR : 0666;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = start + randomHex(randomDigits / 2) + std::string(temporarySuffix);
+    // The slots first, then random names.
+    constexpr std::uint64_t randomAttempts = 16;
+    for (std::uint64_t attempt = 0; attempt < slotCount + randomAttempts; ++attempt) {
+        const bool slot = attempt < slotCount;
+        temporary = slot ? slotName(start, attempt)
+                         : start + randomHex(randomDigits / 2) + std::string(temporarySuffix);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -253,8 +309,10 @@ int createTemporaryBeside(const std::string& path, const struct stat* replaced,
         }
         // Another writer's clean-up may have taken the lock and removed the file between its
         // creation and this lock; then the name no longer leads to it, and another is made.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameLeadsTo(AT_FDCWD, temporary.c_str(), fd))
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && nameLeadsTo(AT_FDCWD, temporary.c_str(), fd)) {
+            if (!slot) placeMarker(AT_FDCWD, markerName(start));
             return fd;
+        }
         ::close(fd);
     }
     errno = EEXIST;
@@ -333,6 +391,10 @@ bool writeFileAtomically(const std::string& named, std::string_view bytes, std::
     }
     // Make the rename itself durable; the new file is in place whatever this answers.
     if (folder.get() >= 0) ::fsync(folder.get());
+    // A temporary with random digits left the marker: cleared again now, so that it stays only
+    // while other temporaries with random digits do.
+    if (!isSlotName(nameIn(temporary), temporaryPrefix(path)))
+        removeLeftoverTemporaries(folder.get(), path);
     return true;
 }
 

@@ -24,6 +24,8 @@ std::string fileBehindLinks(const std::string& path);
 // Creates a new temporary file beside the path, exclusively, named ".NAME.<16 hexadecimal
 // digits>.tmp" after the path's file name (a name over 128 bytes by its first bytes and a hash),
 // holding an exclusive flock on it, and gives its descriptor (or -1 with errno set) and its name.
+// The digits are those of the first of four fixed slots that is free, else random; a temporary
+// with random digits leaves the marker ".NAME.more.tmp" beside it, for the clean-up below.
 // With the stat of the file it will replace, the temporary is created readable and writable by
 // its owner alone (less the umask); without, with 0666 less the umask.
 int createTemporaryBeside(const std::string& path, const struct stat* replaced,
@@ -33,7 +35,9 @@ int createTemporaryBeside(const std::string& path, const struct stat* replaced,
 // and setgid only with the owner and group they belong to), flushes, renames over the file.
 // The temporary stays locked until it is renamed or removed. First removes the temporaries of the
 // same file that killed writers left: regular files of this user named as they are, whose lock
-// can be taken; never a live writer's, never through a symbolic link.
+// can be taken; never a live writer's, never through a symbolic link. It looks up the slots by
+// name, and lists the folder only while the marker is there (removed once no temporary with
+// random digits stays).
 // False, with the system's reason in `reason` when given, when anything fails, and for a path
 // that names no file (empty, ending in "/", holding a NUL); the temporary is then removed.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,

@@ -489,3 +489,89 @@ TEST_F(Files, OnlyTheTargetsOwnAbandonedTemporariesAreRemoved) {
     EXPECT_FALSE(fs::exists(path(ownLong)));
     EXPECT_EQ(bytesOf(path("victim")), "victim");
 }
+
+namespace {
+
+// Temporaries of a path held as live writers hold them: locked, until released as a finished
+// writer's go.
+class HeldTemporaries {
+public:
+    HeldTemporaries(const std::string& path, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string name;
+            const int fd = morvik::detail::createTemporaryBeside(path, nullptr, name);
+            EXPECT_GE(fd, 0) << path;
+            held_.emplace_back(fd, name);
+        }
+    }
+    HeldTemporaries(const HeldTemporaries&) = delete;
+    HeldTemporaries& operator=(const HeldTemporaries&) = delete;
+    ~HeldTemporaries() { release(); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> names;
+        for (const auto& [fd, name] : held_)
+            names.push_back(fs::path(name).filename().string());
+        return names;
+    }
+    void release() {
+        for (const auto& [fd, name] : held_) {
+            ::unlink(name.c_str());
+            ::close(fd);
+        }
+        held_.clear();
+    }
+
+private:
+    std::vector<std::pair<int, std::string>> held_;
+};
+
+// More writers of one file at once than it has fixed temporary names.
+constexpr int moreThanTheSlots = 4;
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A writer that finds every fixed name taken takes a random one and leaves a marker: a later write
+// lists the folder and removes that writer's temporary once it is killed, whether it was killed
+// before that write or after it (then the write that saw it live puts the marker back).
+TEST_F(Files, TemporaryOfAWriterBeyondTheSlotsIsRemovedOnceItIsKilled) {
+    const std::string marker = ".out.ics.more.tmp";
+    put(path("out.ics"), "old");
+    const auto document = LXICalendar::initWithString(calendar);
+    for (const bool killedBeforeTheWrite : {true, false}) {
+        HeldTemporaries slots(path("out.ics"), moreThanTheSlots);
+        StoppedWriter beyond(*LXICalendar::initWithString(otherCalendar), path("out.ics"));
+        ASSERT_TRUE(beyond.stopped());
+        auto expected = slots.names();
+        expected.push_back("out.ics");
+        const auto during = namesIn(folder_);
+        ASSERT_EQ(during.size(), expected.size() + 2) << "its temporary and the marker";
+        EXPECT_TRUE(std::binary_search(during.begin(), during.end(), marker));
+        slots.release();
+        if (killedBeforeTheWrite) {
+            beyond.kill();
+        } else {
+            ASSERT_TRUE(document->writeToFile(path("out.ics")));
+            EXPECT_EQ(namesIn(folder_).size(), 3u) << "the live temporary and the marker stay";
+            beyond.kill();
+        }
+        ASSERT_TRUE(document->writeToFile(path("out.ics")));
+        EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"out.ics"}) << killedBeforeTheWrite;
+        EXPECT_EQ(bytesOf(path("out.ics")), calendar);
+    }
+}
+
+// A writer beyond the slots that finishes takes its marker away again when no other temporary
+// with a random name stays; the slots' live writers are left alone.
+TEST_F(Files, WriterBeyondTheSlotsLeavesNoMarkerOnceDone) {
+    HeldTemporaries slots(path("out.ics"), moreThanTheSlots);
+    ASSERT_TRUE(LXICalendar::initWithString(calendar)->writeToFile(path("out.ics")));
+    auto expected = slots.names();
+    expected.push_back("out.ics");
+    EXPECT_EQ(namesIn(folder_), sorted(expected));
+    EXPECT_EQ(bytesOf(path("out.ics")), calendar);
+}
