@@ -52,6 +52,12 @@ struct AlarmCase {
     std::vector<std::string> expected;
 };
 
+// A case is shown by its name: printed byte by byte, as a type without a printer is, it would
+// show the unused bytes of its strings' own rooms.
+[[maybe_unused]] void PrintTo(const AlarmCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class AlarmCases : public ::testing::TestWithParam<AlarmCase> {};
 
 TEST_P(AlarmCases, FireAtTheirInstants) {
