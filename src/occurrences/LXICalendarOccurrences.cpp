@@ -3,9 +3,11 @@
 #include "model/ComponentTime.hpp"
 #include "model/Revisions.hpp"
 #include "occurrences/OccurrenceStream.hpp"
+#include "platform/Pages.hpp"
 #include "values/CivilCalendar.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace morvik::detail {
@@ -171,12 +173,50 @@ LXICalendarOccurrencePosition positionOf(const OccurrenceKey& key) {
             key.kind,  key.instance};
 }
 
+// The occurrences of a window call, gathered in blocks and moved at the end into one list of the
+// right size, whose room is reserved whole before it is filled (so that a large one may take
+// huge pages: a century of a daily rule is megabytes, and page faults of fresh memory took most
+// of such a call). The first block grows as a list does, so that a call with few occurrences
+// gives that block itself.
+class OccurrenceList {
+public:
+    void add(LXICalendarOccurrence&& occurrence) {
+        if (blocks_.empty()) blocks_.emplace_back();
+        if (blocks_.back().size() == blockSize) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(blockSize);
+        }
+        blocks_.back().push_back(std::move(occurrence));
+    }
+    std::vector<LXICalendarOccurrence> take() {
+        if (blocks_.empty()) return {};
+        if (blocks_.size() == 1) return std::move(blocks_.front());
+        std::size_t count = 0;
+        for (const auto& block : blocks_)
+            count += block.size();
+        std::vector<LXICalendarOccurrence> list;
+        list.reserve(count);
+        morvik::detail::adviseRoomFilledWhole(list.data(), list.data() + count);
+        for (auto& block : blocks_) {
+            std::move(block.begin(), block.end(), std::back_inserter(list));
+            block = {};
+        }
+        return list;
+    }
+
+private:
+    // About 55 KB a block, which the heap keeps for the next call once it is freed.
+    static constexpr std::size_t blockSize = 256;
+
+    std::vector<std::vector<LXICalendarOccurrence>> blocks_;
+};
+
 template <class Stream> std::vector<LXICalendarOccurrence> allOf(Stream stream) {
-    std::vector<LXICalendarOccurrence> occurrences;
+    OccurrenceList occurrences;
     LXICalendarOccurrence occurrence;
     while (stream.next(occurrence))
-        occurrences.push_back(std::move(occurrence));
-    return occurrences;
+        occurrences.add(std::move(occurrence));
+    return occurrences.take();
 }
 
 // Going back a stretch at a time: one that gives few occurrences makes the next twice as long,

@@ -79,6 +79,12 @@ void populateText(std::string& text, std::size_t from, std::size_t to) {
     populatePages(text.data() + from, text.data() + to);
 }
 
+void adviseRoomFilledWhole(const void* from, const void* to) {
+    if (static_cast<const char*>(to) - static_cast<const char*>(from) >=
+        static_cast<std::ptrdiff_t>(largeListBytes))
+        adviseHugePages(from, to);
+}
+
 char* populateFreshWindow(char* from, char* end) {
     char* const to = from + std::min<std::size_t>(freshBlockWindow, end - from);
     populatePages(from, to);

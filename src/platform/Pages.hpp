@@ -6,8 +6,9 @@
 //
 // Huge pages are advised for one kind of text alone: one of 8 MiB and more whose room is
 // reserved whole before it is filled front to back (a file read whole, a block written after a
-// pass that measured it), where a few dozen faults take the place of many thousands. A text
-// whose room grows while it is written (a block with many children) is kept in ordinary pages
+// pass that measured it), where a few dozen faults take the place of many thousands; and for a
+// list reserved and filled so (the occurrences of a window call) from the size of a huge page. A
+// text whose room grows while it is written (a block with many children) is kept in ordinary pages
 // asked for a window ahead (TextPagesAhead): its first write stays steady, where huge pages
 // made it several times slower whenever the system first had to compact memory for them.
 #pragma once
@@ -78,6 +79,17 @@ private:
     const char* buffer_ = nullptr;
     std::size_t askedTo_ = 0;
 };
+
+// ----- lists -----
+
+// From this size, that of one huge page, the room of a list reserved whole before it is filled
+// front to back is advised into huge pages.
+constexpr std::size_t largeListBytes = std::size_t{2} << 20;
+
+// Advises huge pages for [from, to), the room of a list just reserved whole and not yet written,
+// when it is largeListBytes or more: a window call's list of a million occurrences is hundreds of
+// megabytes, which otherwise come one fault at a time.
+void adviseRoomFilledWhole(const void* from, const void* to);
 
 // ----- node blocks -----
 

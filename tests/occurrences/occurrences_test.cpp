@@ -227,6 +227,18 @@ TEST(Occurrences, RecurrenceSetTable) {
     }
 }
 
+// A long window gives thousands of occurrences, which the window call gathers in blocks: every day
+// of three years in order, from the first to the last, as the stream gives them.
+TEST(Occurrences, ALongWindowListsEveryInstanceInOrder) {
+    const auto found =
+        occurrencesIn(event("DTSTART:20240101T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n"),
+                      windowOf("20240101T000000Z", "20270101T000000Z"));
+    ASSERT_EQ(found.size(), 1096u);
+    for (std::size_t day = 0; day < found.size(); ++day)
+        ASSERT_EQ(*found[day].startInstant, utcTime("20240101T090000Z") + std::chrono::days{day});
+    EXPECT_EQ(utcText(*found.back().endInstant), "20261231T100000Z");
+}
+
 TEST(Occurrences, EachNamesItsComponentStartEndAndRecurrenceID) {
     const auto document = documentWith(event("DTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
                                              "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"));
