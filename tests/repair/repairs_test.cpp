@@ -129,18 +129,20 @@ TEST(Repairs, FixturesComeBackAsExpectedWithEachRepairListed) {
           "32 repaired: VTIMEZONE of TZID 'America/New_York' added from the system's zone "
           "America/New_York",
           "34 repaired: VTIMEZONE of TZID 'Europe/Berlin' added from the system's zone "
-          "Europe/Berlin",
-          // A name in quotes is written as a TZID without them.
-          "46 repaired: DTSTART of the VEVENT written as X-WR-TIMEZONE '\"America/Los_Angeles\"' "
+          "Europe/Berlin"}},
+        // A name in quotes is written as a TZID without them.
+        {"x_wr_timezone_quoted.ics",
+         {"5 repaired: DTSTART of the VEVENT written as X-WR-TIMEZONE '\"America/Los_Angeles\"' "
           "shows them",
-          "49 repaired: VTIMEZONE of TZID 'America/Los_Angeles' added from the system's zone "
+          "8 repaired: VTIMEZONE of TZID 'America/Los_Angeles' added from the system's zone "
           "America/Los_Angeles"}},
         {"x_wr_timezone_left.ics",
          {"5 not: EXDATE of an all-day series holds date-times: the VEVENT's times left as they "
           "are",
           "12 not: 20241027T013000Z is in the second pass of an hour the clock of Europe/Berlin "
-          "repeats, which no wall-clock time names: the VEVENT's times left as they are",
-          "21 not: X-WR-TIMEZONE 'Nowhere/Else' names no zone: the VEVENTs' UTC and floating "
+          "repeats, which no wall-clock time names: the VEVENT's times left as they are"}},
+        {"x_wr_timezone_no_zone.ics",
+         {"4 not: X-WR-TIMEZONE 'Nowhere/Else' names no zone: the VEVENTs' UTC and floating "
           "times left as they are"}},
     };
     for (const auto& c : cases) {
