@@ -42,51 +42,62 @@ def read(path: Union[str, "_os.PathLike[str]"]) -> Document:
         return parse(file.read())
 
 
-def _document_occurrences(self: Document, start: Instant, end: Instant, tz: Zone = None):
+def _document_occurrences(self: Document, start: Instant, end: Instant, tz: Zone = None,
+                          strict: bool = False):
     """The occurrences of every event and to-do in [start, end), sorted by start (to-dos without
     a start last), then UID. Dates and naive datetimes of the window and the calendar's floating
-    times are read in ``tz`` (a name, a ZoneInfo, a VTimeZone; None: UTC)."""
-    return _morvik._document_occurrences(self, start, end, tz)
+    times are read in ``tz`` (a name, a ZoneInfo, a VTimeZone; None: UTC). In a calendar whose
+    X-WR-TIMEZONE names a zone, the UTC and floating times of its events are read as times of
+    that zone, as Google Calendar and Apple show them; ``strict`` reads them by RFC 5545 alone.
+    The other ways of reading occurrences take ``strict`` alike."""
+    return _morvik._document_occurrences(self, start, end, tz, strict=strict)
 
 
-def _component_occurrences(self: Component, start: Instant, end: Instant, tz: Zone = None):
+def _component_occurrences(self: Component, start: Instant, end: Instant, tz: Zone = None,
+                           strict: bool = False):
     """The occurrences of this event or to-do in [start, end), with the overrides of its UID in
     the same calendar, sorted by start."""
-    return _morvik._component_occurrences(self, start, end, tz)
+    return _morvik._component_occurrences(self, start, end, tz, strict)
 
 
 def _iter_occurrences(self: Document, start: Optional[Instant] = None,
-                      end: Optional[Instant] = None, tz: Zone = None, after=None):
+                      end: Optional[Instant] = None, tz: Zone = None, after=None,
+                      strict: bool = False):
     """The occurrences of [start, end) as ``occurrences`` gives them, made one at a time as they
     are asked for (None: from the beginning, to the end of time); with ``after`` (an iterator's
     ``position``), those after that one."""
-    return _morvik._stream_window(self, start, end, tz, after)
+    return _morvik._stream_window(self, start, end, tz, after, strict)
 
 
-def _occurrences_from(self: Document, start: Instant, tz: Zone = None, after=None):
+def _occurrences_from(self: Document, start: Instant, tz: Zone = None, after=None,
+                      strict: bool = False):
     """The occurrences that start at or after ``start``, earliest first, without end."""
-    return _morvik._stream_from(self, start, tz, after)
+    return _morvik._stream_from(self, start, tz, after, strict)
 
 
-def _occurrences_before(self: Document, before: Instant, tz: Zone = None, after=None):
+def _occurrences_before(self: Document, before: Instant, tz: Zone = None, after=None,
+                        strict: bool = False):
     """The occurrences that start before ``before``, latest first, back to the earliest."""
-    return _morvik._stream_before(self, before, tz, after)
+    return _morvik._stream_before(self, before, tz, after, strict)
 
 
-def _busy_periods(self: Document, start: Instant, end: Instant, tz: Zone = None):
+def _busy_periods(self: Document, start: Instant, end: Instant, tz: Zone = None,
+                  strict: bool = False):
     """The busy time in [start, end) as (start, end, FBTYPE) triples in UTC, merged, sorted by
     start: opaque events that are not cancelled (BUSY, or BUSY-TENTATIVE for tentative ones),
     VFREEBUSY periods, and a VAVAILABILITY's time outside its AVAILABLE slots."""
-    return _morvik._busy_periods(self, start, end, tz)
+    return _morvik._busy_periods(self, start, end, tz, strict)
 
 
-def _document_alarms(self: Document, start: Instant, end: Instant, tz: Zone = None):
+def _document_alarms(self: Document, start: Instant, end: Instant, tz: Zone = None,
+                     strict: bool = False):
     """Every firing of the alarms of the events, to-dos and journal entries in [start, end), by
     the instant it fires, as ``Alarm`` objects in order of that instant. A TRIGGER duration counts
     from each occurrence's start (RELATED=END: its end, a to-do's DUE); one with VALUE=DATE-TIME
     fires once. REPEAT and DURATION add repetitions; firings at or before ACKNOWLEDGED are left
-    out. An alarm whose TRIGGER does not read does not fire. ``tz`` is as for ``occurrences``."""
-    return _morvik._document_alarms(self, start, end, tz)
+    out. An alarm whose TRIGGER does not read does not fire. ``tz`` and ``strict`` are as for
+    ``occurrences``."""
+    return _morvik._document_alarms(self, start, end, tz, strict)
 
 
 Document.occurrences = _document_occurrences

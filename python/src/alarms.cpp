@@ -63,8 +63,8 @@ void bindAlarms(py::module_& module) {
     module.def(
         "_document_alarms",
         [](const std::shared_ptr<Document>& document, py::handle start, py::handle end,
-           py::handle zone) {
-            const auto window = windowFromPython(start, end, zone);
+           py::handle zone, bool strict) {
+            const auto window = windowFromPython(start, end, zone, strict);
             std::vector<LXICalendarAlarmOccurrence> found;
             {
                 py::gil_scoped_release release;
@@ -72,7 +72,8 @@ void bindAlarms(py::module_& module) {
             }
             return heldList<Alarm>(std::move(found), std::make_shared<ContextFinder>(document));
         },
-        py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none());
+        py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
+        py::arg("strict") = false);
 }
 
 } // namespace morvik::python

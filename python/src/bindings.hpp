@@ -140,8 +140,13 @@ LXICalendarUTCOffset utcOffsetFromPython(py::handle value);
 LXICalendarRecurrenceRule ruleFromPython(py::handle value);
 // An instant from a date, a datetime (naive: in UTC) or a number of seconds since 1970.
 std::chrono::sys_seconds instantFromPython(py::handle value);
-// The window [start, end) with the zone its dates and floating times are read in.
-LXICalendarOccurrenceWindow windowFromPython(py::handle start, py::handle end, py::handle zone);
+// The window [start, end) with the zone its dates and floating times are read in; `strict`:
+// X-WR-TIMEZONE changes nothing.
+LXICalendarOccurrenceWindow windowFromPython(py::handle start, py::handle end, py::handle zone,
+                                             bool strict = false);
+inline LXICalendarReading readingOf(bool strict) {
+    return strict ? LXICalendarReading::strict : LXICalendarReading::shown;
+}
 // The tzinfo of a zone; `source` says how its name was found.
 py::object tzinfoOf(const std::shared_ptr<const LXICalendarTimeZone>& zone,
                     LXICalendarTimeZoneSource source, const std::string& tzid);

@@ -99,9 +99,10 @@ std::optional<LXICalendarOccurrencePosition> positionOf(py::handle value) {
 
 } // namespace
 
-LXICalendarOccurrenceWindow windowFromPython(py::handle start, py::handle end, py::handle zone) {
+LXICalendarOccurrenceWindow windowFromPython(py::handle start, py::handle end, py::handle zone,
+                                             bool strict) {
     return LXICalendarOccurrenceWindow{instantFromPython(start), instantFromPython(end),
-                                       zoneFromPython(zone)};
+                                       zoneFromPython(zone), readingOf(strict)};
 }
 
 ContextPtr ContextFinder::contextOf(const LXICalendarComponent* component) {
@@ -158,33 +159,46 @@ void bindOccurrences(py::module_& module) {
         .def("__next__", &OccurrenceIterator::next)
         .def_property_readonly("position", &OccurrenceIterator::position,
                                "The position of the occurrence given last; None before the first.");
-    module.def("_stream_window", [](const std::shared_ptr<Document>& document, py::handle start,
-                                    py::handle end, py::handle zone, py::handle after) {
-        const LXICalendarOccurrenceWindow window{instantOr(start, firstInstant),
-                                                 instantOr(end, lastInstant), zoneFromPython(zone)};
-        return OccurrenceIterator(
-            document, LXICalendarOccurrenceStream::inWindow(*document->node, window, nullptr,
-                                                            positionOf(after)));
-    });
-    module.def("_stream_from", [](const std::shared_ptr<Document>& document, py::handle start,
-                                  py::handle zone, py::handle after) {
-        return OccurrenceIterator(document,
-                                  LXICalendarOccurrenceStream::startingFrom(
-                                      {document->node.get()}, instantOr(start, firstInstant),
-                                      zoneFromPython(zone), nullptr, positionOf(after)));
-    });
-    module.def("_stream_before", [](const std::shared_ptr<Document>& document, py::handle before,
-                                    py::handle zone, py::handle after) {
-        return OccurrenceIterator(document,
-                                  LXICalendarOccurrenceStream::startingBefore(
-                                      {document->node.get()}, instantOr(before, lastInstant),
-                                      zoneFromPython(zone), nullptr, positionOf(after)));
-    });
+    module.def(
+        "_stream_window",
+        [](const std::shared_ptr<Document>& document, py::handle start, py::handle end,
+           py::handle zone, py::handle after, bool strict) {
+            const LXICalendarOccurrenceWindow window{instantOr(start, firstInstant),
+                                                     instantOr(end, lastInstant),
+                                                     zoneFromPython(zone), readingOf(strict)};
+            return OccurrenceIterator(
+                document, LXICalendarOccurrenceStream::inWindow(*document->node, window, nullptr,
+                                                                positionOf(after)));
+        },
+        py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone"), py::arg("after"),
+        py::arg("strict") = false);
+    module.def(
+        "_stream_from",
+        [](const std::shared_ptr<Document>& document, py::handle start, py::handle zone,
+           py::handle after, bool strict) {
+            return OccurrenceIterator(
+                document, LXICalendarOccurrenceStream::startingFrom(
+                              {document->node.get()}, instantOr(start, firstInstant),
+                              zoneFromPython(zone), nullptr, positionOf(after), readingOf(strict)));
+        },
+        py::arg("document"), py::arg("start"), py::arg("zone"), py::arg("after"),
+        py::arg("strict") = false);
+    module.def(
+        "_stream_before",
+        [](const std::shared_ptr<Document>& document, py::handle before, py::handle zone,
+           py::handle after, bool strict) {
+            return OccurrenceIterator(
+                document, LXICalendarOccurrenceStream::startingBefore(
+                              {document->node.get()}, instantOr(before, lastInstant),
+                              zoneFromPython(zone), nullptr, positionOf(after), readingOf(strict)));
+        },
+        py::arg("document"), py::arg("before"), py::arg("zone"), py::arg("after"),
+        py::arg("strict") = false);
     module.def(
         "_document_occurrences",
         [](const std::shared_ptr<Document>& document, py::handle start, py::handle end,
-           py::handle zone, bool withFaults) -> py::object {
-            const auto window = windowFromPython(start, end, zone);
+           py::handle zone, bool withFaults, bool strict) -> py::object {
+            const auto window = windowFromPython(start, end, zone, strict);
             std::vector<LXICalendarOccurrence> found;
             LXICalendarFaults faults;
             {
@@ -204,45 +218,58 @@ void bindOccurrences(py::module_& module) {
             return py::make_tuple(list, faulty);
         },
         py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
-        py::arg("with_faults") = false);
-    module.def("_busy_periods", [](const std::shared_ptr<Document>& document, py::handle start,
-                                   py::handle end, py::handle zone) {
-        const auto window = windowFromPython(start, end, zone);
-        std::vector<LXICalendarBusyPeriod> periods;
-        {
-            py::gil_scoped_release release;
-            periods = LXICalendarFreeBusy::busyPeriods({document->node.get()}, window);
-        }
-        constexpr const char* names[] = {"BUSY", "BUSY-UNAVAILABLE", "BUSY-TENTATIVE"};
-        py::list list;
-        for (const auto& period : periods)
-            list.append(py::make_tuple(utcDateTime(period.start), utcDateTime(period.end),
-                                       names[static_cast<int>(period.type)]));
-        return list;
-    });
-    module.def("_component_occurrences", [](const Component& component, py::handle start,
-                                            py::handle end, py::handle zone) {
-        const auto window = windowFromPython(start, end, zone);
-        std::vector<std::shared_ptr<const LXICalendarComponent>> overrides;
-        // The overrides of a component in a calendar: the object's components of its type
-        // and UID with a RECURRENCE-ID.
-        const auto& object = component.context->object();
-        const auto uid = component.node->UID();
-        if (object && object.get() != component.node.get() && object->components() && uid)
-            for (const auto& sibling : *object->components())
-                if (sibling && sibling != component.node &&
-                    sibling->type() == component.node->type() && sibling->UID() == uid &&
-                    sibling->hasPropertyForName("RECURRENCE-ID"))
-                    overrides.push_back(sibling);
-        std::vector<LXICalendarOccurrence> found;
-        {
-            py::gil_scoped_release release;
-            found = LXICalendarOccurrences::occurrencesOfComponent(
-                component.node, overrides, *component.context->resolver(), window);
-        }
-        return heldList<Occurrence>(std::move(found),
-                                    std::make_shared<ContextFinder>(component.context));
-    });
+        py::arg("with_faults") = false, py::arg("strict") = false);
+    module.def(
+        "_busy_periods",
+        [](const std::shared_ptr<Document>& document, py::handle start, py::handle end,
+           py::handle zone, bool strict) {
+            const auto window = windowFromPython(start, end, zone, strict);
+            std::vector<LXICalendarBusyPeriod> periods;
+            {
+                py::gil_scoped_release release;
+                periods = LXICalendarFreeBusy::busyPeriods({document->node.get()}, window);
+            }
+            constexpr const char* names[] = {"BUSY", "BUSY-UNAVAILABLE", "BUSY-TENTATIVE"};
+            py::list list;
+            for (const auto& period : periods)
+                list.append(py::make_tuple(utcDateTime(period.start), utcDateTime(period.end),
+                                           names[static_cast<int>(period.type)]));
+            return list;
+        },
+        py::arg("document"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
+        py::arg("strict") = false);
+    module.def(
+        "_component_occurrences",
+        [](const Component& component, py::handle start, py::handle end, py::handle zone,
+           bool strict) {
+            const auto window = windowFromPython(start, end, zone, strict);
+            std::vector<std::shared_ptr<const LXICalendarComponent>> overrides;
+            // The overrides of a component in a calendar: the object's components of its type
+            // and UID with a RECURRENCE-ID.
+            const auto& object = component.context->object();
+            const auto uid = component.node->UID();
+            if (object && object.get() != component.node.get() && object->components() && uid)
+                for (const auto& sibling : *object->components())
+                    if (sibling && sibling != component.node &&
+                        sibling->type() == component.node->type() && sibling->UID() == uid &&
+                        sibling->hasPropertyForName("RECURRENCE-ID"))
+                        overrides.push_back(sibling);
+            // The context's resolver reads as shown; a strict one is made for the call.
+            auto resolver = component.context->resolver();
+            if (strict)
+                resolver = std::make_shared<const LXICalendarTimeZoneResolver>(
+                    object, LXICalendarReading::strict);
+            std::vector<LXICalendarOccurrence> found;
+            {
+                py::gil_scoped_release release;
+                found = LXICalendarOccurrences::occurrencesOfComponent(component.node, overrides,
+                                                                       *resolver, window);
+            }
+            return heldList<Occurrence>(std::move(found),
+                                        std::make_shared<ContextFinder>(component.context));
+        },
+        py::arg("component"), py::arg("start"), py::arg("end"), py::arg("zone") = py::none(),
+        py::arg("strict") = false);
 }
 
 } // namespace morvik::python

@@ -74,3 +74,28 @@ def test_journals_and_busy_time():
         (dt.datetime(2024, 1, 10, 11, tzinfo=UTC), dt.datetime(2024, 1, 10, 12, tzinfo=UTC),
          "BUSY-TENTATIVE"),
     ]
+
+
+GOOGLE = (SOURCE / "tests" / "command" / "data" / "google.ics").read_bytes()
+
+
+def test_x_wr_timezone_is_read_as_shown_unless_strict():
+    # The weekly 08:00Z series of a Berlin calendar keeps 09:00 in Berlin after the change of
+    # offset: its 4 April instance is at 07:00Z as shown, at 08:00Z read strictly.
+    document = morvik.parse(GOOGLE)
+    (weekly,) = [c for c in document[0].walk("VEVENT") if c["UID"].value == "weekly@example.com"]
+    april = dt.datetime(2024, 4, 4, tzinfo=UTC)
+    day = (april, april + dt.timedelta(days=1))
+    ways = {
+        "occurrences": lambda strict: document.occurrences(*day, strict=strict)[0].start_utc,
+        "component": lambda strict: weekly.occurrences(*day, strict=strict)[0].start_utc,
+        "iter": lambda strict: next(document.iter_occurrences(*day, strict=strict)).start_utc,
+        "from": lambda strict: next(document.occurrences_from(april, strict=strict)).start_utc,
+        "before": lambda strict: next(document.occurrences_before(day[1], strict=strict)).start_utc,
+        "busy": lambda strict: document.busy_periods(*day, strict=strict)[0][0],
+        "alarm": lambda strict: document.alarms(*day, strict=strict)[0].trigger
+        + dt.timedelta(minutes=15),
+    }
+    for way, start in ways.items():
+        assert start(False) == april.replace(hour=7), way
+        assert start(True) == april.replace(hour=8), way
