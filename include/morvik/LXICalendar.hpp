@@ -69,6 +69,10 @@ public:
                          LXICalendarPropertyLines& lines);
     bool parseWithPath(const LXText& path, LXICalendarFindings& findings,
                        LXICalendarPropertyLines& lines);
+    // parseWithString with findings and lines, of text read where the caller keeps it rather
+    // than copied first: for a caller holding a large text in a buffer of its own.
+    void parseWithBytes(std::string_view text, LXICalendarFindings& findings,
+                        LXICalendarPropertyLines& lines);
 
     // True when the text is well-formed UTF-8, as files read and written must be.
     static bool isValidUTF8(const LXText& text);

@@ -122,6 +122,10 @@ ReadError readErrorOf(const Property& property, const char* type, const LXICalen
 py::str textToPython(std::string_view text);
 py::object optionalTextToPython(const LXText& text);
 std::string textFromPython(py::handle text);
+// The UTF-8 bytes of a bytes object or a str, as textFromPython gives them, read in place where
+// Python holds them so (bytes, an ASCII str); another str is encoded into `encoded`, which keeps
+// the bytes for as long as the view is used. Throws py::type_error for anything else.
+std::string_view utf8View(py::handle text, py::object& encoded);
 
 // Values. A date-time becomes a datetime.date (a DATE), a naive datetime.datetime (floating), one
 // in UTC, or one with a tzinfo for its TZID: zoneinfo.ZoneInfo for a zone of the system's database,

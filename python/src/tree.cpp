@@ -227,13 +227,19 @@ struct ParameterMap {
     Property owner;
 };
 
-std::shared_ptr<Document> parseDocument(const std::string& text) {
+// Reads the text where Python holds it: the bytes and the str it comes from cannot change, and
+// the caller keeps them alive while the GIL is let go.
+std::shared_ptr<Document> parseDocument(py::handle source) {
+    py::object encoded;
+    const auto text = utf8View(source, encoded);
     auto document = std::make_shared<Document>();
     document->node = std::make_shared<LXICalendar>();
     document->lines = std::make_shared<LXICalendarPropertyLines>();
     {
         py::gil_scoped_release release;
-        document->node->parseWithString(text, document->faults, *document->lines);
+        LXICalendarFindings findings;
+        document->node->parseWithBytes(text, findings, *document->lines);
+        findings.appendTo(document->faults);
     }
     return document;
 }
@@ -695,7 +701,7 @@ void bindTree(py::module_& module) {
         "parse",
         [](py::handle source) {
             if (py::isinstance<py::bytes>(source) || py::isinstance<py::str>(source))
-                return parseDocument(textFromPython(source));
+                return parseDocument(source);
             throw py::type_error("parse() takes str or bytes");
         },
         py::arg("text"),

@@ -100,11 +100,29 @@ py::object optionalTextToPython(const LXText& text) {
 }
 
 std::string textFromPython(py::handle text) {
-    if (py::isinstance<py::bytes>(text)) return text.cast<std::string>();
-    if (!py::isinstance<py::str>(text)) throw py::type_error("a str is needed");
-    PyObject* bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
-    if (!bytes) throw py::error_already_set();
-    return py::reinterpret_steal<py::bytes>(bytes).cast<std::string>();
+    py::object encoded;
+    return std::string(utf8View(text, encoded));
+}
+
+std::string_view utf8View(py::handle text, py::object& encoded) {
+    if (py::isinstance<py::str>(text) && !PyUnicode_IS_ASCII(text.ptr())) {
+        PyObject* bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape");
+        if (!bytes) throw py::error_already_set();
+        encoded = py::reinterpret_steal<py::bytes>(bytes);
+        text = encoded;
+    }
+    if (py::isinstance<py::str>(text)) {
+        // An ASCII str holds its characters as their UTF-8 bytes.
+        Py_ssize_t size = 0;
+        const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+        if (!data) throw py::error_already_set();
+        return {data, static_cast<std::size_t>(size)};
+    }
+    if (!py::isinstance<py::bytes>(text)) throw py::type_error("a str is needed");
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    if (PyBytes_AsStringAndSize(text.ptr(), &data, &size) != 0) throw py::error_already_set();
+    return {data, static_cast<std::size_t>(size)};
 }
 
 py::object utcDateTime(sys_seconds instant) {

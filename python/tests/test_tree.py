@@ -20,6 +20,11 @@ TEXT = (
 def test_reading_and_writing_back_is_lossless_for_str_bytes_and_files(tmp_path):
     assert morvik.parse(TEXT).to_ical() == TEXT
     assert morvik.parse(TEXT.encode()).to_ical() == TEXT
+    other = TEXT.replace("Lunch", "Frühstück")
+    assert morvik.parse(other).to_ical() == other
+    raw = TEXT.encode().replace(b"Lunch", b"L\xffunch")  # not UTF-8: a str holds it escaped
+    escaped = raw.decode("utf-8", "surrogateescape")
+    assert morvik.parse(escaped).to_ical() == escaped and morvik.parse(raw).to_ical() == escaped
     path = tmp_path / "a.ics"
     path.write_bytes(TEXT.encode())
     assert str(morvik.read(path)) == TEXT

@@ -74,6 +74,12 @@ bool LXICalendar::parseWithString(const LXText& text, LXICalendarFindings& findi
     return read(text, &findings, &lines);
 }
 
+void LXICalendar::parseWithBytes(std::string_view text, LXICalendarFindings& findings,
+                                 LXICalendarPropertyLines& lines) {
+    lines.clear();
+    readText(text, false, &findings, &lines);
+}
+
 bool LXICalendar::parseWithPath(const LXText& path, LXICalendarFindings& findings) {
     return readFile(path, &findings, nullptr);
 }

@@ -101,6 +101,25 @@ TEST(Document, InitialisersParseAndAlwaysGiveADocument) {
     EXPECT_EQ(missing->parserStack(), nullptr);
 }
 
+// A reading of a view reads only the view's bytes (here the middle of a larger text, with a
+// block left open at its end) and finds what a reading of the same text as a string finds.
+TEST(Document, ReadsAViewAsTheSameTextAsAString) {
+    const std::string text = "BEGIN:VCALENDAR\r\nno colon\r\nBEGIN:VEVENT\r\nUID:a\r\n";
+    const std::string around = "X-BEFORE:1\r\n" + text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    LXICalendar fromString, fromView;
+    LXICalendarFindings stringFindings, viewFindings;
+    LXICalendarPropertyLines stringLines, viewLines{{nullptr, 1}};
+    fromString.parseWithString(text, stringFindings, stringLines);
+    fromView.parseWithBytes(std::string_view(around).substr(12, text.size()), viewFindings,
+                            viewLines);
+    EXPECT_EQ(fromView.description(), fromString.description());
+    ASSERT_EQ(viewFindings.size(), stringFindings.size());
+    for (std::size_t index = 0; index < viewFindings.size(); ++index)
+        EXPECT_EQ(viewFindings.at(index).reason, stringFindings.at(index).reason);
+    EXPECT_EQ(viewLines.size(), stringLines.size());
+    EXPECT_FALSE(viewLines.contains(nullptr));
+}
+
 TEST(Document, CreatesAnErrorRecord) {
     const auto error = LXICalendar::createErrorAt(12, std::string("SUMMARY:x"));
     EXPECT_EQ(error.domain, "Morvik");
