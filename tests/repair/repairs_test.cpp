@@ -115,8 +115,8 @@ TEST(Repairs, FixturesComeBackAsExpectedWithEachRepairListed) {
           "35 not: TZID 'Atlantis/Capital' names no zone of the system's database: no "
           "VTIMEZONE added"}},
         // UTC and floating times of VEVENTs in the X-WR-TIMEZONE zone (a floating DTEND beside
-        // a zoned DTSTART in DTSTART's), a floating UNTIL in UTC; the to-do's DUE stays. The
-        // zone's VTIMEZONE is then added as for any TZID without one.
+        // a zoned DTSTART in DTSTART's), a floating UNTIL in UTC (a UTC one stays); the to-do's DUE
+        // stays. The zone's VTIMEZONE is then added as for any TZID without one.
         {"x_wr_timezone.ics",
          {"5 repaired: DTSTART, DTEND, EXDATE, RDATE of the VEVENT written as X-WR-TIMEZONE "
           "'Europe/Berlin' shows them",
