@@ -93,6 +93,13 @@ void addSeriesOfComponent(OccurrenceStreamState& state,
         expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
         return;
     }
+    // A series that cannot reach the window keeps its place in the text (positions name the same
+    // series in every window) and costs no more than its DTSTART.
+    if (!expansion.faults && overrides.empty() &&
+        SeriesExpansion::cannotReachWindow(component, *start, expansion)) {
+        ++state.ordinals;
+        return;
+    }
     Overrides alone;
     auto series = SeriesExpansion::ofMaster(component, *start, overrides, expansion, alone);
     for (const auto& override : alone)

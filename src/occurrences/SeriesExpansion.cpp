@@ -29,6 +29,21 @@ SeriesExpansion::ofMaster(const std::shared_ptr<const LXICalendarComponent>& mas
     return series;
 }
 
+bool SeriesExpansion::cannotReachWindow(const std::shared_ptr<const LXICalendarComponent>& master,
+                                        const LXICalendarDateTime& start,
+                                        const Expansion& expansion) {
+    if (master->propertyForName(std::string("RDATE"))) return false;
+    const auto& window = expansion.window;
+    const auto instant = expansion.instantOf(start);
+    if (instant - largestOffsetChange > window.to) return true;
+    if (master->propertyForName(std::string("RRULE"))) return false;
+    // The one instance is read from the window's start less its reach, as readSegments says.
+    const auto reach = expansion.byStart
+                           ? seconds{0}
+                           : reachOf(lengthOf(master, start, expansion), onWallClock(start));
+    return instant < window.from - reach;
+}
+
 void SeriesExpansion::readSegments(const Expansion& expansion) {
     const auto count = overrides_.size();
     overrideStarts_.resize(count);

@@ -40,6 +40,14 @@ public:
                   const Expansion& expansion);
     // An override without a master, read.
     static SeriesExpansion ofOverride(Override read, const Expansion& expansion);
+    // True when a master without overrides can have no occurrence in the expansion's window,
+    // told from DTSTART without reading its other values: its set starts no earlier than DTSTART
+    // less the largest change of offset, and without RDATE that lies after the window's end; with
+    // neither RRULE nor RDATE its one instance also has no occurrence when it starts before the
+    // window by more than its length can reach (which is read then). Asked only where no fault is
+    // wanted: the faults of the values it leaves unread are not found.
+    static bool cannotReachWindow(const std::shared_ptr<const LXICalendarComponent>& master,
+                                  const LXICalendarDateTime& start, const Expansion& expansion);
 
     const std::shared_ptr<const LXICalendarComponent>& component() const { return component_; }
     // The set (nullptr for a series of one occurrence at most).

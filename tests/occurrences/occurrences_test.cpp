@@ -239,6 +239,47 @@ TEST(Occurrences, ALongWindowListsEveryInstanceInOrder) {
     EXPECT_EQ(utcText(*found.back().endInstant), "20261231T100000Z");
 }
 
+// Without a list of faults, a series that cannot reach the window is passed over after its
+// DTSTART: the occurrences are those found when every value is read, at the edges of what a
+// series can reach (a length that reaches into the window, an RDATE before DTSTART, a zoned rule
+// starting just after the window), and a series passed over keeps its place, so that a position
+// names the same series in every window.
+TEST(Occurrences, SeriesThatCannotReachTheWindowArePassedOverAlike) {
+    const auto document = documentWith(
+        event("DTSTART:20240201T090000Z\r\nDTEND:20240305T090000Z\r\n", "long") +
+        event("DTSTART;VALUE=DATE:20240229\r\nDURATION:P2D\r\n", "days") +
+        event("DTSTART:20240201T090000Z\r\n", "before") +
+        event("DTSTART:20240501T090000Z\r\nRDATE:20240302T090000Z\r\n", "rdate") +
+        event("DTSTART;TZID=America/New_York:20240331T230000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n",
+              "zoned") +
+        event("DTSTART:20240402T090000Z\r\nRRULE:FREQ=DAILY\r\n", "after") +
+        event("DTSTART:20240315T090000Z\r\n", "inside"));
+    const std::pair<const char*, const char*> windows[] = {
+        {"20240301T000000Z", "20240401T000000Z"},
+        {"20240302T000000Z", "20240401T040000Z"},
+        {"20240101T000000Z", "20240601T000000Z"},
+        {"20240305T090000Z", "20240305T090001Z"}};
+    for (const auto& [from, to] : windows) {
+        SCOPED_TRACE(std::string(from) + " " + to);
+        const auto window = windowOf(from, to);
+        LXICalendarFaults faults;
+        const auto everyValueRead =
+            LXICalendarOccurrences::occurrencesOfDocument(*document, window, &faults);
+        const auto passedOver = LXICalendarOccurrences::occurrencesOfDocument(*document, window);
+        EXPECT_EQ(spans(passedOver), spans(everyValueRead));
+        EXPECT_EQ(morvik_test::streamFault(*document, window, passedOver), "");
+    }
+    // The event "inside" is the seventh series in every window.
+    for (const auto& [from, to] : {windows[0], windows[2]}) {
+        auto stream = LXICalendarOccurrenceStream::inWindow(*document, windowOf(from, to));
+        LXICalendarOccurrence occurrence;
+        while (stream.next(occurrence) && occurrence.component->UID() != "inside") {
+        }
+        ASSERT_EQ(occurrence.component->UID(), "inside");
+        EXPECT_EQ(stream.position()->series, 6u);
+    }
+}
+
 TEST(Occurrences, EachNamesItsComponentStartEndAndRecurrenceID) {
     const auto document = documentWith(event("DTSTART;TZID=Europe/Berlin:20240101T090000\r\n"
                                              "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"));
