@@ -118,23 +118,36 @@ void addSeriesOfObject(OccurrenceStreamState& state,
     const auto& resolver = *state.resolvers.back();
     const Expansion expansion{resolver, window, faults};
     // Overrides by type and UID; each goes with the series of both (the first master of both
-    // when they have no UID).
+    // when they have no UID). Each component's key is made once, and one map holds what the
+    // series of a key has.
     const auto revisions = revisionsOf(*object);
-    std::map<SeriesKey, Overrides> overridesOf;
-    std::map<SeriesKey, bool> hasMaster;
+    struct Group {
+        Overrides overrides;
+        bool hasMaster = false;
+        bool expanded = false;
+    };
+    struct Listed {
+        const std::shared_ptr<LXICalendarComponent>* component;
+        bool master;
+        Group* group;
+        const SeriesKey* key;
+    };
+    std::map<SeriesKey, Group> groups;
+    std::vector<Listed> listed;
     for (const auto& component : *components) {
         if (!morvik::detail::hasOccurrences(*component)) continue;
-        if (isMaster(*component))
-            hasMaster[seriesKeyOf(*component)] = true;
+        const bool master = isMaster(*component);
+        auto& [key, group] = *groups.try_emplace(seriesKeyOf(*component)).first;
+        if (master)
+            group.hasMaster = true;
         else
-            overridesOf[seriesKeyOf(*component)].push_back(component);
+            group.overrides.push_back(component);
+        listed.push_back({&component, master, &group, &key});
     }
-    std::map<SeriesKey, bool> expanded;
-    for (const auto& component : *components) {
-        if (!morvik::detail::hasOccurrences(*component)) continue;
-        const auto key = seriesKeyOf(*component);
-        if (!isMaster(*component)) {
-            if (hasMaster[key]) continue;
+    for (const auto& [componentOf, master, group, key] : listed) {
+        const auto& component = *componentOf;
+        if (!master) {
+            if (group->hasMaster) continue;
             // An override without its master stands alone.
             bool standsAlone = false;
             if (auto read = readOverride(component, expansion, standsAlone))
@@ -145,11 +158,11 @@ void addSeriesOfObject(OccurrenceStreamState& state,
             continue;
         }
         // An older revision of the series is not listed.
-        const auto found = revisions.find(key);
+        const auto found = revisions.find(*key);
         if (found != revisions.end() && found->second.series != component) continue;
-        const bool first = !expanded[key];
-        expanded[key] = true;
-        addSeriesOfComponent(state, component, first ? overridesOf[key] : Overrides{}, expansion);
+        const bool first = !group->expanded;
+        group->expanded = true;
+        addSeriesOfComponent(state, component, first ? group->overrides : Overrides{}, expansion);
     }
 }
 
