@@ -477,10 +477,11 @@ private:
         return known;
     }
 
-    // Most parameter values have no quote or caret to decode: those are given as they stand,
-    // the others decoded into the buffer.
+    // Most parameter values have no quote, caret or backslash to decode: those are given as
+    // they stand, the others decoded into the buffer (a backslash before , ; : or \ too, so that
+    // a value is checked as it reads whether or not a caret stands beside it).
     static std::string_view decodedParameter(std::string_view raw, std::string& buffer) {
-        if (raw.find_first_of("\"^") == std::string_view::npos) return raw;
+        if (raw.find_first_of("\"^\\") == std::string_view::npos) return raw;
         buffer = morvik::detail::decodedParameterValue(raw);
         return buffer;
     }
