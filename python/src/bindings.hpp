@@ -11,17 +11,35 @@
 #include <pybind11/stl.h>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace morvik::python {
 
 namespace py = pybind11;
+
+// Where each property and component of a document was read, by its address, as the reader's
+// table gives it: kept as one sorted array, a third of the table's memory, since the document
+// holds it for as long as it lives.
+class ReadLines {
+public:
+    ReadLines() = default;
+    explicit ReadLines(const LXICalendarPropertyLines& table);
+    // The line the node was read at; 0 when it was not read from text.
+    std::uint64_t lineOf(const void* node) const;
+    // The reader's table again, for the checks that take one.
+    LXICalendarPropertyLines table() const;
+
+private:
+    std::vector<std::pair<const void*, std::uint64_t>> entries_;
+};
 
 // Where the nodes a caller reached from one calendar object come from: that object, whose
 // VTIMEZONE components their TZIDs name, and the lines they were read at.
 class Context {
 public:
     Context(std::shared_ptr<const LXICalendarComponent> object,
-            std::shared_ptr<const LXICalendarPropertyLines> lines)
+            std::shared_ptr<const ReadLines> lines)
         : object_(std::move(object)), lines_(std::move(lines)) {}
 
     // A resolver for the object as it is now: made at the first question after an edit.
@@ -34,7 +52,7 @@ public:
 
 private:
     std::shared_ptr<const LXICalendarComponent> object_;
-    std::shared_ptr<const LXICalendarPropertyLines> lines_;
+    std::shared_ptr<const ReadLines> lines_;
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const LXICalendarTimeZoneResolver> resolver_;
 };
@@ -54,7 +72,7 @@ struct Property {
 struct Document {
     std::shared_ptr<LXICalendar> node;
     LXICalendarFaults faults;
-    std::shared_ptr<LXICalendarPropertyLines> lines;
+    std::shared_ptr<const ReadLines> lines;
     std::vector<ContextPtr> contexts; // one per top-level object, made at the first question
 
     ContextPtr contextOf(std::size_t index) {

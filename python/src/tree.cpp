@@ -234,12 +234,13 @@ std::shared_ptr<Document> parseDocument(py::handle source) {
     const auto text = utf8View(source, encoded);
     auto document = std::make_shared<Document>();
     document->node = std::make_shared<LXICalendar>();
-    document->lines = std::make_shared<LXICalendarPropertyLines>();
     {
         py::gil_scoped_release release;
         LXICalendarFindings findings;
-        document->node->parseWithBytes(text, findings, *document->lines);
+        LXICalendarPropertyLines lines;
+        document->node->parseWithBytes(text, findings, lines);
         findings.appendTo(document->faults);
+        document->lines = std::make_shared<const ReadLines>(lines);
     }
     return document;
 }
@@ -616,7 +617,7 @@ void bindTree(py::module_& module) {
         .def(py::init([] {
                  auto document = std::make_shared<Document>();
                  document->node = std::make_shared<LXICalendar>();
-                 document->lines = std::make_shared<LXICalendarPropertyLines>();
+                 document->lines = std::make_shared<const ReadLines>();
                  return document;
              }),
              "An empty document; add_calendar() gives it a VCALENDAR.")
@@ -657,7 +658,7 @@ void bindTree(py::module_& module) {
                 LXICalendarFaults faults = self.faults;
                 {
                     py::gil_scoped_release release;
-                    LXICalendarValueChecks::appendFaults(*self.node, faults, *self.lines);
+                    LXICalendarValueChecks::appendFaults(*self.node, faults, self.lines->table());
                 }
                 py::list found;
                 for (const auto& fault : faults)
@@ -737,9 +738,22 @@ void Context::changed() {
 }
 
 std::uint64_t Context::lineOf(const LXICalendarProperty* property) const {
-    if (!lines_) return 0;
-    const auto found = lines_->find(property);
-    return found == lines_->end() ? 0 : found->second;
+    return lines_ ? lines_->lineOf(property) : 0;
+}
+
+ReadLines::ReadLines(const LXICalendarPropertyLines& table) : entries_(table.begin(), table.end()) {
+    std::ranges::sort(entries_, std::less<const void*>{},
+                      &std::pair<const void*, std::uint64_t>::first);
+}
+
+std::uint64_t ReadLines::lineOf(const void* node) const {
+    const auto found = std::ranges::lower_bound(entries_, node, std::less<const void*>{},
+                                                &std::pair<const void*, std::uint64_t>::first);
+    return found != entries_.end() && found->first == node ? found->second : 0;
+}
+
+LXICalendarPropertyLines ReadLines::table() const {
+    return LXICalendarPropertyLines(entries_.begin(), entries_.end());
 }
 
 ReadError readErrorOf(const Property& property, const char* type, const LXICalendarFault& fault) {

@@ -47,6 +47,12 @@ def test_components_properties_and_parameters_by_name_and_in_order():
     assert [p.line for p in event.properties][:3] == [5, 6, 7]
 
 
+def test_check_names_the_line_of_what_it_finds():
+    text = TEXT.replace("DTSTAMP:20240101T000000Z", "DTSTAMP:20240101T000000Z\r\nDTSTART:soon")
+    (finding,) = morvik.parse(text).check()
+    assert (finding.line, finding.code, finding.content_line) == (7, "invalid-value", "DTSTART:soon")
+
+
 def test_edits_are_written_back():
     document = morvik.parse(TEXT)
     (event,) = document[0].walk("VEVENT")
