@@ -5,6 +5,7 @@
 #include "checks/Rules.hpp"
 #include "checks/ValueSyntax.hpp"
 #include "format/DocumentReader.hpp"
+#include "format/Escapes.hpp"
 #include "memory/ParameterHead.hpp"
 #include "model/ComponentTime.hpp"
 #include "model/Revisions.hpp"
@@ -525,12 +526,24 @@ private:
                                  rule.section);
             return;
         }
+        // A line break cannot stand in a written value: a value that holds one (a lone CR read
+        // in its line) is read as it is written, with each line break as \n, so that the text
+        // and its written form get the same findings.
+        std::optional<LXICalendarProperty> asWritten;
+        if (const auto& value = property->value();
+            value && morvik::detail::findEither(*value, '\r', '\n') != std::string_view::npos) {
+            asWritten.emplace(*property);
+            std::string written;
+            morvik::detail::appendValue(written, *value);
+            asWritten->setValue(std::move(written));
+        }
+        const LXICalendarProperty& read = asWritten ? *asWritten : *property;
         // A VALUE other than the default reads by that type's own grammar when its kind holds
         // one type only (STYLED-DESCRIPTION;VALUE=URI).
         if (valueType && isText && !equalsIgnoringCase(*valueType, "TEXT"))
-            reading = readValueOfType(*property, NameInRulesCase(*valueType).text());
+            reading = readValueOfType(read, NameInRulesCase(*valueType).text());
         else
-            reading = readValue(*property, rule);
+            reading = readValue(read, rule);
         if (const auto& fault = reading.fault)
             findings_.atProperty(property,
                                  name + " does not read as " + reading.type + ": " +
@@ -546,7 +559,7 @@ private:
         if (reading.until) untils.emplace_back(property, *reading.until);
         if (reading.fault) return;
         if (const auto* enumeration = rules::propertyEnumeration(name, componentType))
-            checkToken(property, name, *property->value(), *enumeration);
+            checkToken(property, name, *read.value(), *enumeration);
         checkDateForm(property, name, rule, valueType, isObservance);
     }
 
