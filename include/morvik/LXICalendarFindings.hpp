@@ -32,13 +32,12 @@ public:
 private:
     friend struct morvik::detail::FindingRecords;
 
+    // A finding's texts lie in texts_ from textStart to the next record's textStart (or the
+    // end): the length of its reason's own text (0 when the kind's fixed phrase stands), as a
+    // base-128 number, then its content line, then that reason text.
     struct Record {
-        std::uint64_t line;
-        // Where the content line starts in texts_; the reason's own text, when it has one,
-        // follows it.
         std::uint64_t textStart;
-        std::uint64_t contentLength;
-        std::uint64_t reasonLength : 56;
+        std::uint64_t line : 56;
         std::uint64_t kind : 7;
         std::uint64_t hasContentLine : 1;
     };

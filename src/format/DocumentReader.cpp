@@ -36,11 +36,10 @@ public:
         : objects_(objects), stack_(stack), faults_(findings), lines_(lines), nodes_(textBytes) {}
 
     void read(std::string_view text) {
+        text_ = text;
         forEachLogicalLine(
             text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
-        if (faults_)
-            for (std::size_t index = 0; index < openLines_.size(); ++index)
-                find(openLines_[index].number, openLineText(index), FindingKind::unclosedBlock);
+        if (faults_ && !openLines_.empty()) findUnclosedBlocks();
     }
 
 private:
@@ -73,8 +72,7 @@ private:
         std::string type = nameAsWritten(value, NamePlace::LineEnd);
         if (faults_) {
             checkName(type, value, line, number);
-            openLines_.push_back({number, openText_.size()});
-            openText_.append(line);
+            keepOpenLine(line, number);
         }
         std::shared_ptr<LXICalendarComponent> component;
         if (stack_.empty()) {
@@ -111,8 +109,7 @@ private:
                 find(number, line, FindingKind::mismatchedEnd,
                      "END of type '" + type + "' closes the block of type '" + open.value_or("") +
                          "'");
-            openText_.resize(openLines_.back().textStart);
-            openLines_.pop_back();
+            dropOpenLine();
         }
         // A block's counts are known only at its end: its lists give back the room they grew
         // beyond them, since a parsed tree is kept whole for as long as it is used.
@@ -187,23 +184,62 @@ private:
         FindingRecords::add(*faults_, kind, number, line, reason);
     }
 
-    // The BEGIN line of an open block: its number and where its text starts in openText_, which
-    // holds the texts of the open blocks' lines one after another, outermost first.
+    // The BEGIN line of an open block: its number and where its text starts. Most lines are
+    // views of the input, which is kept until the reading ends: only their start is kept. A line
+    // that a fold joined is copied into openText_, after its length.
     struct OpenLine {
-        std::size_t number;
-        std::size_t textStart;
+        std::uint64_t number : 63;
+        std::uint64_t copied : 1;
+        std::uint64_t start;
     };
-    std::string_view openLineText(std::size_t index) const {
-        const std::size_t end =
-            index + 1 < openLines_.size() ? openLines_[index + 1].textStart : openText_.size();
-        return std::string_view(openText_).substr(openLines_[index].textStart,
-                                                  end - openLines_[index].textStart);
+    void keepOpenLine(std::string_view line, std::size_t number) {
+        const auto* inputStart = text_.data();
+        if (line.data() >= inputStart && line.data() + line.size() <= inputStart + text_.size()) {
+            openLines_.push_back(
+                {number, false, static_cast<std::uint64_t>(line.data() - inputStart)});
+            return;
+        }
+        openLines_.push_back({number, true, openText_.size()});
+        const std::uint64_t length = line.size();
+        openText_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        openText_.append(line);
+    }
+    void dropOpenLine() {
+        if (openLines_.back().copied) openText_.resize(openLines_.back().start);
+        openLines_.pop_back();
+    }
+    // The text of the open line as begin() had it: a copy, or the physical line at its start in
+    // the input, without its line end.
+    std::string_view openLineText(const OpenLine& open) const {
+        if (open.copied) {
+            std::uint64_t length = 0;
+            std::memcpy(&length, openText_.data() + open.start, sizeof length);
+            return std::string_view(openText_).substr(open.start + sizeof length, length);
+        }
+        std::string_view line = text_.substr(open.start);
+        const auto newline = line.find('\n');
+        if (newline == std::string_view::npos) return line;
+        line = line.substr(0, newline);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+    }
+    // Each block still open at the end is a finding at its BEGIN line, outermost first; their
+    // room is made at once, since there may be as many as the text has lines.
+    [[gnu::cold, gnu::noinline]] void findUnclosedBlocks() {
+        std::size_t textBytes = 0;
+        for (const auto& open : openLines_)
+            textBytes += openLineText(open).size();
+        FindingRecords::reserve(*faults_, openLines_.size(), textBytes);
+        for (const auto& open : openLines_)
+            find(open.number, openLineText(open), FindingKind::unclosedBlock);
     }
 
     std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
     std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
     LXICalendarFindings* faults_;
     LXICalendarPropertyLines* lines_;
+    // The whole input, of which most lines are views.
+    std::string_view text_;
     // The BEGIN lines of the open blocks, kept only when findings are asked for.
     std::vector<OpenLine> openLines_;
     std::string openText_;

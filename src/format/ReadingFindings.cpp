@@ -32,29 +32,63 @@ constexpr std::array<KindRule, 11> kindRules = {{
 
 } // namespace
 
+namespace {
+
+// A length as base-128 digits, lowest first, the high bit set on all but the last: a reason of
+// fewer than 128 bytes (and the kind's own phrase, 0) takes one byte.
+void appendLength(std::string& texts, std::size_t length) {
+    for (; length >= 0x80; length >>= 7)
+        texts.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+    texts.push_back(static_cast<char>(length));
+}
+
+// The length that appendLength wrote at `at`, which moves past it.
+std::size_t readLength(std::string_view texts, std::size_t& at) {
+    std::size_t length = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto digit = static_cast<unsigned char>(texts[at++]);
+        length |= static_cast<std::size_t>(digit & 0x7F) << shift;
+        if (digit < 0x80) return length;
+    }
+}
+
+} // namespace
+
 void FindingRecords::add(LXICalendarFindings& findings, FindingKind kind, std::uint64_t line,
                          std::string_view contentLine, std::string_view reason,
                          bool hasContentLine) {
     auto& texts = findings.texts_;
-    findings.records_.push_back({line, texts.size(), contentLine.size(), reason.size(),
-                                 static_cast<std::uint64_t>(kind), hasContentLine});
+    findings.records_.push_back(
+        {texts.size(), line, static_cast<std::uint64_t>(kind), hasContentLine});
+    appendLength(texts, reason.size());
     texts.append(contentLine);
     texts.append(reason);
 }
 
+void FindingRecords::reserve(LXICalendarFindings& findings, std::size_t records,
+                             std::size_t textBytes) {
+    findings.records_.reserve(findings.records_.size() + records);
+    // Each finding's texts follow the length of its reason: one byte for most.
+    findings.texts_.reserve(findings.texts_.size() + textBytes + records);
+}
+
 LXICalendarFault FindingRecords::fault(const LXICalendarFindings& findings, std::size_t index) {
-    const auto& record = findings.records_.at(index);
+    const auto& records = findings.records_;
+    const auto& record = records.at(index);
     const KindRule& rule = kindRules[record.kind];
     const std::string_view texts = findings.texts_;
+    const std::size_t end =
+        index + 1 < records.size() ? records[index + 1].textStart : texts.size();
+    std::size_t at = record.textStart;
+    const std::size_t reasonLength = readLength(texts, at);
+    const std::size_t reasonStart = end - reasonLength;
     LXICalendarFault fault;
-    if (record.reasonLength == 0)
+    if (reasonLength == 0)
         fault.reason = rule.phrase;
     else
-        fault.setReason(std::string(
-            texts.substr(record.textStart + record.contentLength, record.reasonLength)));
+        fault.setReason(std::string(texts.substr(reasonStart, reasonLength)));
     fault.line = record.line;
-    if (record.hasContentLine)
-        fault.contentLine = std::string(texts.substr(record.textStart, record.contentLength));
+    if (record.hasContentLine) fault.contentLine = std::string(texts.substr(at, reasonStart - at));
     fault.classify(rule.code, rule.section, rule.severity);
     return fault;
 }

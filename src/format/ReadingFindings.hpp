@@ -31,6 +31,9 @@ struct FindingRecords {
     static void add(LXICalendarFindings& findings, FindingKind kind, std::uint64_t line,
                     std::string_view contentLine, std::string_view reason = {},
                     bool hasContentLine = true);
+    // Makes room for that many more findings whose content lines and reasons take textBytes in
+    // all, so that a known number of them is added without the lists' growth.
+    static void reserve(LXICalendarFindings& findings, std::size_t records, std::size_t textBytes);
     static LXICalendarFault fault(const LXICalendarFindings& findings, std::size_t index);
 };
 

@@ -76,6 +76,53 @@ TEST(ReadingFindings, CountsPhysicalLines) {
                                }));
 }
 
+// Every block still open at the end is a finding at its BEGIN line, outermost first, with the
+// line as read: unfolded, without its line end, whether or not later blocks opened and closed.
+TEST(ReadingFindings, NamesEveryUnclosedBlockAtItsBeginLine) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::uint64_t, std::string>> open;
+    };
+    const Case cases[] = {
+        {"BEGIN:A\r\nBEGIN:B\r\n", {{1, "BEGIN:A"}, {2, "BEGIN:B"}}},
+        {"BEGIN:A\nX:1\nBEGIN:B", {{1, "BEGIN:A"}, {3, "BEGIN:B"}}},
+        {"BEGIN:A\r\nBEGIN:B\r\nEND:B\r\nBEGIN:C\r\n", {{1, "BEGIN:A"}, {4, "BEGIN:C"}}},
+        {"BEGIN:VEV\r\n ENT\r\n\r\nBEGIN:X\r\n", {{1, "BEGIN:VEVENT"}, {4, "BEGIN:X"}}},
+        // A folded block closed between two others that stay open.
+        {"BEGIN:A\r\n B\r\nBEGIN:C\r\n D\r\nEND:CD\r\nBEGIN:E\r\n\tF\r\n",
+         {{1, "BEGIN:AB"}, {6, "BEGIN:EF"}}},
+    };
+    for (const auto& c : cases) {
+        LXICalendar document;
+        LXICalendarFindings findings;
+        document.parseWithString(c.text, findings);
+        ASSERT_EQ(findings.size(), c.open.size()) << c.text;
+        for (std::size_t index = 0; index < findings.size(); ++index) {
+            const auto finding = findings.at(index);
+            EXPECT_EQ(finding.line, c.open[index].first) << c.text;
+            EXPECT_EQ(finding.contentLine, c.open[index].second) << c.text;
+            EXPECT_EQ(finding.reason, "block still open at the end of the text") << c.text;
+        }
+        EXPECT_EQ(document.parserStack()->size(), c.open.size()) << c.text;
+    }
+}
+
+// A finding's reason and content line are kept whole beside its neighbours', however long.
+TEST(ReadingFindings, KeepsLongReasonsAndLinesWhole) {
+    const std::string type(300, 'B');
+    LXICalendar document;
+    LXICalendarFindings findings;
+    document.parseWithString("END:X\r\nBEGIN:A\r\nEND:" + type + "\r\nno colon\r\n", findings);
+    ASSERT_EQ(findings.size(), 3u);
+    EXPECT_EQ(findings.at(0).contentLine, "END:X");
+    EXPECT_EQ(findings.at(0).reason, "END with no block open: ignored");
+    EXPECT_EQ(findings.at(1).line, 3u);
+    EXPECT_EQ(findings.at(1).contentLine, "END:" + type);
+    EXPECT_EQ(findings.at(1).reason, "END of type '" + type + "' closes the block of type 'A'");
+    EXPECT_EQ(findings.back().contentLine, "no colon");
+    EXPECT_EQ(findings.back().reason, "text outside every block: dropped");
+}
+
 // Bytes that are not UTF-8: a caller's text is still read and the place is a finding; a file
 // is refused, with the place as its one finding, and one that cannot be read says why.
 TEST(ReadingFindings, SaysWhereUTF8BreaksAndWhyAFileIsRefused) {
