@@ -52,6 +52,8 @@ public:
     private:
         NodeBlocks* before_;
     };
+    // True while a NodeBlocks is drawn on this thread.
+    static bool isDrawnHere() noexcept { return drawnHere_ != nullptr; }
     // allocate() of the NodeBlocks drawn on this thread; throws std::bad_alloc with none.
     static void* allocateHere(std::size_t bytes, std::size_t alignment) {
         if (!drawnHere_) throwBadAlloc();

@@ -22,7 +22,8 @@ const LXText kindEvent{"VEVENT"}, kindTodo{"VTODO"}, kindJournal{"VJOURNAL"},
 } // namespace
 
 LXICalendarComponent::LXICalendarComponent()
-    : components_(newList<LXICalendarComponent>()), properties_(newList<LXICalendarProperty>()) {}
+    : components_(newNodeList<LXICalendarComponent>()),
+      properties_(newNodeList<LXICalendarProperty>()) {}
 
 LXICalendarComponent::~LXICalendarComponent() {
     // Take apart, level by level, every subcomponent list that only this tree still holds, so

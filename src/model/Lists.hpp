@@ -3,6 +3,8 @@
 
 #include <morvik/LXICalendarTypes.hpp>
 
+#include "memory/NodeBlocks.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -10,6 +12,14 @@ namespace morvik::detail {
 
 template <class T> LXList<T> newList() {
     return std::make_shared<std::vector<std::shared_ptr<T>>>();
+}
+
+// A new list for a node while makeNode makes it: drawn from the same blocks as the node, so that
+// a reading's lists take no heap block of their own; from the heap otherwise.
+template <class T> LXList<T> newNodeList() {
+    using List = std::vector<std::shared_ptr<T>>;
+    if (NodeBlocks::isDrawnHere()) return std::allocate_shared<List>(NodeAllocator<List>());
+    return std::make_shared<List>();
 }
 
 template <class T> void requireObject(const std::shared_ptr<T>& object) {

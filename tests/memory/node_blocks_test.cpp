@@ -217,6 +217,28 @@ TEST(NodeBlocks, KeepsANodeAfterItsTreeAndGivesItsBlockBackWithIt) {
     EXPECT_EQ(NodeBlocks::blocksHeld(), before);
 }
 
+// A read component's lists are drawn from the blocks with it: a list kept after its tree still
+// works, and keeps its block until it goes.
+TEST(NodeBlocks, KeepsAComponentsListsAfterItsTreeAndGivesTheirBlockBackWithThem) {
+    const std::size_t before = NodeBlocks::blocksHeld();
+    auto document = parsed(calendarOf(3));
+    auto object = document->objectAtIndex(0);
+    auto events = object->components();
+    auto properties = object->componentAtIndex(1)->properties();
+    document.reset();
+    object.reset();
+    EXPECT_GT(NodeBlocks::blocksHeld(), before);
+    ASSERT_EQ(events->size(), 3u);
+    events->push_back(std::make_shared<LXICalendarComponent>());
+    properties->push_back(std::make_shared<LXICalendarProperty>());
+    EXPECT_EQ((*events)[2]->propertyForName("SUMMARY")->value(), "Meeting number 2");
+    EXPECT_EQ(properties->size(), 4u);
+    events.reset();
+    EXPECT_GT(NodeBlocks::blocksHeld(), before);
+    properties.reset();
+    EXPECT_EQ(NodeBlocks::blocksHeld(), before);
+}
+
 TEST(NodeBlocks, GivesBackTheBlocksOfAnEditedTree) {
     const std::size_t before = NodeBlocks::blocksHeld();
     auto document = parsed(calendarOf(2000));
