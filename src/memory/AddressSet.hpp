@@ -22,7 +22,7 @@ public:
         }
     }
     void insert(const void* address) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if (isFullAt(count_ + 1)) grow(slots_.size() * 2);
         if (place(address)) ++count_;
     }
     void erase(const void* address) {
@@ -44,6 +44,13 @@ public:
             hole = at;
         }
     }
+    // Makes room for count addresses in all, so that they are inserted without a growth.
+    void reserve(std::size_t count) {
+        std::size_t slots = std::max<std::size_t>(64, slots_.size());
+        while (isFullAt(count, slots))
+            slots *= 2;
+        if (slots > slots_.size()) grow(slots);
+    }
     void clear() {
         slots_ = {};
         count_ = 0;
@@ -63,8 +70,12 @@ private:
         slots_[at] = address;
         return true;
     }
-    void grow() {
-        std::vector<const void*> old(std::max<std::size_t>(64, slots_.size() * 2), nullptr);
+    // At most three quarters of the slots are taken: a deep path's table is a large share of
+    // what writing it takes, and linear probing stays short at that load.
+    bool isFullAt(std::size_t count) const { return isFullAt(count, slots_.size()); }
+    static bool isFullAt(std::size_t count, std::size_t slots) { return count * 4 > slots * 3; }
+    void grow(std::size_t slots) {
+        std::vector<const void*> old(std::max<std::size_t>(64, slots), nullptr);
         old.swap(slots_);
         for (const void* address : old)
             if (address) place(address);

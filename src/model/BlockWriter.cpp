@@ -7,6 +7,7 @@
 #include "platform/Pages.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace morvik::detail {
@@ -22,13 +23,18 @@ public:
             if (frame.component == component) return true;
         return false;
     }
+    // A walk that knows the depth of its deepest path makes room for it in the membership table
+    // at once, which then does not grow as it goes.
+    void expectDepth(std::size_t depth) { expectedDepth_ = depth; }
     void push(const LXICalendarComponent* component) {
         frames_.push_back({component, 0});
-        if (!members_.empty())
+        if (!members_.empty()) {
             members_.insert(component);
-        else if (frames_.size() > shallow)
+        } else if (frames_.size() > shallow) {
+            members_.reserve(std::max(expectedDepth_, frames_.size()));
             for (const auto& frame : frames_)
                 members_.insert(frame.component);
+        }
     }
     void pop() {
         if (!members_.empty()) members_.erase(frames_.back().component);
@@ -46,17 +52,23 @@ private:
         const LXICalendarComponent* component;
         std::size_t next;
     };
-    std::vector<Frame> frames_;
+    // In pieces of a fixed size: a deep path neither keeps room beyond its depth nor holds two
+    // copies of its frames while it grows.
+    std::deque<Frame> frames_;
     AddressSet members_;
+    std::size_t expectedDepth_ = 0;
 };
 
 // Walks the blocks of the tree from root in writing order: open(component, depth) where a block
 // begins (the root at depth 0, its children at 1), close(component) where it ends. A component
 // that stands on the path being walked is not entered again, so any tree, cycles included, is
-// walked to its end, without recursion.
+// walked to its end, without recursion. With deepest, the depth of the deepest block (the root's
+// children at 1), the walk makes the room of its deepest path at once.
 template <class Open, class Close>
-void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close) {
+void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close,
+                  std::size_t deepest = 0) {
     WritePath path;
+    path.expectDepth(deepest + 1);
     open(root, std::size_t{0});
     path.push(root);
     while (!path.empty()) {
@@ -91,19 +103,26 @@ std::size_t lineSizeEstimate(const LXICalendarProperty& property) {
     return line + foldRoom(line) + 2;
 }
 
-// The bytes of the block as written (see lineSizeEstimate).
-std::size_t blockSizeEstimate(const LXICalendarComponent* root) {
-    std::size_t size = 0;
+// The bytes of the block as written (see lineSizeEstimate), and the depth of its deepest block.
+struct BlockMeasure {
+    std::size_t bytes = 0;
+    std::size_t deepest = 0;
+};
+
+BlockMeasure measureBlock(const LXICalendarComponent* root) {
+    BlockMeasure measure;
+    auto& size = measure.bytes;
     forEachBlock(
         root,
-        [&](const LXICalendarComponent* component, std::size_t) {
+        [&](const LXICalendarComponent* component, std::size_t depth) {
+            measure.deepest = std::max(measure.deepest, depth);
             size += 2 * (component->type() ? component->type()->size() : 0) + 15;
             if (const auto& properties = component->properties())
                 for (const auto& property : *properties)
                     if (property) size += lineSizeEstimate(*property);
         },
         [](const LXICalendarComponent*) {});
-    return size;
+    return measure;
 }
 
 // The room for the text of a block whose root has many children, worked out while it is written,
@@ -155,8 +174,11 @@ void appendBlock(std::string& out, const LXICalendarComponent& root) {
     // children of the root are written, or, for a root with few children, by a first pass.
     const std::size_t children = root.components() ? root.components()->size() : 0;
     ProjectedRoom room(out, children);
-    if (children < ProjectedRoom::fewestChildren)
-        reserveText(out, out.size() + blockSizeEstimate(&root));
+    BlockMeasure measure;
+    if (children < ProjectedRoom::fewestChildren) {
+        measure = measureBlock(&root);
+        reserveText(out, out.size() + measure.bytes);
+    }
     forEachBlock(
         &root,
         [&](const LXICalendarComponent* component, std::size_t depth) {
@@ -168,7 +190,8 @@ void appendBlock(std::string& out, const LXICalendarComponent& root) {
         },
         [&](const LXICalendarComponent* component) {
             appendTypeLine(out, "END:", component->type());
-        });
+        },
+        measure.deepest);
 }
 
 } // namespace morvik::detail

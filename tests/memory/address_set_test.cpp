@@ -34,6 +34,8 @@ TEST(AddressSet, AgreesWithAStandardSetThroughInsertsAndErases) {
                 ASSERT_EQ(set.contains(address), reference.count(address) != 0) << "step " << step;
             }
             ASSERT_EQ(set.empty(), reference.empty());
+            // Room made halfway moves what the table holds.
+            if (step == 100'000) set.reserve(4 * pick);
         }
         for (std::size_t index = 0; index < pick; ++index)
             ASSERT_EQ(set.contains(pool.data() + 96 * index),
