@@ -939,9 +939,10 @@ Outcome strayEnds(const fs::path& folder, double scale) {
 // END lines.
 Outcome unclosedBegins(const fs::path& folder, double scale) {
     Outcome outcome;
-    // Each open block still costs its node, its lists and its place on the stack (about 300
-    // bytes, 35 times its line): the bound keeps what the findings add from growing back.
-    outcome.memoryBound = 50;
+    // Each open block costs its node and its lists, its place in its parent's list and on the
+    // stack, its finding and, while it is written, its place on the writer's path: about 300
+    // bytes, 33 times its line at full size, a few times more at the smallest scales.
+    outcome.memoryBound = 40;
     const auto depth = scaledCount(300000, scale, 1);
     const fs::path input = folder / "unclosed-begins.ics";
     InputFile(input).repeat("BEGIN:X\r\n", depth);
