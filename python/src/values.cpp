@@ -3,6 +3,7 @@
 #include "bindings.hpp"
 
 #include <chrono>
+#include <datetime.h>
 
 namespace morvik::python {
 
@@ -21,20 +22,45 @@ py::module_ valuesModule() {
     return py::reinterpret_borrow<py::module_>(module);
 }
 
-py::object pythonDate(year_month_day day) {
-    return datetimeModule().attr("date")(static_cast<int>(day.year()),
-                                         static_cast<unsigned>(day.month()),
-                                         static_cast<unsigned>(day.day()));
+// datetime's C interface, which makes a date or a datetime without looking up and calling the
+// type as Python code does: occurrences make them by the thousand. Imported once, with the GIL.
+const PyDateTime_CAPI& datetimeInterface() {
+    static const PyDateTime_CAPI* const interface = [] {
+        PyDateTime_IMPORT;
+        if (!PyDateTimeAPI) throw py::error_already_set();
+        return PyDateTimeAPI;
+    }();
+    return *interface;
 }
 
-py::object pythonDateTime(local_seconds time, py::object tzinfo) {
+py::object steal(PyObject* made) {
+    if (!made) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(made);
+}
+
+py::object pythonDate(year_month_day day) {
+    const auto& interface = datetimeInterface();
+    return steal(interface.Date_FromDate(
+        static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+        static_cast<int>(static_cast<unsigned>(day.day())), interface.DateType));
+}
+
+// A datetime of the wall-clock time; tzinfo None makes it naive. Raises ValueError for a year
+// outside 1 to 9999.
+py::object pythonDateTime(local_seconds time, py::handle tzinfo) {
     const auto day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};
-    return datetimeModule().attr("datetime")(
-        static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-        static_cast<unsigned>(date.day()), clock.hours().count(), clock.minutes().count(),
-        clock.seconds().count(), 0, tzinfo);
+    const auto& interface = datetimeInterface();
+    return steal(interface.DateTime_FromDateAndTime(
+        static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+        static_cast<int>(static_cast<unsigned>(date.day())),
+        static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        static_cast<int>(clock.seconds().count()), 0, tzinfo.ptr(), interface.DateTimeType));
+}
+
+py::handle utcZone() {
+    return datetimeInterface().TimeZone_UTC;
 }
 
 py::object timedeltaOfSeconds(std::int64_t seconds) {
@@ -126,8 +152,7 @@ std::string_view utf8View(py::handle text, py::object& encoded) {
 }
 
 py::object utcDateTime(sys_seconds instant) {
-    return pythonDateTime(local_seconds{instant.time_since_epoch()},
-                          datetimeModule().attr("timezone").attr("utc"));
+    return pythonDateTime(local_seconds{instant.time_since_epoch()}, utcZone());
 }
 
 py::object toPython(const LXICalendarDateTime& value, const Context& context) {
@@ -137,7 +162,7 @@ py::object toPython(const LXICalendarDateTime& value, const Context& context) {
     case LXICalendarDateTime::Form::floating:
         return pythonDateTime(value.localTime(), py::none());
     case LXICalendarDateTime::Form::utc:
-        return pythonDateTime(value.localTime(), datetimeModule().attr("timezone").attr("utc"));
+        return pythonDateTime(value.localTime(), utcZone());
     case LXICalendarDateTime::Form::zoned:
         break;
     }
