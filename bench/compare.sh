@@ -8,7 +8,8 @@
 # file, interleaved and in a different order every round, and prints the medians over the rounds:
 # parse and write throughput, peak resident memory per input byte, the time to free a parsed tree,
 # and the ratios Morvik/libical; then the typed-value, time-zone, recurrence and occurrence cases
-# beside their peers. Every driver process reads one file, then parses it, writes it
+# beside their peers, and the occurrences of a month and a year of the 16 MiB calendar beside
+# libical's (compare_occurrences.sh). Every driver process reads one file, then parses it, writes it
 # back and frees the tree REPEATS times and reports its median times and its peak RSS
 # (getrusage). ROUNDS defaults to 5; MORVIK_BENCH_BUILD names the build
 # folder (default: build-bench beside the sources).
@@ -133,6 +134,9 @@ if cmake --build "$build" -j "$(nproc)" --target time_zone_bench occurrences_ben
   echo
   echo "Recurrence rules (Morvik, libical, dateutil):"
   MORVIK_BENCH_BUILD=$build "$root/bench/compare_recurrence.sh" "$time_min_seconds"
+  echo
+  echo "Occurrences of a month and a year of the 16 MiB calendar (Morvik, libical):"
+  MORVIK_BENCH_BUILD=$build "$root/bench/compare_occurrences.sh" "$rounds"
 else
   echo
   echo "compare: the time cases need Google Benchmark and libical; they are left out"

@@ -1,7 +1,9 @@
 /* libical's side of bench/compare: the same protocol as morvik_driver, with
- * icalparser_parse_string, icalcomponent_as_ical_string_r and icalcomponent_free.
+ * icalparser_parse_string, icalcomponent_as_ical_string_r and icalcomponent_free; with
+ * --occurrences, the occurrences of a month and of a year of the parsed calendar instead.
  *
  *   libical_driver FILE [REPEATS]
+ *   libical_driver --occurrences FILE [REPEATS]
  */
 #include <libical/ical.h>
 #include <stdio.h>
@@ -56,9 +58,112 @@ static char* readFile(const char* path, size_t* size) {
     return text;
 }
 
+/* The occurrences of a window: every VEVENT and VTODO of the calendar expanded by
+ * icalcomponent_foreach_recurrence (RRULE, RDATE and EXDATE from DTSTART, in the zones of the
+ * calendar's VTIMEZONEs), each instance's span kept in a list, as a caller that shows them would.
+ */
+struct Spans {
+    struct icaltime_span* spans;
+    size_t count, room;
+};
+
+static void keepSpan(icalcomponent* component, struct icaltime_span* span, void* data) {
+    (void)component;
+    struct Spans* list = data;
+    if (list->count == list->room) {
+        const size_t room = list->room ? 2 * list->room : 256;
+        struct icaltime_span* grown = realloc(list->spans, room * sizeof *grown);
+        if (!grown) return;
+        list->spans = grown;
+        list->room = room;
+    }
+    list->spans[list->count++] = *span;
+}
+
+/* The calendar's events and to-dos, listed before any is expanded: the expansion looks up zones
+ * in the calendar, which must not move an iteration over its children. */
+static icalcomponent** recurringKinds(icalcomponent* calendar, size_t* count) {
+    size_t room = 0;
+    *count = 0;
+    for (icalcomponent* child = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
+         child; child = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+        ++room;
+    icalcomponent** kinds = calloc(room ? room : 1, sizeof *kinds);
+    if (!kinds) return NULL;
+    for (icalcomponent* child = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
+         child; child = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(child);
+        if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT)
+            kinds[(*count)++] = child;
+    }
+    return kinds;
+}
+
+/* The median and first seconds of expanding the calendar over [from, to) REPEATS times, and the
+ * occurrences found. */
+static void timeWindow(icalcomponent** kinds, size_t count, time_t from, time_t to, int repeats,
+                       double* times, double* first, double* median, size_t* found) {
+    icaltimezone* utc = icaltimezone_get_utc_timezone();
+    const icaltimetype start = icaltime_from_timet_with_zone(from, 0, utc);
+    const icaltimetype end = icaltime_from_timet_with_zone(to, 0, utc);
+    for (int round = 0; round < repeats; ++round) {
+        struct Spans list = {NULL, 0, 0};
+        const double begun = now();
+        for (size_t index = 0; index < count; ++index)
+            icalcomponent_foreach_recurrence(kinds[index], start, end, keepSpan, &list);
+        times[round] = now() - begun;
+        *found = list.count;
+        free(list.spans);
+    }
+    *first = times[0];
+    *median = medianOfOthers(times, repeats);
+}
+
+/* 2024-03-01, 2024-04-01 and 2025-01-01, 00:00 UTC. */
+enum {
+    march2024 = 1709251200,
+    april2024 = 1711929600,
+    year2024 = 1704067200,
+    year2025 = 1735689600
+};
+
+static int occurrences(const char* path, int repeats) {
+    size_t inputBytes = 0;
+    char* text = readFile(path, &inputBytes);
+    if (!text) {
+        fprintf(stderr, "libical_driver: cannot read %s\n", path);
+        return 1;
+    }
+    icalcomponent* calendar = icalparser_parse_string(text);
+    free(text);
+    size_t count = 0;
+    icalcomponent** kinds = calendar ? recurringKinds(calendar, &count) : NULL;
+    double* times = calloc((size_t)repeats, sizeof(double));
+    if (!kinds || !times) {
+        fprintf(stderr, "libical_driver: nothing parsed\n");
+        return 1;
+    }
+    double monthFirst, month, yearFirst, year;
+    size_t monthFound = 0, yearFound = 0;
+    timeWindow(kinds, count, march2024, april2024, repeats, times, &monthFirst, &month,
+               &monthFound);
+    timeWindow(kinds, count, year2024, year2025, repeats, times, &yearFirst, &year, &yearFound);
+    printf("month_seconds=%.6f first_month_seconds=%.6f month_occurrences=%zu "
+           "year_seconds=%.6f first_year_seconds=%.6f year_occurrences=%zu components=%zu\n",
+           month, monthFirst, monthFound, year, yearFirst, yearFound, count);
+    free(times);
+    free(kinds);
+    icalcomponent_free(calendar);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && strcmp(argv[1], "--occurrences") == 0) {
+        const int repeats = argc > 3 ? atoi(argv[3]) : 1;
+        return occurrences(argv[2], repeats < 1 ? 1 : repeats);
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: libical_driver FILE [REPEATS]\n");
+        fprintf(stderr, "usage: libical_driver [--occurrences] FILE [REPEATS]\n");
         return 2;
     }
     size_t inputBytes = 0;
