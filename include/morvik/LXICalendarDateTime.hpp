@@ -70,6 +70,7 @@ public:
     bool operator==(const LXICalendarDateTime&) const = default;
 
 private:
+    LXICalendarDateTime(Form form, std::chrono::local_seconds local) : form_(form), local_(local) {}
     LXICalendarDateTime(Form form, std::chrono::local_seconds local, std::string timeZoneID)
         : form_(form), local_(local), timeZoneID_(std::move(timeZoneID)) {}
 

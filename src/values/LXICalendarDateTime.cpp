@@ -94,16 +94,18 @@ std::optional<local_seconds> wellFormedDateTime(std::string_view text, bool& utc
 
 std::optional<LXICalendarDateTime> LXICalendarDateTime::date(year_month_day day) {
     if (!day.ok() || !yearInRange(day.year())) return std::nullopt;
-    return LXICalendarDateTime(Form::date, local_days{day}, {});
+    return LXICalendarDateTime(Form::date, local_days{day});
 }
 
 std::optional<LXICalendarDateTime> LXICalendarDateTime::withForm(Form form, local_seconds time,
                                                                  std::string timeZoneID) {
     const local_days day = floor<days>(time);
     if (day < firstDayInRange || day > lastDayInRange) return std::nullopt;
-    if (form == Form::zoned && timeZoneID.empty()) return std::nullopt;
-    if (form != Form::zoned) timeZoneID.clear();
-    return LXICalendarDateTime(form, form == Form::date ? day : time, std::move(timeZoneID));
+    // Only a zoned value holds a name; the others are made without moving one (a listing makes
+    // millions of them).
+    if (form != Form::zoned) return LXICalendarDateTime(form, form == Form::date ? day : time);
+    if (timeZoneID.empty()) return std::nullopt;
+    return LXICalendarDateTime(form, time, std::move(timeZoneID));
 }
 
 std::optional<LXICalendarDateTime> LXICalendarDateTime::floating(local_seconds time) {
