@@ -4,6 +4,7 @@
 #include "fields.hpp"
 #include "occurrence_json.hpp"
 #include "options.hpp"
+#include "time_fields.hpp"
 #include "window.hpp"
 
 #include <array>
@@ -15,7 +16,7 @@ namespace {
 constexpr std::string_view Name = "alarms";
 
 constexpr std::string_view Help =
-    "Usage: morvik alarms --from T --to T [--zone ZONE] [--strict] [--json] FILE...\n"
+    "Usage: morvik alarms --from T --to T [--zone ZONE] [--in ZONE] [--strict] [--json] FILE...\n"
     "\n"
     "Lists every firing of the VALARMs of the VEVENT, VTODO and VJOURNAL components of\n"
     "every FILE ('-' for standard input) from --from up to --to, in order of time, one\n"
@@ -44,17 +45,20 @@ constexpr std::string_view Help =
     "  --to T       the end of the window (not included)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
     "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
+    "  --in ZONE    show TRIGGER and START as wall-clock times in ZONE with their\n"
+    "               offset (2024-03-01T10:00:00+01:00), for people; dates stay dates\n"
     "  --json       one JSON object a line for each firing: kind (VALARM), trigger,\n"
     "               repetition, action, alarmUid, snoozes, proximity, then the\n"
     "               occurrence's fields as morvik occurrences --json gives them (its\n"
     "               kind as component)\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 5> Options{{
+constexpr std::array<OptionSpec, 6> Options{{
     {"--from", "", true},
     {"--to", "", true},
     {"--zone", "", true},
     StrictOption,
+    {"--in", "", true},
     {"--json", "", false},
 }};
 
@@ -63,21 +67,13 @@ std::string utcText(std::chrono::sys_seconds instant) {
     return utc ? utc->description() : std::string();
 }
 
-// The start as the occurrences' rows show it: a date or an unread floating time as written,
-// every other time in the UTC form.
-std::string startText(const LXICalendarOccurrence& occurrence, bool zoneGiven) {
-    if (!occurrence.start) return "";
-    if (occurrence.start->isDate() || (occurrence.start->isFloating() && !zoneGiven) ||
-        !occurrence.startInstant)
-        return occurrence.start->description();
-    return utcText(*occurrence.startInstant);
-}
-
-std::string rowOf(const LXICalendarAlarmOccurrence& firing, bool zoneGiven) {
+std::string rowOf(const LXICalendarAlarmOccurrence& firing, TimeFields& times) {
     const auto& component = *firing.occurrence.component;
-    return utcText(firing.trigger) + "\t" + oneLine(firing.action) + "\t" +
-           startText(firing.occurrence, zoneGiven) + "\t" +
-           oneLine(component.propertyTextForName(std::string("SUMMARY"))) + "\t" +
+    std::string row;
+    times.appendInstant(row, firing.trigger);
+    row += "\t" + oneLine(firing.action) + "\t";
+    times.appendStart(row, firing.occurrence);
+    return row + "\t" + oneLine(component.propertyTextForName(std::string("SUMMARY"))) + "\t" +
            oneLine(component.UID()) + "\n";
 }
 
@@ -102,6 +98,7 @@ int runAlarms(std::span<const std::string> arguments, const Streams& streams) {
         return ExitSuccess;
     }
     const auto window = windowOfOptions(parsed, Name);
+    const auto shownIn = zoneOfOption(parsed, "--in", Name);
     requireOperands(parsed, Name);
     std::vector<ReadFile> files;
     std::vector<const LXICalendar*> documents;
@@ -116,11 +113,11 @@ int runAlarms(std::span<const std::string> arguments, const Streams& streams) {
         reportFaults(file, faults, streams.err);
     }
     const bool json = parsed.value("--json") != nullptr;
-    const bool zoneGiven = window.floatingZone != nullptr;
+    TimeFields times(files, window, shownIn);
     auto stream = LXICalendarAlarmStream::inWindow(documents, window);
     std::string buffer;
     while (auto firing = stream.next()) {
-        buffer += json ? jsonOf(*firing, files) : rowOf(*firing, zoneGiven);
+        buffer += json ? jsonOf(*firing, files) : rowOf(*firing, times);
         if (buffer.size() >= 1 << 16) {
             writeText(streams.out, buffer);
             buffer.clear();

@@ -5,13 +5,12 @@
 #include "fields.hpp"
 #include "occurrence_json.hpp"
 #include "options.hpp"
-#include "row_times.hpp"
+#include "time_fields.hpp"
 #include "window.hpp"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <unordered_map>
@@ -148,60 +147,18 @@ Request requestOf(const ParsedArguments& parsed) {
     return request;
 }
 
-// Appends the instant as the wall-clock time of the zone with its offset:
-// 2024-03-01T10:00:00+01:00.
-void appendWallClock(std::string& row, std::chrono::sys_seconds instant,
-                     const LXICalendarTimeZone& zone) {
-    const auto offset = zone.offsetAt(instant);
-    const auto local = std::chrono::local_seconds{instant.time_since_epoch() + offset};
-    const auto day = std::chrono::floor<std::chrono::days>(local);
-    const std::chrono::year_month_day date{day};
-    const std::chrono::hh_mm_ss time{local - day};
-    const auto minutes = std::chrono::abs(offset).count() / 60;
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d%c%02lld:%02lld",
-                  int(date.year()), unsigned(date.month()), unsigned(date.day()),
-                  int(time.hours().count()), int(time.minutes().count()),
-                  int(time.seconds().count()), offset.count() < 0 ? '-' : '+',
-                  static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
-    row += text;
-}
-
-// Appends a time as the row shows it (in the zone `shownIn` when given): a date as a date, a
-// floating time as written unless a zone was named, every other time in the UTC form (a time past
-// year 9999 has no text: its field stays empty, as does that of no time at all).
-void appendTimeField(std::string& row, RowTimes& times,
-                     const std::optional<LXICalendarDateTime>& value,
-                     const std::optional<std::chrono::sys_seconds>& instant, bool zoneGiven,
-                     const LXICalendarTimeZone* shownIn) {
-    if (!value) return;
-    if (shownIn && instant && !value->isDate()) {
-        appendWallClock(row, *instant, *shownIn);
-        return;
-    }
-    char text[RowTimes::longest];
-    const bool asWritten = value->isDate() || (value->isFloating() && !zoneGiven) || !instant;
-    row.append(text, asWritten ? times.writeValue(text, *value) : times.writeUTC(text, *instant));
-}
-
 // Writes the rows as they come, a buffer at a time; the SUMMARY and UID fields of a component
 // are made once and kept for its later rows.
 class RowWriter {
 public:
-    RowWriter(std::ostream& out, bool zoneGiven, std::shared_ptr<const LXICalendarTimeZone> shownIn)
-        : out_(out), zoneGiven_(zoneGiven), shownIn_(std::move(shownIn)) {
+    RowWriter(std::ostream& out, TimeFields times) : out_(out), times_(std::move(times)) {
         buffer_.reserve(BufferSize + 256);
     }
 
     void write(const LXICalendarOccurrence& occurrence) {
-        // A to-do without DTSTART is shown starting at its DUE, not with an empty field.
-        const bool undated = !occurrence.start;
-        appendTimeField(buffer_, startTimes_, undated ? occurrence.end : occurrence.start,
-                        undated ? occurrence.endInstant : occurrence.startInstant, zoneGiven_,
-                        shownIn_.get());
+        times_.appendStart(buffer_, occurrence);
         buffer_ += '\t';
-        appendTimeField(buffer_, endTimes_, occurrence.end, occurrence.endInstant, zoneGiven_,
-                        shownIn_.get());
+        times_.appendEnd(buffer_, occurrence);
         buffer_ += tailOf(*occurrence.component);
         if (buffer_.size() >= BufferSize) flush();
     }
@@ -226,12 +183,8 @@ private:
     }
 
     std::ostream& out_;
-    bool zoneGiven_;
-    std::shared_ptr<const LXICalendarTimeZone> shownIn_;
+    TimeFields times_;
     std::string buffer_;
-    // Each field keeps the day it wrote last: the starts of a listing run on day by day, and so
-    // do its ends.
-    RowTimes startTimes_, endTimes_;
     std::unordered_map<const LXICalendarComponent*, std::string> tails_;
     const LXICalendarComponent* lastComponent_ = nullptr;
     const std::string* lastTail_ = nullptr;
@@ -315,12 +268,8 @@ int runOccurrences(std::span<const std::string> arguments, const Streams& stream
         JsonRowWriter rows(streams.out, files);
         writeAll(rows);
     } else {
-        std::shared_ptr<const LXICalendarTimeZone> shownIn;
-        if (const auto* zone = parsed.value("--in")) {
-            shownIn = LXICalendarTimeZone::timeZoneWithName(*zone);
-            if (!shownIn) failUsage("unknown time zone '" + *zone + "'", Name);
-        }
-        RowWriter rows(streams.out, request.window.floatingZone != nullptr, std::move(shownIn));
+        RowWriter rows(streams.out,
+                       TimeFields(files, request.window, zoneOfOption(parsed, "--in", Name)));
         writeAll(rows);
     }
     if (!cut) return ExitSuccess;

@@ -24,13 +24,18 @@ LXICalendarReading readingOfOptions(const ParsedArguments& parsed) {
                                                : LXICalendarReading::shown;
 }
 
-std::shared_ptr<const LXICalendarTimeZone> zoneOfOptions(const ParsedArguments& parsed,
-                                                         std::string_view command) {
-    const auto* name = parsed.value("--zone");
+std::shared_ptr<const LXICalendarTimeZone>
+zoneOfOption(const ParsedArguments& parsed, std::string_view option, std::string_view command) {
+    const auto* name = parsed.value(option);
     if (!name) return nullptr;
     auto zone = LXICalendarTimeZone::timeZoneWithName(*name);
     if (!zone) failUsage("unknown time zone '" + *name + "'", command);
     return zone;
+}
+
+std::shared_ptr<const LXICalendarTimeZone> zoneOfOptions(const ParsedArguments& parsed,
+                                                         std::string_view command) {
+    return zoneOfOption(parsed, "--zone", command);
 }
 
 LXICalendarOccurrenceWindow windowOfOptions(const ParsedArguments& parsed,

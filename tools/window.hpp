@@ -16,8 +16,11 @@ inline constexpr OptionSpec StrictOption{"--strict", "", false};
 // LXICalendarReading::strict when --strict was given, else LXICalendarReading::shown.
 LXICalendarReading readingOfOptions(const ParsedArguments& parsed);
 
-// The zone --zone names; nullptr without it; a name the system's database does not know is a
+// The zone `option` names; nullptr without it; a name the system's database does not know is a
 // usage failure of `command`.
+std::shared_ptr<const LXICalendarTimeZone>
+zoneOfOption(const ParsedArguments& parsed, std::string_view option, std::string_view command);
+// The zone --zone names, as zoneOfOption reads it.
 std::shared_ptr<const LXICalendarTimeZone> zoneOfOptions(const ParsedArguments& parsed,
                                                          std::string_view command);
 

@@ -2,11 +2,8 @@
 // module.
 #include "run_command.hpp"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using morvik_test::runMorvik;
@@ -18,31 +15,15 @@ const std::string Fixture = (fs::path(MORVIK_COMMAND_DATA) / "alarms.ics").strin
 // Each line of `jsonLines` read by Python's json module, as "kind|uid|moved|startUtc|summary|
 // location|line|trigger" (trigger empty for an occurrence).
 std::string readBackWithPython(const std::string& jsonLines) {
-    const auto input = fs::temp_directory_path() /
-                       ("morvik_json_" +
-                        std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
-    std::ofstream(input, std::ios::binary) << jsonLines;
     const std::string script =
         "import json,sys\n"
-        "for l in open(sys.argv[1], encoding='utf-8'):\n"
+        "for l in sys.stdin.buffer:\n"
         "    o = json.loads(l)\n"
         "    k = o['kind'] if o['kind'] != 'VALARM' else 'VALARM/' + o['component']\n"
         "    print('|'.join(str(x) for x in (k, o['uid'], o['moved'], o['startUtc'],\n"
         "        o['summary'], str(o['location']).replace(chr(10), '<LF>'), o['line'],\n"
         "        o.get('trigger', ''))))\n";
-    const auto scriptPath = fs::path(input).replace_extension(".py");
-    std::ofstream(scriptPath) << script;
-    const auto command = "/usr/bin/python3 " + scriptPath.string() + " " + input.string();
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const auto read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        ::pclose(pipe);
-    }
-    fs::remove(input);
-    fs::remove(scriptPath);
-    return out;
+    return morvik_test::runPython(script, jsonLines).out;
 }
 
 TEST(Alarms, RowsInOrderOfTrigger) {
@@ -52,6 +33,19 @@ TEST(Alarms, RowsInOrderOfTrigger) {
     EXPECT_EQ(result.out, "20240301T084500Z\tDISPLAY\t20240301T090000Z\tTab, \"q\"\ta\n"
                           "20240303T084500Z\tDISPLAY\t20240303T090000Z\tTab, \"q\"\ta\n");
     EXPECT_EQ(result.err, "");
+}
+
+// --in shows the trigger and the start on the zone's wall clock, as occurrences --in does.
+TEST(Alarms, InAZoneShowsTriggerAndStartOnItsWallClock) {
+    const auto result = runMorvik(
+        {"alarms", "--in", "America/New_York", "--from", "20240301", "--to", "20240302", Fixture});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "2024-03-01T03:45:00-05:00\tDISPLAY\t2024-03-01T04:00:00-05:00\tTab, "
+                          "\"q\"\ta\n");
+    const auto unknown = runMorvik(
+        {"alarms", "--in", "Nowhere/Else", "--from", "20240301", "--to", "20240302", Fixture});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("Nowhere/Else"), std::string::npos) << unknown.err;
 }
 
 TEST(Alarms, JsonOfOccurrencesAndAlarmsReadsBackInPython) {

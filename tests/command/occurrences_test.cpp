@@ -347,4 +347,43 @@ TEST(Occurrences, XWRTimeZoneIsReadAsShownUnlessStrict) {
             << command;
 }
 
+// A time that is an instant (UTC, or in a zone its TZID names) ends with Z in every row, whatever
+// the form of the start beside it; a floating time, and one whose TZID names no zone, is as
+// written unless --zone names a zone to read it in. events shows each start as occurrences does.
+TEST(Occurrences, InstantsEndWithZAndUnresolvedZonesReadAsFloating) {
+    struct Case {
+        std::string times; // the VEVENT's DTSTART and DTEND or DURATION lines
+        std::string rowInUTC, rowInNewYork;
+    };
+    const std::vector<Case> cases = {
+        {"DTSTART;VALUE=DATE:20240114\r\nDTEND;TZID=Europe/Berlin:20240114T100000\r\n",
+         "20240114\t20240114T090000Z", "20240114\t20240114T090000Z"},
+        {"DTSTART;VALUE=DATE:20240114\r\nDTEND:20240114T100000Z\r\n", "20240114\t20240114T100000Z",
+         "20240114\t20240114T100000Z"},
+        {"DTSTART;VALUE=DATE:20240114\r\nDURATION:PT10H\r\n", "20240114\t20240114T100000",
+         "20240114\t20240114T150000Z"},
+        {"DTSTART:20240114T180000\r\nDTEND;TZID=Europe/Berlin:20240114T190000\r\n",
+         "20240114T170000Z\t20240114T180000Z", "20240114T170000Z\t20240114T180000Z"},
+        {"DTSTART;TZID=Mars/Olympus:20240114T180000\r\nDTEND;TZID=Mars/Olympus:20240114T190000\r\n",
+         "20240114T180000\t20240114T190000", "20240114T230000Z\t20240115T000000Z"},
+        {"DTSTART:20240114T180000\r\nDTEND;TZID=Mars/Olympus:20240114T190000\r\n",
+         "20240114T180000\t20240114T190000", "20240114T230000Z\t20240115T000000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.times);
+        const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//T//EN\r\n"
+                                     "BEGIN:VEVENT\r\nUID:u\r\n" +
+                                     c.times + "SUMMARY:S\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const std::vector<std::string> window{"--from", "20240110", "--to", "20240120", "-"};
+        std::vector<std::string> inUTC{"occurrences"};
+        inUTC.insert(inUTC.end(), window.begin(), window.end());
+        EXPECT_EQ(runMorvik(inUTC, {calendar}).out, c.rowInUTC + "\tS\tu\n");
+        std::vector<std::string> inNewYork{"occurrences", "--zone", "America/New_York"};
+        inNewYork.insert(inNewYork.end(), window.begin(), window.end());
+        EXPECT_EQ(runMorvik(inNewYork, {calendar}).out, c.rowInNewYork + "\tS\tu\n");
+        const auto start = c.rowInUTC.substr(0, c.rowInUTC.find('\t'));
+        EXPECT_EQ(runMorvik({"events", "-"}, {calendar}).out, start + "\tS\tu\n");
+    }
+}
+
 } // namespace

@@ -78,11 +78,8 @@ void exchange(int& toChild, int& fromOut, int& fromErr, const std::string& input
     }
 }
 
-} // namespace
-
-CommandResult runMorvik(const std::vector<std::string>& arguments, const CommandOptions& options) {
-    std::vector<std::string> words{MORVIK_COMMAND};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+// Runs the program words[0] with the rest of the words as its arguments.
+CommandResult runProgram(std::vector<std::string> words, const CommandOptions& options) {
     std::vector<char*> argv;
     for (auto& word : words)
         argv.push_back(word.data());
@@ -107,6 +104,18 @@ CommandResult runMorvik(const std::vector<std::string>& arguments, const Command
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+} // namespace
+
+CommandResult runMorvik(const std::vector<std::string>& arguments, const CommandOptions& options) {
+    std::vector<std::string> words{MORVIK_COMMAND};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runProgram(std::move(words), options);
+}
+
+CommandResult runPython(const std::string& script, const std::string& input) {
+    return runProgram({"/usr/bin/python3", "-c", script}, {.input = input});
 }
 
 } // namespace morvik_test

@@ -22,4 +22,7 @@ struct CommandOptions {
 CommandResult runMorvik(const std::vector<std::string>& arguments,
                         const CommandOptions& options = {});
 
+// Runs Python 3 on the script, feeding it the input on standard input.
+CommandResult runPython(const std::string& script, const std::string& input);
+
 } // namespace morvik_test
