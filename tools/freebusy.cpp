@@ -4,9 +4,12 @@
 
 #include "command.hpp"
 #include "documents.hpp"
+#include "json.hpp"
 #include "options.hpp"
+#include "time_fields.hpp"
 #include "window.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -17,7 +20,7 @@ namespace {
 constexpr std::string_view Name = "freebusy";
 
 constexpr std::string_view Help =
-    "Usage: morvik freebusy --from T --to T [--zone ZONE] [--strict] FILE...\n"
+    "Usage: morvik freebusy --from T --to T [--zone ZONE] [--strict] [--json] FILE...\n"
     "\n"
     "Prints the busy time of every FILE ('-' for standard input) in the window from\n"
     "--from up to --to as a calendar holding one VFREEBUSY: DTSTART and DTEND are the\n"
@@ -41,14 +44,53 @@ constexpr std::string_view Help =
     "  --to T       the end of the window (not included)\n"
     "  --zone ZONE  the zone of floating times, dates and date bounds\n"
     "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
+    "  --json       one JSON object a line for each busy period instead, those of\n"
+    "               each file merged within it, sorted by start: startUtc and endUtc\n"
+    "               (20240301T090000Z), startIso and endIso (2024-03-01T09:00:00+00:00),\n"
+    "               fbtype and file\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 4> Options{{
+constexpr std::array<OptionSpec, 5> Options{{
     {"--from", "", true},
     {"--to", "", true},
     {"--zone", "", true},
     StrictOption,
+    {"--json", "", false},
 }};
+
+// The periods as one JSON object a line, those of each file merged within it, sorted by start.
+std::string jsonOf(const std::vector<ReadFile>& files,
+                   const std::vector<std::vector<LXICalendarBusyPeriod>>& periodsOfFiles) {
+    struct FilePeriod {
+        LXICalendarBusyPeriod period;
+        const std::string* file;
+    };
+    std::vector<FilePeriod> periods;
+    for (std::size_t index = 0; index < files.size(); ++index)
+        for (const auto& period : periodsOfFiles[index])
+            periods.push_back({period, &files[index].name});
+    std::stable_sort(periods.begin(), periods.end(), [](const auto& left, const auto& right) {
+        return left.period.start < right.period.start;
+    });
+    const auto utc = LXICalendarTimeZone::timeZoneWithName(std::string("UTC"));
+    std::string text;
+    for (const auto& [period, file] : periods) {
+        JsonObject object;
+        for (const auto& [name, instant] :
+             {std::pair{"start", period.start}, {"end", period.end}}) {
+            const auto inUTC = LXICalendarDateTime::utc(instant);
+            object.textOrNull(std::string(name) + "Utc",
+                              inUTC ? std::optional(inUTC->description()) : std::nullopt);
+            std::string iso;
+            appendWallClock(iso, instant, *utc);
+            object.field(std::string(name) + "Iso", std::string_view(iso));
+        }
+        object.field("fbtype", LXICalendarBusyTypeName(period.type));
+        object.field("file", std::string_view(*file));
+        text += object.text() + "\n";
+    }
+    return text;
+}
 
 int runFreeBusy(std::span<const std::string> arguments, const Streams& streams) {
     const auto parsed = parseArguments(arguments, Options, Name);
@@ -58,20 +100,20 @@ int runFreeBusy(std::span<const std::string> arguments, const Streams& streams) 
     }
     const auto window = windowOfOptions(parsed, Name);
     requireOperands(parsed, Name);
-    std::vector<std::shared_ptr<LXICalendar>> documents;
+    std::vector<ReadFile> files;
     std::vector<const LXICalendar*> read;
+    std::vector<std::vector<LXICalendarBusyPeriod>> periodsOfFiles;
     for (const auto& name : parsed.operands) {
-        LXICalendarPropertyLines lines;
-        documents.push_back(readDocument(name, streams.in, &lines));
-        read.push_back(documents.back().get());
+        files.push_back(readFileWithLines(name, streams.in));
+        read.push_back(files.back().document.get());
+        // Faults are read per file, so that each is named with its file and line.
         LXICalendarFaults faults;
-        LXICalendarFreeBusy::busyPeriods({read.back()}, window, &faults);
-        const auto shown = name == StandardStreamName ? std::string("standard input") : name;
-        for (auto fault : faults) {
-            if (const auto line = lines.find(fault.property.get()); line != lines.end())
-                fault.line = line->second;
-            streams.err << faultText(shown, fault) << "\n";
-        }
+        periodsOfFiles.push_back(LXICalendarFreeBusy::busyPeriods({read.back()}, window, &faults));
+        reportFaults(files.back(), faults, streams.err);
+    }
+    if (parsed.value("--json")) {
+        writeText(streams.out, jsonOf(files, periodsOfFiles));
+        return ExitSuccess;
     }
     const auto periods = LXICalendarFreeBusy::busyPeriods(read, window);
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());

@@ -11,6 +11,9 @@ enum class LXICalendarBusyType {
     busyTentative,   // BUSY-TENTATIVE
 };
 
+// The FBTYPE name of the kind: "BUSY", "BUSY-UNAVAILABLE" or "BUSY-TENTATIVE".
+std::string_view LXICalendarBusyTypeName(LXICalendarBusyType type);
+
 struct LXICalendarBusyPeriod {
     std::chrono::sys_seconds start;
     std::chrono::sys_seconds end;

@@ -200,6 +200,18 @@ LXICalendarFreeBusy::busyPeriods(const std::vector<const LXICalendar*>& document
     return periods;
 }
 
+std::string_view LXICalendarBusyTypeName(LXICalendarBusyType type) {
+    switch (type) {
+    case LXICalendarBusyType::busyUnavailable:
+        return "BUSY-UNAVAILABLE";
+    case LXICalendarBusyType::busyTentative:
+        return "BUSY-TENTATIVE";
+    case LXICalendarBusyType::busy:
+        break;
+    }
+    return "BUSY";
+}
+
 std::shared_ptr<LXICalendarComponent>
 LXICalendarFreeBusy::component(const std::vector<LXICalendarBusyPeriod>& periods,
                                const LXICalendarOccurrenceWindow& window, sys_seconds stamp) {
@@ -211,11 +223,11 @@ LXICalendarFreeBusy::component(const std::vector<LXICalendarBusyPeriod>& periods
     setUTC("DTSTAMP", stamp);
     setUTC("DTSTART", window.from);
     setUTC("DTEND", window.to);
-    constexpr std::array<const char*, 3> names = {"BUSY", "BUSY-UNAVAILABLE", "BUSY-TENTATIVE"};
-    for (std::size_t kind = 0; kind < names.size(); ++kind) {
+    for (const auto kind : {LXICalendarBusyType::busy, LXICalendarBusyType::busyUnavailable,
+                            LXICalendarBusyType::busyTentative}) {
         std::vector<LXICalendarPeriod> list;
         for (const auto& period : periods) {
-            if (static_cast<std::size_t>(period.type) != kind) continue;
+            if (period.type != kind) continue;
             const auto start = LXICalendarDateTime::utc(period.start);
             const auto end = LXICalendarDateTime::utc(period.end);
             if (!start || !end) continue;
@@ -224,7 +236,8 @@ LXICalendarFreeBusy::component(const std::vector<LXICalendarBusyPeriod>& periods
         if (list.empty()) continue;
         auto property = std::make_shared<LXICalendarProperty>();
         property->setName(std::string("FREEBUSY"));
-        property->setParameterValue(std::string(names[kind]), std::string("FBTYPE"));
+        property->setParameterValue(std::string(LXICalendarBusyTypeName(kind)),
+                                    std::string("FBTYPE"));
         property->setPeriodListValue(list);
         freebusy->addProperty(property);
     }

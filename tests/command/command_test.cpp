@@ -226,7 +226,8 @@ TEST_F(Command, FreebusyPrintsTheMergedBusyTimeOfEveryFile) {
         return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + times +
                "END:VEVENT\r\n";
     };
-    const auto path = (folder_ / "busy.ics").string();
+    // A name that JSON has to escape.
+    const auto path = (folder_ / "busy \"1\".ics").string();
     writeBytes(path, calendar(event("a", "DTSTART:20240110T090000Z\r\nDURATION:PT2H\r\n") +
                               event("b", "DTSTART:20240110T140000Z\r\nDURATION:PT1H\r\n"
                                          "STATUS:TENTATIVE\r\n")));
@@ -245,6 +246,28 @@ TEST_F(Command, FreebusyPrintsTheMergedBusyTimeOfEveryFile) {
               "FREEBUSY;FBTYPE=BUSY-TENTATIVE;VALUE=PERIOD:20240110T140000Z/20240110T15000\r\n"
               " 0Z\r\nEND:VFREEBUSY\r\nEND:VCALENDAR\r\n");
     EXPECT_EQ(runMorvik({"freebusy", "--from", "20240110", path}).status, 2);
+    // With --json, each file's periods are objects of their own, sorted by start.
+    const auto json =
+        runMorvik({"freebusy", "--json", "--from", "20240110", "--to", "20240111", path, "-"},
+                  {.input = calendar(event("c", "DTSTART:20240110T100000Z\r\nDURATION:PT2H\r\n"))});
+    EXPECT_EQ(json.status, 0);
+    const auto readBack = morvik_test::runPython(
+        "import json,sys\n"
+        "for l in sys.stdin.buffer:\n"
+        "    o = json.loads(l)\n"
+        "    print(o['startUtc'], o['startIso'], o['endUtc'], o['endIso'], o['fbtype'],\n"
+        "          o['file'], sep='|')\n",
+        json.out);
+    EXPECT_EQ(readBack.out, "20240110T090000Z|2024-01-10T09:00:00+00:00|20240110T110000Z|"
+                            "2024-01-10T11:00:00+00:00|BUSY|" +
+                                path +
+                                "\n"
+                                "20240110T100000Z|2024-01-10T10:00:00+00:00|20240110T120000Z|"
+                                "2024-01-10T12:00:00+00:00|BUSY|standard input\n"
+                                "20240110T140000Z|2024-01-10T14:00:00+00:00|20240110T150000Z|"
+                                "2024-01-10T15:00:00+00:00|BUSY-TENTATIVE|" +
+                                path + "\n")
+        << json.out << readBack.err;
 }
 
 TEST_F(Command, StatsCountsComponentsByTypeAndProperties) {
