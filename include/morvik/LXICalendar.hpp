@@ -4,14 +4,7 @@
 #include <morvik/LXICalendarFault.hpp>
 #include <morvik/LXICalendarFindings.hpp>
 #include <morvik/LXICalendarObject.hpp>
-
-#include <unordered_map>
-
-// Where each property and each component of a document was read: the 1-based number of the
-// first physical line of the property's logical line, or of the component's BEGIN line, by the
-// node's address. It describes the tree as it was read; a node made or replaced afterwards is
-// not in it.
-using LXICalendarPropertyLines = std::unordered_map<const void*, std::uint64_t>;
+#include <morvik/LXICalendarPropertyLines.hpp>
 
 class LXICalendar {
 public:

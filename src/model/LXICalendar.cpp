@@ -153,10 +153,6 @@ bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarF
             if (requireUTF8) return false;
         }
     }
-    // Every property and component takes a line of its own: room for one entry a line, made at
-    // once, spares the table its rehashes as it grows.
-    if (lines)
-        lines->reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     readDocument(bytes, *objects_, *parserStack_, faults, lines);
     // Blocks left open are kept on the stack for as long as the document: without the room
     // it grew beyond them, which a text of nothing but BEGIN lines makes large.
