@@ -31,89 +31,144 @@ bool valueParameterIs(const LXICalendarProperty& property, std::string_view type
     return value && equalsIgnoringCase(*value, type);
 }
 
+// The value's text; empty when it is absent.
+std::string_view valueText(const LXICalendarProperty& property) {
+    const auto& value = property.value();
+    return value ? std::string_view(*value) : std::string_view();
+}
+
 // No place in the value: the value reads, but not in the form its property needs.
 constexpr std::size_t WholeValue = std::string::npos;
 
 // Where a value's fault lies, counted from 1 in the value text (nothing for the whole value).
 std::string placeIn(const LXText& value, std::size_t position) {
     if (position == WholeValue) return "";
-    if (position >= value.value_or("").size()) return ", at the end of the value";
+    if (!value || position >= value->size()) return ", at the end of the value";
     return ", at byte " + std::to_string(position + 1) + " of the value";
 }
 
+// What dateTimeValue() gave for a property, once it was read.
+struct ReadDateTime {
+    bool read = false;
+    std::optional<LXICalendarDateTime> value;
+};
+
 // A value as read: the type it must read as, and its fault when it does not.
 struct Reading {
-    std::string type;
+    std::string_view type; // a phrase fixed in the program
     std::optional<LXICalendarFault> fault;
     // The UNTIL of a RECUR value that reads, kept for the check beside DTSTART.
     std::optional<LXICalendarDateTime> until;
     // A RECUR value that reads but gives a part twice: the first repeat.
     std::optional<LXICalendarFault> repeated;
+    // The first date or date-time of a value of DATE or DATE-TIME items that reads, kept for
+    // the checks of its form.
+    std::optional<LXICalendarDateTime> firstDateTime;
+    // A DATE or DATE-TIME property's value as dateTimeValue() reads it, kept for the checks of
+    // the component's times.
+    ReadDateTime dateTime;
 };
 
-template <class Read> Reading readAs(std::string type, Read&& read) {
+// A value that does not read as the type.
+Reading failed(std::string_view type, LXICalendarFault fault) {
+    Reading reading;
+    reading.type = type;
+    reading.fault = std::move(fault);
+    return reading;
+}
+
+template <class Read> Reading readAs(std::string_view type, Read&& read) {
     LXICalendarFault fault;
     if (read(&fault)) return {};
-    return {std::move(type), std::move(fault), std::nullopt, std::nullopt};
+    return failed(type, std::move(fault));
+}
+
+// A list of DATE or DATE-TIME items, its first kept for the checks of its form.
+Reading readDateTimeList(const LXICalendarProperty& property) {
+    LXICalendarFault fault;
+    const auto items = property.dateTimeListValue(&fault);
+    if (!items) return failed("a list of DATE or DATE-TIME", std::move(fault));
+    Reading reading;
+    if (!items->empty()) reading.firstDateTime = items->front();
+    return reading;
+}
+
+// One DATE or DATE-TIME. A value with a comma, which does not read as one, is still read as a
+// list for its form, as the list of an EXDATE is.
+Reading readDateTime(const LXICalendarProperty& property) {
+    LXICalendarFault fault;
+    const auto dateTime = property.dateTimeValue(&fault);
+    if (!dateTime) {
+        auto reading = failed("DATE or DATE-TIME", std::move(fault));
+        reading.dateTime.read = true;
+        return reading;
+    }
+    Reading reading;
+    reading.dateTime = {true, dateTime};
+    if (valueText(property).find(',') == std::string_view::npos)
+        reading.firstDateTime = dateTime;
+    else if (const auto items = property.dateTimeListValue(); items && !items->empty())
+        reading.firstDateTime = items->front();
+    return reading;
 }
 
 Reading readUTCDateTime(const LXICalendarProperty& property) {
     LXICalendarFault fault;
     const auto dateTime = property.dateTimeValue(&fault);
-    if (!dateTime) return {"a UTC DATE-TIME", std::move(fault), std::nullopt, std::nullopt};
+    if (!dateTime) return failed("a UTC DATE-TIME", std::move(fault));
     if (!dateTime->isUTC())
-        return {"a UTC DATE-TIME", LXICalendarFault("the time is not in the UTC form", WholeValue),
-                std::nullopt, std::nullopt};
+        return failed("a UTC DATE-TIME",
+                      LXICalendarFault("the time is not in the UTC form", WholeValue));
     return {};
 }
 
 // A value read by one of the grammars that have no typed reader.
-Reading readSyntax(std::string type, const morvik::detail::SyntaxCheck& check) {
+Reading readSyntax(std::string_view type, const morvik::detail::SyntaxCheck& check) {
     if (!check) return {};
-    return {std::move(type), LXICalendarFault(check->reason, check->position), std::nullopt,
-            std::nullopt};
+    return failed(type, LXICalendarFault(check->reason, check->position));
 }
 
 // A TEXT value: its escapes are those of RFC 5545 3.3.11.
 Reading readText(const LXICalendarProperty& property) {
-    const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
-    return readAs("TEXT", [&](auto* e) { return morvik::detail::isEscapedTextSound(text, e); });
+    return readAs("TEXT", [&](auto* e) {
+        return morvik::detail::isEscapedTextSound(valueText(property), e);
+    });
 }
 
 // BINARY needs ENCODING=BASE64 and text that decodes.
 Reading readBinary(const LXICalendarProperty& property) {
     const auto encoding = property.parameterDecodedValueForName(std::string("ENCODING"));
     if (!encoding || !equalsIgnoringCase(*encoding, "BASE64"))
-        return {"BINARY", LXICalendarFault("BINARY needs ENCODING=BASE64", WholeValue),
-                std::nullopt, std::nullopt};
-    return readSyntax("BINARY", morvik::detail::base64Syntax(property.value().value_or("")));
+        return failed("BINARY", LXICalendarFault("BINARY needs ENCODING=BASE64", WholeValue));
+    return readSyntax("BINARY", morvik::detail::base64Syntax(valueText(property)));
 }
 
 Reading readRecurrence(const LXICalendarProperty& property) {
     LXICalendarFault fault, repeated;
-    if (const auto rule = LXICalendarRecurrenceRule::ruleWithString(property.value().value_or(""),
-                                                                    &fault, &repeated)) {
-        auto repeat = repeated.reason.empty() ? std::nullopt : std::optional(std::move(repeated));
-        return {"", std::nullopt, rule->until, std::move(repeat)};
+    if (const auto rule =
+            LXICalendarRecurrenceRule::ruleWithString(valueText(property), &fault, &repeated)) {
+        Reading reading;
+        reading.until = rule->until;
+        if (!repeated.reason.empty()) reading.repeated = std::move(repeated);
+        return reading;
     }
-    return {"RECUR", std::move(fault), std::nullopt, std::nullopt};
+    return failed("RECUR", std::move(fault));
 }
 
 // A FREEBUSY value: periods whose times are in UTC.
 Reading readUTCPeriods(const LXICalendarProperty& property) {
     LXICalendarFault fault;
     const auto periods = property.periodListValue(&fault);
-    if (!periods) return {"a list of PERIOD", std::move(fault), std::nullopt, std::nullopt};
+    if (!periods) return failed("a list of PERIOD", std::move(fault));
     for (const auto& period : *periods)
         if (!period.start().isUTC() || (period.end() && !period.end()->isUTC()))
-            return {"a list of PERIOD",
-                    LXICalendarFault("the times are not in the UTC form", WholeValue), std::nullopt,
-                    std::nullopt};
+            return failed("a list of PERIOD",
+                          LXICalendarFault("the times are not in the UTC form", WholeValue));
     return {};
 }
 
 Reading readValue(const LXICalendarProperty& property, const rules::PropertyRule& rule) {
-    const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
+    const std::string_view text = valueText(property);
     switch (rule.kind) {
     case ValueKind::text:
     case ValueKind::textList:
@@ -133,17 +188,15 @@ Reading readValue(const LXICalendarProperty& property, const rules::PropertyRule
         if (valueParameterIs(property, "BINARY")) return readBinary(property);
         return readSyntax("URI", morvik::detail::uriSyntax(text));
     case ValueKind::dateOrDateTime:
-        return readAs("DATE or DATE-TIME", [&](auto* e) { return property.dateTimeValue(e); });
+        return readDateTime(property);
     case ValueKind::utcDateTime:
         return readUTCDateTime(property);
     case ValueKind::dateTimeList:
-        return readAs("a list of DATE or DATE-TIME",
-                      [&](auto* e) { return property.dateTimeListValue(e); });
+        return readDateTimeList(property);
     case ValueKind::dateTimeOrPeriodList:
         if (valueParameterIs(property, "PERIOD"))
             return readAs("a list of PERIOD", [&](auto* e) { return property.periodListValue(e); });
-        return readAs("a list of DATE or DATE-TIME",
-                      [&](auto* e) { return property.dateTimeListValue(e); });
+        return readDateTimeList(property);
     case ValueKind::utcPeriodList:
         return readUTCPeriods(property);
     case ValueKind::duration:
@@ -164,7 +217,7 @@ Reading readValue(const LXICalendarProperty& property, const rules::PropertyRule
 
 // A value of a type of its own VALUE names: read by that type's grammar where one is known here.
 Reading readValueOfType(const LXICalendarProperty& property, std::string_view type) {
-    const std::string_view text = property.value() ? std::string_view(*property.value()) : "";
+    const std::string_view text = valueText(property);
     if (type == "BINARY") return readBinary(property);
     if (type == "BOOLEAN") return readSyntax("BOOLEAN", morvik::detail::booleanSyntax(text));
     if (type == "FLOAT") return readSyntax("FLOAT", morvik::detail::floatSyntax(text));
@@ -172,8 +225,8 @@ Reading readValueOfType(const LXICalendarProperty& property, std::string_view ty
         return readSyntax(
             "INTEGER", morvik::detail::integerSyntax(text, std::numeric_limits<std::int32_t>::min(),
                                                      std::numeric_limits<std::int32_t>::max()));
-    if (type == "URI" || type == "CAL-ADDRESS")
-        return readSyntax(std::string(type), morvik::detail::uriSyntax(text));
+    if (type == "URI") return readSyntax("URI", morvik::detail::uriSyntax(text));
+    if (type == "CAL-ADDRESS") return readSyntax("CAL-ADDRESS", morvik::detail::uriSyntax(text));
     if (type == "TIME") return readSyntax("TIME", morvik::detail::timeSyntax(text));
     if (type == "TEXT") return readText(property);
     return {};
@@ -266,6 +319,8 @@ private:
 struct Occurrences {
     std::shared_ptr<LXICalendarProperty> first, second;
     std::size_t count = 0;
+    // The first one's date-time, when its checks read it.
+    ReadDateTime firstDateTime;
 
     const std::shared_ptr<LXICalendarProperty>& front() const { return first; }
     std::size_t size() const { return count; }
@@ -278,14 +333,16 @@ struct Occurrences {
 // few of them, so a short list searched in order does better than a map.
 class PropertiesByName {
 public:
-    void add(const rules::PropertyRule* rule,
-             const std::shared_ptr<LXICalendarProperty>& property) {
+    // The occurrences with this one added; valid until the next is added.
+    Occurrences& add(const rules::PropertyRule* rule,
+                     const std::shared_ptr<LXICalendarProperty>& property) {
         for (auto& [each, occurrences] : entries_)
             if (each == rule) {
                 if (++occurrences.count == 2) occurrences.second = property;
-                return;
+                return occurrences;
             }
-        entries_.push_back({rule, {property, nullptr, 1}});
+        entries_.push_back({rule, {property, nullptr, 1, {}}});
+        return entries_.back().second;
     }
 
     const Occurrences* find(std::string_view name) const {
@@ -300,6 +357,12 @@ private:
 
 const Occurrences* occurrencesOf(const PropertiesByName& byName, std::string_view name) {
     return byName.find(name);
+}
+
+// The first occurrence's dateTimeValue(), read again only when its checks did not read it.
+std::optional<LXICalendarDateTime> firstDateTimeOf(const Occurrences& occurrences) {
+    if (occurrences.firstDateTime.read) return occurrences.firstDateTime.value;
+    return occurrences.front()->dateTimeValue();
 }
 
 // A series member as the checks across components see it: its type, UID and RECURRENCE-ID.
@@ -373,16 +436,18 @@ private:
         const auto parameters = checkParameters(property, componentType);
         const auto* rule = rules::propertyRuleNamed(name.text());
         if (rule) {
-            byName.add(rule, property);
-            checkValue(property, std::string(name.text()), *rule, parameters.valueType,
-                       componentType, isObservance, untils);
+            auto& occurrences = byName.add(rule, property);
+            auto dateTime = checkValue(property, name.text(), *rule, parameters.valueType,
+                                       componentType, isObservance, untils);
+            if (occurrences.count == 1) occurrences.firstDateTime = std::move(dateTime);
         }
         if (parameters.timeZoneID) checkTimeZoneID(property, *parameters.timeZoneID, rule);
     }
 
     void checkTimeZoneID(const std::shared_ptr<LXICalendarProperty>& property, std::string_view raw,
                          const rules::PropertyRule* rule) {
-        const std::string decoded = morvik::detail::decodedParameterValue(raw);
+        std::string buffer;
+        const std::string decoded(decodedParameter(raw, buffer));
         const auto resolution = resolver_.resolve(std::string(raw));
         if (resolution.source == LXICalendarTimeZoneSource::unresolved) {
             findings_.atProperty(property,
@@ -398,7 +463,7 @@ private:
                                      "guessed-tzid", "RFC 5545 3.2.19",
                                      LXICalendarSeverity::warning);
         }
-        if (rule && holdsUTCFormTime(rule->kind, property->value().value_or("")))
+        if (rule && holdsUTCFormTime(rule->kind, valueText(*property)))
             findings_.atProperty(
                 property,
                 property->name().value_or("") + " is in the UTC form beside TZID '" + decoded +
@@ -472,7 +537,7 @@ private:
                 const std::string_view decoded = decodedParameter(value, buffer);
                 if (raw == "VALUE" && !known.valueType) known.valueType.emplace(decoded);
                 if (const auto* rule = rules::parameterEnumeration(name.text(), componentType))
-                    checkToken(property, std::string(name.text()), decoded, *rule);
+                    checkToken(property, name.text(), decoded, *rule);
                 return false;
             });
         return known;
@@ -482,16 +547,19 @@ private:
     // they stand, the others decoded into the buffer (a backslash before , ; : or \ too, so that
     // a value is checked as it reads whether or not a caret stands beside it).
     static std::string_view decodedParameter(std::string_view raw, std::string& buffer) {
-        if (raw.find_first_of("\"^\\") == std::string_view::npos) return raw;
+        if (std::none_of(raw.begin(), raw.end(),
+                         [](char c) { return c == '"' || c == '^' || c == '\\'; }))
+            return raw;
         buffer = morvik::detail::decodedParameterValue(raw);
         return buffer;
     }
 
     // An enumerated value: one of the rule's tokens, or any token where the rule allows more.
-    void checkToken(const std::shared_ptr<LXICalendarProperty>& property, const std::string& name,
+    void checkToken(const std::shared_ptr<LXICalendarProperty>& property, std::string_view name,
                     std::string_view value, const rules::EnumerationRule& rule) {
         if (value.empty()) {
-            findings_.atProperty(property, name + " is empty", "empty-value", rule.section);
+            findings_.atProperty(property, std::string(name) + " is empty", "empty-value",
+                                 rule.section);
             return;
         }
         if (rules::listHolds(rule.tokens, value, true)) return;
@@ -504,27 +572,29 @@ private:
         });
         std::string where = rule.component.empty() ? "" : " of a " + std::string(rule.component);
         findings_.atProperty(property,
-                             name + " '" + std::string(value) + "' is not a value" + where + " (" +
-                                 allowed +
+                             std::string(name) + " '" + std::string(value) + "' is not a value" +
+                                 where + " (" + allowed +
                                  (rule.extensible ? ", or an iana-token or x-name)" : ")"),
                              "invalid-token", rule.section);
     }
 
-    void checkValue(const std::shared_ptr<LXICalendarProperty>& property, const std::string& name,
-                    const rules::PropertyRule& rule, const std::optional<std::string>& valueType,
-                    const std::string& componentType, bool isObservance, Untils& untils) {
+    // Gives what dateTimeValue() gave for the property when the checks read it so.
+    ReadDateTime checkValue(const std::shared_ptr<LXICalendarProperty>& property,
+                            std::string_view name, const rules::PropertyRule& rule,
+                            const std::optional<std::string>& valueType,
+                            std::string_view componentType, bool isObservance, Untils& untils) {
         Reading reading;
         if (valueType && !rules::listHolds(rule.types, *valueType, true)) {
-            findings_.atProperty(property, name + " may not have VALUE=" + *valueType,
+            findings_.atProperty(property, std::string(name) + " may not have VALUE=" + *valueType,
                                  "value-not-allowed", rule.section);
-            return;
+            return {};
         }
-        const bool isEmpty = property->value().value_or("").empty();
+        const bool isEmpty = valueText(*property).empty();
         const bool isText = rule.kind == ValueKind::text || rule.kind == ValueKind::textList;
         if (isEmpty && !isText) {
-            findings_.atProperty(property, name + " has an empty value", "empty-value",
+            findings_.atProperty(property, std::string(name) + " has an empty value", "empty-value",
                                  rule.section);
-            return;
+            return {};
         }
         // A line break cannot stand in a written value: a value that holds one (a lone CR read
         // in its line) is read as it is written, with each line break as \n, so that the text
@@ -546,43 +616,53 @@ private:
             reading = readValue(read, rule);
         if (const auto& fault = reading.fault)
             findings_.atProperty(property,
-                                 name + " does not read as " + reading.type + ": " +
-                                     std::string(fault->reason) +
+                                 std::string(name) + " does not read as " +
+                                     std::string(reading.type) + ": " + std::string(fault->reason) +
                                      placeIn(property->value(), fault->position),
                                  "invalid-value", rule.section);
         if (const auto& repeated = reading.repeated)
             findings_.atProperty(property,
-                                 name + " " + std::string(repeated->reason) +
+                                 std::string(name) + " " + std::string(repeated->reason) +
                                      placeIn(property->value(), repeated->position),
                                  "repeated-rule-part", "RFC 5545 3.3.10",
                                  LXICalendarSeverity::warning);
         if (reading.until) untils.emplace_back(property, *reading.until);
-        if (reading.fault) return;
+        if (reading.fault) return reading.dateTime;
         if (const auto* enumeration = rules::propertyEnumeration(name, componentType))
             checkToken(property, name, *read.value(), *enumeration);
-        checkDateForm(property, name, rule, valueType, isObservance);
+        // A value read as written is read again as it stands, as its form always was.
+        checkDateForm(property, name, rule, asWritten ? nullptr : &reading.firstDateTime, valueType,
+                      isObservance);
+        return asWritten ? ReadDateTime() : reading.dateTime;
     }
 
     // A date needs VALUE=DATE, since DATE-TIME is the default; an observance's times are local
-    // date-times.
-    void checkDateForm(const std::shared_ptr<LXICalendarProperty>& property,
-                       const std::string& name, const rules::PropertyRule& rule,
+    // date-times. `known` is the value's first item as its reading gave it (nothing for a value
+    // of no DATE or DATE-TIME items), or nullptr to read it here.
+    void checkDateForm(const std::shared_ptr<LXICalendarProperty>& property, std::string_view name,
+                       const rules::PropertyRule& rule,
+                       const std::optional<LXICalendarDateTime>* known,
                        const std::optional<std::string>& valueType, bool isObservance) {
         const bool isDateKind = rule.kind == ValueKind::dateOrDateTime ||
                                 rule.kind == ValueKind::dateTimeList ||
                                 rule.kind == ValueKind::dateTimeOrPeriodList;
         if (!isDateKind || (valueType && equalsIgnoringCase(*valueType, "PERIOD"))) return;
-        const auto values = property->dateTimeListValue();
-        if (!values || values->empty()) return;
-        const auto& first = values->front();
+        std::optional<LXICalendarDateTime> first;
+        if (known) {
+            first = *known;
+        } else if (const auto values = property->dateTimeListValue(); values && !values->empty()) {
+            first = values->front();
+        }
+        if (!first) return;
         if (isObservance && (name == "DTSTART" || name == "RDATE")) {
-            if (!first.isFloating() || property->parameterValueForName(std::string("TZID")))
-                findings_.atProperty(property, name + " of an observance must be a local date-time",
-                                     "observance-local-time", "RFC 5545 3.6.5");
+            if (!first->isFloating() || property->parameterValueForName(std::string("TZID")))
+                findings_.atProperty(
+                    property, std::string(name) + " of an observance must be a local date-time",
+                    "observance-local-time", "RFC 5545 3.6.5");
             return;
         }
-        if (first.isDate() && !valueType)
-            findings_.atProperty(property, name + " is a date without VALUE=DATE",
+        if (first->isDate() && !valueType)
+            findings_.atProperty(property, std::string(name) + " is a date without VALUE=DATE",
                                  "date-without-value", rule.section);
     }
 
@@ -704,13 +784,13 @@ private:
                     bool isObservance) {
         if (isObservance) return;
         const auto startProperty = occurrencesOf(byName, "DTSTART");
-        const auto start = startProperty ? startProperty->front()->dateTimeValue() : std::nullopt;
+        const auto start = startProperty ? firstDateTimeOf(*startProperty) : std::nullopt;
         if (!start) return;
         for (const char* endName : {"DTEND", "DUE"}) {
             const auto* ends = occurrencesOf(byName, endName);
             if (!ends) continue;
             const auto& endProperty = ends->front();
-            const auto end = endProperty->dateTimeValue();
+            const auto end = firstDateTimeOf(*ends);
             if (!end) continue;
             const char* section =
                 std::string_view(endName) == "DUE" ? "RFC 5545 3.8.2.3" : "RFC 5545 3.8.2.2";

@@ -3,8 +3,9 @@
 #include "values/ValueText.hpp"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <array>
+#include <iterator>
+#include <vector>
 
 namespace morvik::detail {
 
@@ -265,24 +266,52 @@ const EnumerationRule* enumerationFor(const EnumerationRule (&rules)[Size], std:
 } // namespace
 
 bool listHolds(NameList list, std::string_view name, bool ignoringCase) {
-    bool held = false;
-    forEachName(list, [&](std::string_view each) {
-        held = held || (ignoringCase ? each.size() == name.size() && equalsIgnoringCase(name, each)
-                                     : each == name);
-    });
-    return held;
+    // The names as forEachName gives them, compared where their length is the name's.
+    for (std::size_t start = 0; start < list.size();) {
+        std::size_t end = start;
+        while (end < list.size() && list[end] != ' ')
+            ++end;
+        const std::string_view each = list.substr(start, end - start);
+        if (each.size() == name.size() &&
+            (ignoringCase ? equalsIgnoringCase(name, each) : each == name))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
-const PropertyRule* propertyRuleNamed(std::string_view name) {
-    // Asked for every property of a document: a table made once, on first use.
-    static const auto byName = [] {
-        std::unordered_map<std::string_view, const PropertyRule*> table;
+// Asked for every property of a document: the rules by a cheap mark of the name (its length and
+// its first and last letters), a table made once, on first use.
+class PropertyRulesByMark {
+public:
+    PropertyRulesByMark() {
         for (const auto& rule : PropertyRules)
-            table.emplace(rule.name, &rule);
-        return table;
-    }();
-    const auto found = byName.find(name);
-    return found == byName.end() ? nullptr : found->second;
+            buckets_[markOf(rule.name)].push_back(&rule);
+    }
+
+    const PropertyRule* find(std::string_view name) const {
+        if (name.empty()) return nullptr;
+        for (const auto* rule : buckets_[markOf(name)])
+            if (rule->name == name) return rule;
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t Buckets = 256;
+
+    static std::size_t markOf(std::string_view name) {
+        if (name.empty()) return 0;
+        const auto first = static_cast<unsigned char>(name.front());
+        const auto last = static_cast<unsigned char>(name.back());
+        return (name.size() * 31 + first * 7 + last) % Buckets;
+    }
+
+    std::array<std::vector<const PropertyRule*>, Buckets> buckets_;
+};
+
+const PropertyRule* propertyRuleNamed(std::string_view name) {
+    static const PropertyRulesByMark byMark;
+    return byMark.find(name);
 }
 
 const EnumerationRule* propertyEnumeration(std::string_view property, std::string_view component) {
@@ -290,13 +319,10 @@ const EnumerationRule* propertyEnumeration(std::string_view property, std::strin
 }
 
 bool isEnumeratedParameter(std::string_view parameter) {
-    static const auto names = [] {
-        std::unordered_set<std::string_view> table;
-        for (const auto& rule : ParameterEnumerations)
-            table.insert(rule.name);
-        return table;
-    }();
-    return names.contains(parameter);
+    // A dozen names, most of another length than the one asked for: quicker to compare in turn
+    // than to hash.
+    return std::any_of(std::begin(ParameterEnumerations), std::end(ParameterEnumerations),
+                       [&](const EnumerationRule& rule) { return rule.name == parameter; });
 }
 
 const EnumerationRule* parameterEnumeration(std::string_view parameter,
