@@ -231,8 +231,11 @@ LXText LXICalendarProperty::foldPropertyLine(const LXText& text) {
 // ----- decoded parameter values -----
 
 LXText LXICalendarProperty::parameterDecodedValueForName(const LXText& name) const {
-    if (const auto kept = keptParameterValue(*this, name))
-        return *kept ? LXText(morvik::detail::decodedParameterValue(**kept)) : std::nullopt;
+    // From the kept head text, decoded from the raw text as it stands.
+    if (!morvik::detail::PropertyHead(*this).isListMade()) {
+        const auto text = name ? morvik::detail::parameterTextNamed(*this, *name) : std::nullopt;
+        return text ? LXText(morvik::detail::decodedParameterValue(*text)) : std::nullopt;
+    }
     const auto parameter = parameterForName(name);
     return parameter ? parameter->decodedValue() : std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include "values/ParameterEscape.hpp"
 
+#include <algorithm>
+
 namespace morvik::detail {
 
 bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
@@ -192,6 +194,10 @@ void appendCaretDecoded(std::string& out, std::string_view text) {
 // One parameter value: the quotes of each quoted stretch taken off, outside them the backslash
 // of each escape taken off, the rest kept, then the carets decoded.
 std::string decodedParameterValue(std::string_view raw) {
+    // Most values have no quote, backslash or caret: those are their own decoding.
+    if (std::none_of(raw.begin(), raw.end(),
+                     [](char c) { return c == '"' || c == '\\' || c == '^'; }))
+        return std::string(raw);
     std::string plain;
     plain.reserve(raw.size());
     bool quoted = false;
