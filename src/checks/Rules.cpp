@@ -263,9 +263,32 @@ const EnumerationRule* enumerationFor(const EnumerationRule (&rules)[Size], std:
     return nullptr;
 }
 
+bool hasLowerCase(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// True when the name, which holds no space, stands in the list as it is written: between spaces
+// or the list's ends.
+bool listHoldsExactly(NameList list, std::string_view name) {
+    for (std::size_t at = list.find(name); at != std::string_view::npos;
+         at = list.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' '))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool listHolds(NameList list, std::string_view name, bool ignoringCase) {
+    // No name of a list holds a space.
+    if (name.find(' ') != std::string_view::npos) return false;
+    // Ignoring case raises the name's lower-case letters alone: a name without them matches as
+    // it is written, which a search of the list finds. An empty one matches only between two
+    // spaces, which the walk below finds.
+    if (!name.empty() && (!ignoringCase || !hasLowerCase(name)))
+        return listHoldsExactly(list, name);
     // The names as forEachName gives them, compared where their length is the name's.
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start;
