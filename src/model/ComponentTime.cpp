@@ -37,11 +37,17 @@ LXICalendarDateTime inZoneOf(const LXICalendarDateTime& value, const LXICalendar
 
 std::optional<LXICalendarDateTime> startBesideEndOf(const LXICalendarComponent& component,
                                                     LXICalendarFault* error) {
-    auto start = startOf(component, error);
-    if (!start || !start->isFloating()) return start;
+    const auto start = startOf(component, error);
+    if (!start) return start;
+    return startBesideEnd(component, *start);
+}
+
+LXICalendarDateTime startBesideEnd(const LXICalendarComponent& component,
+                                   const LXICalendarDateTime& start) {
+    if (!start.isFloating()) return start;
     const auto endProperty = component.propertyForName(endPropertyName(component));
     const auto end = endProperty ? endProperty->dateTimeValue() : std::nullopt;
-    return end ? inZoneOf(*start, *end) : start;
+    return end ? inZoneOf(start, *end) : start;
 }
 
 std::optional<LXICalendarDateTime> dueOf(const LXICalendarComponent& component,

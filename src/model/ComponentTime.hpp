@@ -55,6 +55,9 @@ LXICalendarDateTime inZoneOf(const LXICalendarDateTime& value, const LXICalendar
 // (DTEND, DUE for a to-do; see inZoneOf). Absent, with the reason in error, as startOf.
 std::optional<LXICalendarDateTime> startBesideEndOf(const LXICalendarComponent& component,
                                                     LXICalendarFault* error);
+// The same of a DTSTART already read.
+LXICalendarDateTime startBesideEnd(const LXICalendarComponent& component,
+                                   const LXICalendarDateTime& start);
 
 // The instant that `duration` after `start` ends at: its nominal days on the start's wall clock,
 // then its exact time on the instant (RFC 5545 3.3.6: hours, minutes and seconds are exact time,

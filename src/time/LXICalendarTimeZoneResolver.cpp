@@ -57,7 +57,7 @@ LXICalendarTimeZoneResolver::shownStartOf(const LXICalendarComponent& component,
     const auto start = morvik::detail::startOf(component, fault);
     if (!start) return start;
     if (auto shown = asShown(component, *start); shown != *start) return shown;
-    return morvik::detail::startBesideEndOf(component, fault);
+    return morvik::detail::startBesideEnd(component, *start);
 }
 
 LXICalendarTimeZoneResolution LXICalendarTimeZoneResolver::resolve(const LXText& tzid) const {
