@@ -9,6 +9,7 @@
 #include "memory/ParameterHead.hpp"
 #include "model/ComponentTime.hpp"
 #include "model/Revisions.hpp"
+#include "values/PropertyFault.hpp"
 #include "values/ValueText.hpp"
 
 #include <algorithm>
@@ -37,15 +38,9 @@ std::string_view valueText(const LXICalendarProperty& property) {
     return value ? std::string_view(*value) : std::string_view();
 }
 
-// No place in the value: the value reads, but not in the form its property needs.
-constexpr std::size_t WholeValue = std::string::npos;
-
-// Where a value's fault lies, counted from 1 in the value text (nothing for the whole value).
-std::string placeIn(const LXText& value, std::size_t position) {
-    if (position == WholeValue) return "";
-    if (!value || position >= value->size()) return ", at the end of the value";
-    return ", at byte " + std::to_string(position + 1) + " of the value";
-}
+using morvik::detail::placeInValue;
+using morvik::detail::WholeValue;
+namespace valueTypeName = morvik::detail::valueTypeName;
 
 // What dateTimeValue() gave for a property, once it was read.
 struct ReadDateTime {
@@ -87,7 +82,7 @@ template <class Read> Reading readAs(std::string_view type, Read&& read) {
 Reading readDateTimeList(const LXICalendarProperty& property) {
     LXICalendarFault fault;
     const auto items = property.dateTimeListValue(&fault);
-    if (!items) return failed("a list of DATE or DATE-TIME", std::move(fault));
+    if (!items) return failed(valueTypeName::dateTimeList, std::move(fault));
     Reading reading;
     if (!items->empty()) reading.firstDateTime = items->front();
     return reading;
@@ -99,7 +94,7 @@ Reading readDateTime(const LXICalendarProperty& property) {
     LXICalendarFault fault;
     const auto dateTime = property.dateTimeValue(&fault);
     if (!dateTime) {
-        auto reading = failed("DATE or DATE-TIME", std::move(fault));
+        auto reading = failed(valueTypeName::dateOrDateTime, std::move(fault));
         reading.dateTime.read = true;
         return reading;
     }
@@ -152,17 +147,17 @@ Reading readRecurrence(const LXICalendarProperty& property) {
         if (!repeated.reason.empty()) reading.repeated = std::move(repeated);
         return reading;
     }
-    return failed("RECUR", std::move(fault));
+    return failed(valueTypeName::recur, std::move(fault));
 }
 
 // A FREEBUSY value: periods whose times are in UTC.
 Reading readUTCPeriods(const LXICalendarProperty& property) {
     LXICalendarFault fault;
     const auto periods = property.periodListValue(&fault);
-    if (!periods) return failed("a list of PERIOD", std::move(fault));
+    if (!periods) return failed(valueTypeName::periodList, std::move(fault));
     for (const auto& period : *periods)
         if (!period.start().isUTC() || (period.end() && !period.end()->isUTC()))
-            return failed("a list of PERIOD",
+            return failed(valueTypeName::periodList,
                           LXICalendarFault("the times are not in the UTC form", WholeValue));
     return {};
 }
@@ -195,16 +190,17 @@ Reading readValue(const LXICalendarProperty& property, const rules::PropertyRule
         return readDateTimeList(property);
     case ValueKind::dateTimeOrPeriodList:
         if (valueParameterIs(property, "PERIOD"))
-            return readAs("a list of PERIOD", [&](auto* e) { return property.periodListValue(e); });
+            return readAs(valueTypeName::periodList,
+                          [&](auto* e) { return property.periodListValue(e); });
         return readDateTimeList(property);
     case ValueKind::utcPeriodList:
         return readUTCPeriods(property);
     case ValueKind::duration:
-        return readAs("DURATION", [&](auto* e) { return property.durationValue(e); });
+        return readAs(valueTypeName::duration, [&](auto* e) { return property.durationValue(e); });
     case ValueKind::durationOrUTCDateTime:
         // An alarm's trigger is a duration unless VALUE makes it an absolute UTC time.
         if (valueParameterIs(property, "DATE-TIME")) return readUTCDateTime(property);
-        return readAs("DURATION", [&](auto* e) { return property.durationValue(e); });
+        return readAs(valueTypeName::duration, [&](auto* e) { return property.durationValue(e); });
     case ValueKind::utcOffset:
         return readAs("UTC-OFFSET", [&](auto* e) { return property.utcOffsetValue(e); });
     case ValueKind::recurrence:
@@ -615,15 +611,14 @@ private:
         else
             reading = readValue(read, rule);
         if (const auto& fault = reading.fault)
-            findings_.atProperty(property,
-                                 std::string(name) + " does not read as " +
-                                     std::string(reading.type) + ": " + std::string(fault->reason) +
-                                     placeIn(property->value(), fault->position),
-                                 "invalid-value", rule.section);
+            findings_.atProperty(
+                property,
+                morvik::detail::unreadValueReason(name, reading.type, *fault, property->value()),
+                "invalid-value", rule.section);
         if (const auto& repeated = reading.repeated)
             findings_.atProperty(property,
                                  std::string(name) + " " + std::string(repeated->reason) +
-                                     placeIn(property->value(), repeated->position),
+                                     placeInValue(property->value(), repeated->position),
                                  "repeated-rule-part", "RFC 5545 3.3.10",
                                  LXICalendarSeverity::warning);
         if (reading.until) untils.emplace_back(property, *reading.until);

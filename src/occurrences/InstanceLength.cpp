@@ -22,10 +22,13 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
     LXICalendarFault error;
     const auto end = endAfter(*component, endName, start, &error);
     if (!end) {
-        const std::string name =
-            component->hasPropertyForName(endName) ? endName : std::string("DURATION");
-        expansion.fault(component, component->propertyForName(name),
-                        name + ": " + std::string(error.reason));
+        const bool byEnd = component->hasPropertyForName(endName);
+        const std::string name = byEnd ? endName : std::string("DURATION");
+        const auto property = component->propertyForName(name);
+        expansion.fault(
+            component, property,
+            unreadValueReason(name, byEnd ? valueTypeName::dateOrDateTime : valueTypeName::duration,
+                              error, property ? property->value() : std::nullopt));
         length.faulty = true;
         return length;
     }

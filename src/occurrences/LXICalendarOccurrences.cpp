@@ -90,7 +90,10 @@ void addSeriesOfComponent(OccurrenceStreamState& state,
     LXICalendarFault error;
     const auto start = expansion.resolver.shownStartOf(*component, &error);
     if (!start) {
-        expansion.fault(component, startProperty, "DTSTART: " + std::string(error.reason));
+        expansion.fault(component, startProperty,
+                        morvik::detail::unreadValueReason(
+                            "DTSTART", morvik::detail::valueTypeName::dateOrDateTime, error,
+                            startProperty->value()));
         return;
     }
     // A series that cannot reach the window keeps its place in the text (positions name the same

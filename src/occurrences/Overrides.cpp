@@ -36,8 +36,10 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
     auto recurrenceID = component->recurrenceIDDateTime(&error);
     if (recurrenceID) recurrenceID = expansion.resolver.asShown(*component, *recurrenceID);
     if (!recurrenceID) {
-        expansion.fault(component, component->propertyForName(std::string("RECURRENCE-ID")),
-                        "RECURRENCE-ID: " + std::string(error.reason));
+        const auto property = component->propertyForName(std::string("RECURRENCE-ID"));
+        expansion.fault(component, property,
+                        unreadValueReason("RECURRENCE-ID", valueTypeName::dateOrDateTime, error,
+                                          property ? property->value() : std::nullopt));
         standsAlone = true;
         return std::nullopt;
     }
@@ -51,8 +53,10 @@ std::optional<Override> readOverride(const std::shared_ptr<const LXICalendarComp
     if (component->hasPropertyForName(std::string("DTSTART"))) {
         read.start = expansion.resolver.shownStartOf(*component, &error);
         if (!read.start) {
-            expansion.fault(component, component->propertyForName(std::string("DTSTART")),
-                            "DTSTART: " + std::string(error.reason));
+            const auto property = component->propertyForName(std::string("DTSTART"));
+            expansion.fault(component, property,
+                            unreadValueReason("DTSTART", valueTypeName::dateOrDateTime, error,
+                                              property->value()));
             return std::nullopt;
         }
     } else {

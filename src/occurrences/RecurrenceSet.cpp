@@ -95,7 +95,8 @@ void RecurrenceSet::readRule(const std::shared_ptr<LXICalendarProperty>& propert
         LXICalendarRecurrenceRule::ruleWithString(property->value().value_or(""), &fault);
     if (!rule) {
         faults_.push_back(
-            propertyFault(property, *property->name() + ": " + std::string(fault.reason)));
+            propertyFault(property, unreadValueReason(*property->name(), valueTypeName::recur,
+                                                      fault, property->value())));
         return;
     }
     rules.push_back(*rule);
@@ -106,7 +107,9 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
     if (holdsPeriods(*property)) {
         const auto periods = property->periodListValue(&error);
         if (!periods) {
-            faults_.push_back(propertyFault(property, "RDATE: " + std::string(error.reason)));
+            faults_.push_back(
+                propertyFault(property, unreadValueReason("RDATE", valueTypeName::periodList, error,
+                                                          property->value())));
             return;
         }
         for (const auto& period : *periods) {
@@ -133,7 +136,9 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
     }
     const auto values = property->dateTimeListValue(&error);
     if (!values) {
-        faults_.push_back(propertyFault(property, "RDATE: " + std::string(error.reason)));
+        faults_.push_back(
+            propertyFault(property, unreadValueReason("RDATE", valueTypeName::dateTimeList, error,
+                                                      property->value())));
         return;
     }
     for (const auto& value : *values) {
@@ -151,7 +156,9 @@ void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& p
     LXICalendarFault error;
     const auto values = property->dateTimeListValue(&error);
     if (!values) {
-        faults_.push_back(propertyFault(property, "EXDATE: " + std::string(error.reason)));
+        faults_.push_back(
+            propertyFault(property, unreadValueReason("EXDATE", valueTypeName::dateTimeList, error,
+                                                      property->value())));
         return;
     }
     for (const auto& value : *values) {

@@ -91,7 +91,9 @@ SeriesExpansion::ofUndatedTodo(const std::shared_ptr<const LXICalendarComponent>
         LXICalendarFault error;
         occurrence.end = property->dateTimeValue(&error);
         if (!occurrence.end) {
-            expansion.fault(todo, property, "DUE: " + std::string(error.reason));
+            expansion.fault(
+                todo, property,
+                unreadValueReason("DUE", valueTypeName::dateOrDateTime, error, property->value()));
             return std::nullopt;
         }
         occurrence.endInstant = expansion.instantOf(*occurrence.end);

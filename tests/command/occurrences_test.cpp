@@ -28,9 +28,13 @@ TEST(Occurrences, RowsOfEveryFormSortedByStart) {
               "20240331T100000\t20240331T110000\tFloating tab\tfloating@example.com\n"
               "20240401T070000Z\t20240401T073000Z\tDaily, with a comma\tdaily@example.com\n"
               "20240401\t20240401\tDue\ttask@example.com\n");
-    // The rule that cannot be read is named with its file and line; its event stands alone.
-    EXPECT_TRUE(result.err.starts_with(Fixture + ":17: RRULE: ")) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    // The rule that cannot be read is named with its file and line, in check's words; its event
+    // stands alone.
+    const std::string unread =
+        "RRULE does not read as RECUR: BYDAY: not a weekday, at byte 18 of the value";
+    EXPECT_EQ(result.err, Fixture + ":17: " + unread + "\n");
+    EXPECT_NE(runMorvik({"check", Fixture}).out.find(Fixture + ":17: error: " + unread + " ("),
+              std::string::npos);
 }
 
 TEST(Occurrences, AZoneReadsFloatingTimesDatesAndDateBounds) {

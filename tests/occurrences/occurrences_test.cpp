@@ -836,7 +836,8 @@ TEST(Occurrences, WhatCannotBeReadIsNamedAndLeavesDTSTARTAlone) {
         EXPECT_EQ(starts(found), std::vector<std::string>{"20240101T090000Z"});
         ASSERT_EQ(faults.size(), 1u);
         EXPECT_EQ(*faults.front().property->name(), name);
-        EXPECT_TRUE(faults.front().reason.starts_with(name + ": ")) << faults.front().reason;
+        EXPECT_TRUE(faults.front().reason.starts_with(name + " does not read as "))
+            << faults.front().reason;
     }
 }
 
