@@ -613,12 +613,12 @@ private:
         if (const auto& fault = reading.fault)
             findings_.atProperty(
                 property,
-                morvik::detail::unreadValueReason(name, reading.type, *fault, property->value()),
+                morvik::detail::unreadValueReason(name, reading.type, *fault, read.value()),
                 "invalid-value", rule.section);
         if (const auto& repeated = reading.repeated)
             findings_.atProperty(property,
                                  std::string(name) + " " + std::string(repeated->reason) +
-                                     placeInValue(property->value(), repeated->position),
+                                     placeInValue(read.value(), repeated->position),
                                  "repeated-rule-part", "RFC 5545 3.3.10",
                                  LXICalendarSeverity::warning);
         if (reading.until) untils.emplace_back(property, *reading.until);
