@@ -57,16 +57,10 @@ done
 # Medians per file and driver over the rounds; MiB/s from the median times. "warm" is the median
 # of a process's later repeats, "first" its first parse or write, made before the process had
 # any memory to reuse (as in a program that reads one calendar and exits).
-awk '
+awk "$(<"$(dirname "${BASH_SOURCE[0]}")/medians.awk")"'
 function field(name,   i, kv) {
   for (i = 3; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
   return ""
-}
-function median(key,   n, i, j, t, v) {
-  n = count[key]
-  for (i = 1; i <= n; i++) v[i] = values[key, i]
-  for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-  return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
 }
 function add(key, value) { values[key, ++count[key]] = value }
 function rate(bytes, seconds) { return seconds > 0 ? bytes / 1048576 / seconds : 0 }

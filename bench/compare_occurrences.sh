@@ -33,16 +33,10 @@ for ((round = 0; round < rounds; round++)); do
   done
 done
 
-awk '
+awk "$(<"$(dirname "${BASH_SOURCE[0]}")/medians.awk")"'
 function field(name,   i, kv) {
   for (i = 2; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) return kv[2] }
   return ""
-}
-function median(key,   n, i, j, t, v) {
-  n = count[key]
-  for (i = 1; i <= n; i++) v[i] = values[key, i]
-  for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-  return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
 }
 {
   for (w = 1; w <= 2; w++) {
