@@ -178,9 +178,23 @@ inline std::string streamFault(const LXICalendar& document,
 inline std::string occurrencesFault(std::string_view input) {
     const auto document = LXICalendar::initWithString(std::string(input));
     const auto window = occurrencesWindowOf(input);
+    // A listing of long events that all overlap the window (a weekly series of centuries-long
+    // events asked about year 9999 lists millions) would take the fuzz target past its time
+    // limit: beyond a size that fuzzing explores in full, the first occurrences of the window's
+    // stream are checked alone, and the window call and the other streams are not compared.
+    constexpr std::size_t mostComparedWhole = 20000;
+    std::vector<LXICalendarOccurrence> first;
+    auto stream = LXICalendarOccurrenceStream::inWindow(*document, window);
+    while (first.size() <= mostComparedWhole) {
+        auto occurrence = stream.next();
+        if (!occurrence) break;
+        first.push_back(std::move(*occurrence));
+    }
+    const bool whole = first.size() <= mostComparedWhole;
     LXICalendarFaults faults;
     const auto occurrences =
-        LXICalendarOccurrences::occurrencesOfDocument(*document, window, &faults);
+        whole ? LXICalendarOccurrences::occurrencesOfDocument(*document, window, &faults)
+              : std::move(first);
     for (std::size_t i = 1; i < occurrences.size(); ++i) {
         const auto& before = occurrences[i - 1].startInstant;
         const auto& after = occurrences[i].startInstant;
@@ -213,8 +227,9 @@ inline std::string occurrencesFault(std::string_view input) {
     }
     if (const auto fault = repeatedInstanceFault(*document, occurrences); !fault.empty())
         return fault;
-    if (const auto fault = streamFault(*document, window, occurrences); !fault.empty())
-        return fault;
+    if (whole)
+        if (const auto fault = streamFault(*document, window, occurrences); !fault.empty())
+            return fault;
     // COUNT: the occurrences that name a series are its own instances (an override names
     // itself), so one RRULE with COUNT and no RDATE bounds their number.
     for (const auto& [component, count] : perComponent) {

@@ -97,7 +97,16 @@ inline std::string recurrenceFault(std::string_view input) {
     if (LXICalendarRecurrenceRule::ruleWithString(written) != rule)
         return "rule does not read back from " + written;
 
-    LXICalendarRecurrence recurrence(*rule, start, startIsDate);
+    // A rule of another calendar is computed by ICU, whose year costs it up to a millisecond far
+    // from the present: a rare rule walked on to year 9999 would take the fuzz target past its
+    // time limit, so such a rule without COUNT or UNTIL is walked for 300 years of its start.
+    auto walked = *rule;
+    if (!walked.isGregorian() && !walked.count && !walked.until) {
+        const auto end = floor<seconds>(start + years{300});
+        walked.until = startIsDate ? LXICalendarDateTime::date(year_month_day{floor<days>(end)})
+                                   : LXICalendarDateTime::floating(end);
+    }
+    LXICalendarRecurrence recurrence(walked, start, startIsDate);
     std::vector<local_seconds> instances;
     while (instances.size() < 400) {
         const auto instance = recurrence.next();
@@ -113,10 +122,10 @@ inline std::string recurrenceFault(std::string_view input) {
         if (instance <= instances[i - 1])
             return "instances do not increase at " + localText(instance);
         if (instance >= endOfTime) return "an instance after year 9999";
-        if (rule->until) {
-            const auto until = rule->until->localTime();
-            const bool within = rule->until->isDate() ? floor<days>(instance) <= floor<days>(until)
-                                                      : instance <= until;
+        if (walked.until) {
+            const auto until = walked.until->localTime();
+            const bool within = walked.until->isDate() ? floor<days>(instance) <= floor<days>(until)
+                                                       : instance <= until;
             if (!within) return "an instance after UNTIL: " + localText(instance);
         }
     }
