@@ -198,7 +198,11 @@ std::int64_t RecurrenceCounter::positionsUpToStart(const CompiledRule& rule) {
 }
 
 std::int64_t RecurrenceCounter::instancesBefore(const CompiledRule& rule, std::int64_t index) {
-    if (index <= 0) return 1;
+    if (index <= 0) {
+        // Nothing lies before period 0 but DTSTART, which period 0's first positions may repeat.
+        lastBefore_ = rule.start;
+        return 1;
+    }
     return 1 + positionsBefore(rule, index) - positionsUpToStart(rule);
 }
 
