@@ -99,7 +99,8 @@ void CompiledRule::compileDays(const LXICalendarRecurrenceRule& rule, unsigned s
         if (isSignedInRange(day, 31)) f.monthDays |= std::uint64_t{1} << (day > 0 ? day : 32 - day);
     for (const auto day : rule.byYearDay)
         if (isSignedInRange(day, 366))
-            f.yearDays.set(static_cast<std::size_t>(day > 0 ? day : 367 - day));
+            f.yearDays.set(day > 0 ? static_cast<std::size_t>(day)
+                                   : yearDaysFromEnd + static_cast<std::size_t>(-day));
     for (const auto week : rule.byWeekNo)
         if (isSignedInRange(week, 53))
             f.weekNumbers[week < 0] |= std::uint64_t{1} << std::abs(week);

@@ -16,15 +16,20 @@
 
 namespace morvik::detail {
 
+// The most days a year of any calendar has (a leap year of the Hebrew and Chinese calendars).
+inline constexpr int longestYearDays = 385;
+// Where the bits of the days counted back from a year's end begin.
+inline constexpr std::size_t yearDaysFromEnd = longestYearDays + 1;
+
 // The day parts, as masks for quick tests.
 struct DayFilter {
-    std::uint32_t months = 0;          // bit m for month m
-    std::uint32_t leapMonths = 0;      // bit m for leap month m (mL)
-    std::uint64_t monthDays = 0;       // bit d for day d, bit 32 + d for day -d
-    std::bitset<734> yearDays;         // bit d for day d, bit 367 + d for day -d
-    std::uint64_t weekNumbers[2] = {}; // [0] bit w for week w, [1] bit w for week -w
-    std::uint32_t weekdays = 0;        // bit w (0 is Sunday): every such weekday
-    std::uint32_t weekdaysAny = 0;     // weekdays and those of numberedWeekdays
+    std::uint32_t months = 0;                  // bit m for month m
+    std::uint32_t leapMonths = 0;              // bit m for leap month m (mL)
+    std::uint64_t monthDays = 0;               // bit d for day d, bit 32 + d for day -d
+    std::bitset<2 * yearDaysFromEnd> yearDays; // bit d for day d, yearDaysFromEnd + d for -d
+    std::uint64_t weekNumbers[2] = {};         // [0] bit w for week w, [1] bit w for week -w
+    std::uint32_t weekdays = 0;                // bit w (0 is Sunday): every such weekday
+    std::uint32_t weekdaysAny = 0;             // weekdays and those of numberedWeekdays
     std::vector<LXICalendarWeekdayNumber> numberedWeekdays; // with an ordinal
     bool hasMonths = false, hasMonthDays = false, hasYearDays = false, hasWeekNumbers = false,
          hasWeekdays = false;
@@ -183,7 +188,7 @@ template <bool withMonths>
         !((f.monthDays >> (32 + d.monthLength - d.monthDay + 1)) & 1))
         return false;
     if (f.hasYearDays && !f.yearDays.test(static_cast<std::size_t>(d.yearDay)) &&
-        !f.yearDays.test(static_cast<std::size_t>(367 + d.yearLength - d.yearDay + 1)))
+        !f.yearDays.test(yearDaysFromEnd + static_cast<std::size_t>(d.yearLength - d.yearDay + 1)))
         return false;
     if (f.hasWeekNumbers) {
         const WeekNumber week = weekNumberOfDay(day, weekStart);

@@ -371,6 +371,9 @@ TEST(RecurrenceScales, InstancesAreTheDaysICUNames) {
     const Scale scales[] = {
         {"@calendar=chinese", "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1", 0, 1, false},
         {"@calendar=hebrew", "RSCALE=HEBREW;FREQ=MONTHLY;BYMONTHDAY=-1", -1, 0, true},
+        // Days of the year as a daily rule's filter: a leap year of 383 to 385 days has one last
+        // day too, the last of Elul.
+        {"@calendar=hebrew", "RSCALE=HEBREW;FREQ=DAILY;BYYEARDAY=-1", 12, 0, false},
         {"@calendar=islamic-umalqura", "RSCALE=ISLAMIC-UMALQURA;FREQ=YEARLY;BYMONTH=9;BYMONTHDAY=1",
          8, 1, false},
         {"@calendar=persian", "RSCALE=PERSIAN;FREQ=YEARLY;BYMONTH=1;BYMONTHDAY=1", 0, 1, false},
