@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
@@ -636,6 +637,60 @@ TEST(RecurrenceJump, CountedJumpsAgreeWithWalking) {
         for (const auto* target : {"20300107T120000", "99991231T235959"})
             expectJumpAgrees(jumper, walked, localTime(target), c.rule);
     }
+}
+
+// Rules of many shapes that move days (SKIP, months and years of other calendars, days counted
+// from a period's end, COUNT and UNTIL) and DTSTARTs off the rule's first day, made from a fixed
+// seed: their instances walked and sought agree (the checks of the recurrence fuzz target).
+int pick(std::mt19937_64& random, unsigned n) {
+    return static_cast<int>(random() % n);
+}
+
+std::string generatedRule(std::mt19937_64& random, const char* scale) {
+    const auto pick = [&](unsigned n) { return ::pick(random, n); };
+    const auto signedNumber = [&](int largest) {
+        const int sign = pick(3) == 0 ? -1 : 1;
+        return std::to_string(sign * (1 + pick(largest)));
+    };
+    const char* frequencies[] = {"MONTHLY", "YEARLY", "DAILY", "WEEKLY", "HOURLY"};
+    std::string rule = std::string("RSCALE=") + scale + ";FREQ=" + frequencies[pick(5)];
+    if (pick(3) == 0) rule += ";INTERVAL=" + std::to_string(1 + pick(3));
+    if (pick(2)) {
+        rule += ";BYMONTHDAY=";
+        for (int i = 0, n = 1 + pick(3); i < n; ++i)
+            rule += (i ? "," : "") + (pick(2) ? std::to_string(28 + pick(4)) : signedNumber(31));
+    }
+    if (pick(3) == 0) {
+        rule += ";BYMONTH=" + std::to_string(1 + pick(13));
+        if (pick(3) == 0) rule += "L";
+    }
+    if (pick(4) == 0) rule += ";BYYEARDAY=" + signedNumber(366);
+    if (pick(5) == 0) rule += pick(2) ? ";BYDAY=MO,-1SU" : ";BYDAY=20WE";
+    if (pick(5) == 0) rule += ";BYSETPOS=" + signedNumber(2);
+    const char* skips[] = {"BACKWARD", "FORWARD", "OMIT"};
+    rule += std::string(";SKIP=") + skips[pick(3)];
+    if (const int end = pick(3); end == 0)
+        rule += ";COUNT=" + std::to_string(1 + pick(12));
+    else if (end == 1)
+        rule += ";UNTIL=20" + std::to_string(10 + pick(30)) + "0101T000000";
+    return rule;
+}
+
+TEST(RecurrenceJump, GeneratedRulesThatMoveDaysAgreeWithWalking) {
+    std::mt19937_64 random(20151);
+    // The Chinese calendar is left to the tables: ICU computes its years from the sun and moon,
+    // which would make this test slow.
+    const std::pair<const char*, int> scales[] = {
+        {"GREGORIAN", 1500}, {"HEBREW", 40}, {"ISLAMIC-CIVIL", 10}, {"ETHIOPIC", 10}};
+    for (const auto& [scale, cases] : scales)
+        for (int i = 0; i < cases; ++i) {
+            const int year = 1990 + pick(random, 40), month = 1 + pick(random, 12),
+                      day = 1 + pick(random, 28), hour = pick(random, 24);
+            char start[20];
+            std::snprintf(start, sizeof start, "%04d%02d%02dT%02d0000", year, month, day, hour);
+            const std::string input = std::string(start) + "\n" + generatedRule(random, scale);
+            EXPECT_EQ(morvik_test::recurrenceFault(input), "") << input;
+        }
 }
 
 TEST(RecurrenceJump, LateWindowsAndTheEndOfTime) {
