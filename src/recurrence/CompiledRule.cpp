@@ -81,6 +81,9 @@ CompiledRule::CompiledRule(const LXICalendarRecurrenceRule& rule, std::int64_t s
         startUnit = floorDivide(start, unitSeconds);
     }
     if (!onlyStart && provesEmpty()) onlyStart = true;
+    oneInstanceADay = frequency == LXICalendarFrequency::Daily && !hasDayFilter && !calendar &&
+                      setPositions.empty() && hourCount == 1 && minuteCount == 1 &&
+                      secondCount == 1;
 }
 
 // The day parts as masks, with what the rule leaves open taken from DTSTART's day.

@@ -97,6 +97,9 @@ struct CompiledRule {
     bool startIsDate; // DTSTART is a date
     // The series is DTSTART alone: the rule can give nothing after it.
     bool onlyStart = false;
+    // DAILY in the Gregorian calendar with no day part, one time of day and no BYSETPOS: every
+    // period is one day holding one instance.
+    bool oneInstanceADay = false;
     std::vector<std::int32_t> monthDayValues, yearDayValues;
     std::uint32_t hourMask = 0, hourCount = 0;
     std::uint64_t minuteMask = 0, secondMask = 0;

@@ -49,6 +49,7 @@ private:
 
     PeriodState loadCoarsePeriod(const CompiledRule& rule, std::int64_t index);
     PeriodState loadOneDay(const CompiledRule& rule, std::int64_t day);
+    bool loadPlainDay(const CompiledRule& rule, std::int64_t index);
     bool loadFinePeriod(const CompiledRule& rule, std::int64_t index);
     void loadFineAt(const CompiledRule& rule, std::int64_t index, std::int64_t time);
     void collectDays(const CompiledRule& rule, std::int64_t first, std::int64_t length);
@@ -74,6 +75,7 @@ private:
 
 // Run for every period.
 inline bool PeriodExpander::loadFrom(const CompiledRule& rule, std::int64_t index) {
+    if (rule.oneInstanceADay) return loadPlainDay(rule, index);
     if (rule.isFinerThanDaily()) return loadFinePeriod(rule, index);
     // A whole calendar cycle of empty periods: every later one is empty too.
     const std::int64_t budget = periodsPerCalendarCycle(rule.frequency);
@@ -91,16 +93,33 @@ inline bool PeriodExpander::loadFrom(const CompiledRule& rule, std::int64_t inde
     }
 }
 
+// Run for every period of a rule whose days each hold one instance: what loadOneDay makes of
+// such a day, without asking the day parts.
+inline bool PeriodExpander::loadPlainDay(const CompiledRule& rule, std::int64_t index) {
+    const std::int64_t day = rule.startDay + index * rule.interval;
+    if (day > lastDayNumber) return false;
+    period_ = index;
+    oneDay_ = true;
+    day_ = day;
+    periodHourCount_ = periodMinuteCount_ = periodSecondCount_ = 1;
+    periodSize_ = selectedCount_ = 1;
+    return true;
+}
+
 // Run for every instance given.
 inline std::int64_t PeriodExpander::instanceAt(const CompiledRule& rule,
                                                std::uint32_t position) const {
     if (!rule.setPositions.empty()) position = selected_[position];
-    const std::uint32_t secondAt = position % periodSecondCount_;
-    position /= periodSecondCount_;
-    const std::uint32_t minuteAt = position % periodMinuteCount_;
-    position /= periodMinuteCount_;
-    const std::uint32_t hourAt = position % periodHourCount_;
-    const std::uint32_t dayAt = position / periodHourCount_;
+    // The first position of a period, the only one of most, is the first of each part.
+    std::uint32_t secondAt = 0, minuteAt = 0, hourAt = 0, dayAt = 0;
+    if (position != 0) {
+        secondAt = position % periodSecondCount_;
+        position /= periodSecondCount_;
+        minuteAt = position % periodMinuteCount_;
+        position /= periodMinuteCount_;
+        hourAt = position % periodHourCount_;
+        dayAt = position / periodHourCount_;
+    }
     const unsigned second = rule.frequency == LXICalendarFrequency::Secondly
                                 ? periodSecond_
                                 : rule.secondValues[secondAt];
