@@ -25,14 +25,14 @@ Length lengthOf(const std::shared_ptr<const LXICalendarComponent>& component,
 // offset, and the bound then holds the largest one.
 std::chrono::seconds reachOf(const Length& length, bool onWallClock);
 
-// The end of an instance that starts at `start` (endAfterDuration: nominal days on the wall clock,
-// then exact time on the instant, the resolver's rule). The instant comes first, so that an
-// occurrence outside the window is left before its typed end is made.
-inline std::chrono::sys_seconds endInstantOf(const LXICalendarDateTime& start,
+// The end of an instance that starts at wall-clock time `start` (endAfterDuration: nominal days on
+// the wall clock, then exact time on the instant, the resolver's rule). The instant comes first, so
+// that an occurrence outside the window is left before its typed end is made.
+inline std::chrono::sys_seconds endInstantOf(std::chrono::local_seconds start,
                                              const SeriesClock& clock, const Length& length) {
-    return endAfterDuration(
-        start.localTime(), length.duration,
-        [&](std::chrono::local_seconds local) { return clock.instantOf(local); });
+    return endAfterDuration(start, length.duration, [&](std::chrono::local_seconds local) {
+        return clock.instantOf(local);
+    });
 }
 
 // The typed end once endInstantOf has given its instant: the wall-clock time of that instant in
@@ -48,9 +48,9 @@ inline void setEndValue(LXICalendarOccurrence& occurrence, const SeriesClock& cl
         occurrence.end =
             LXICalendarDateTime::withForm(start.form(), duration.addedTo(start.localTime()));
     else
-        occurrence.end = LXICalendarDateTime::withForm(
-            start.isDate() ? LXICalendarDateTime::Form::floating : start.form(),
-            clock.localOf(*occurrence.endInstant), start.timeZoneID());
+        occurrence.end =
+            valueLike(start, start.isDate() ? LXICalendarDateTime::Form::floating : start.form(),
+                      clock.localOf(*occurrence.endInstant));
 }
 
 } // namespace morvik::detail

@@ -33,10 +33,10 @@ public:
         local_ = recurrence_->firstAtOrAfter(from);
     }
     // The RDATEs from the first at or after `from`.
-    InstanceSource(const std::vector<SetInstance>& dates, std::chrono::sys_seconds from)
+    InstanceSource(const std::vector<DatedInstance>& dates, std::chrono::sys_seconds from)
         : dates_(&dates),
           date_(std::lower_bound(dates.begin(), dates.end(), from,
-                                 [](const SetInstance& instance, std::chrono::sys_seconds time) {
+                                 [](const DatedInstance& instance, std::chrono::sys_seconds time) {
                                      return instance.instant < time;
                                  })) {}
 
@@ -52,7 +52,7 @@ public:
     }
     std::chrono::local_seconds local() const { return *local_; }
     bool isRule() const { return recurrence_.has_value(); }
-    const SetInstance& date() const { return *date_; }
+    const DatedInstance& date() const { return *date_; }
     void advance() {
         if (recurrence_)
             local_ = recurrence_->next();
@@ -64,8 +64,8 @@ private:
     std::optional<LXICalendarRecurrence> recurrence_;
     const SeriesClock* clock_ = nullptr; // the set's, which outlives every source
     std::optional<std::chrono::local_seconds> local_;
-    const std::vector<SetInstance>* dates_ = nullptr;
-    std::vector<SetInstance>::const_iterator date_;
+    const std::vector<DatedInstance>* dates_ = nullptr;
+    std::vector<DatedInstance>::const_iterator date_;
 };
 
 } // namespace

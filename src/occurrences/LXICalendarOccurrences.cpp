@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <new>
 
 namespace morvik::detail {
 
@@ -44,6 +45,18 @@ struct OccurrenceStreamState {
                              after->series, after->kind, after->instance};
     }
     bool nextBackward(OccurrenceKey& key, LXICalendarOccurrence& occurrence);
+    // At least as many as the occurrences of the series in the window, absent when one of them
+    // cannot tell.
+    std::optional<std::uint64_t>
+    occurrencesAtMost(const LXICalendarOccurrenceWindow& window) const {
+        std::uint64_t most = 0;
+        for (const auto& one : series) {
+            const auto bound = one->expansion.occurrencesAtMost(window, false);
+            if (!bound) return std::nullopt;
+            most += *bound;
+        }
+        return most;
+    }
 };
 
 } // namespace morvik::detail
@@ -185,6 +198,19 @@ stateOfDocuments(const std::vector<const LXICalendar*>& documents,
     return state;
 }
 
+// The same for one document, its faults added to `faults`.
+std::unique_ptr<OccurrenceStreamState>
+stateOfDocument(const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
+                LXICalendarFaults* faults,
+                const std::optional<LXICalendarOccurrencePosition>& after) {
+    std::vector<LXICalendarFaults> faultsOfDocument;
+    auto state = stateOfDocuments({&document}, window, faults ? &faultsOfDocument : nullptr, after);
+    if (faults)
+        faults->insert(faults->end(), faultsOfDocument.front().begin(),
+                       faultsOfDocument.front().end());
+    return state;
+}
+
 void startMerge(OccurrenceStreamState& state, const LXICalendarOccurrenceWindow& window,
                 bool byStart) {
     state.merge =
@@ -196,21 +222,21 @@ LXICalendarOccurrencePosition positionOf(const OccurrenceKey& key) {
             key.kind,  key.instance};
 }
 
-// The occurrences of a window call, gathered in blocks and moved at the end into one list of the
+// The occurrences of a window call gathered in blocks and moved at the end into one list of the
 // right size, whose room is reserved whole before it is filled (so that a large one may take
-// huge pages: a century of a daily rule is megabytes, and page faults of fresh memory took most
-// of such a call). The first block grows as a list does, so that a call with few occurrences
-// gives that block itself.
-class OccurrenceList {
+// huge pages). The first block grows as a list does, so that a call with few occurrences gives
+// that block itself. For the calls whose count cannot be bounded before (see allOf).
+class OccurrenceBlocks {
 public:
-    void add(LXICalendarOccurrence&& occurrence) {
+    LXICalendarOccurrence& add() {
         if (blocks_.empty()) blocks_.emplace_back();
         if (blocks_.back().size() == blockSize) {
             blocks_.emplace_back();
             blocks_.back().reserve(blockSize);
         }
-        blocks_.back().push_back(std::move(occurrence));
+        return blocks_.back().emplace_back();
     }
+    void dropLast() { blocks_.back().pop_back(); }
     std::vector<LXICalendarOccurrence> take() {
         if (blocks_.empty()) return {};
         if (blocks_.size() == 1) return std::move(blocks_.front());
@@ -234,12 +260,63 @@ private:
     std::vector<std::vector<LXICalendarOccurrence>> blocks_;
 };
 
-template <class Stream> std::vector<LXICalendarOccurrence> allOf(Stream stream) {
-    OccurrenceList occurrences;
-    LXICalendarOccurrence occurrence;
-    while (stream.next(occurrence))
-        occurrences.add(std::move(occurrence));
-    return occurrences.take();
+// Beyond this room a bound is not reserved ahead (a bound from limiting parts may lie well above
+// the count): the blocks hold what there is.
+constexpr std::uint64_t mostReserved = (std::uint64_t{256} << 20) / sizeof(LXICalendarOccurrence);
+
+// Makes each occurrence in a new place that `list` gives, until `next` has none.
+template <class List, class Next> void fill(List& list, Next&& next) {
+    while (true) {
+        auto& slot = list.add();
+        if (!next(slot)) {
+            list.dropLast();
+            return;
+        }
+    }
+}
+
+// A list reserved whole for the most the series can have, each occurrence made in place: every
+// byte of it is written once (a century of a daily rule is megabytes, and page faults of fresh
+// memory took most of such a call), and a large one may take huge pages. When the bound was well
+// above the count, the list is cut down to its size.
+class ReservedList {
+public:
+    // False, with nothing reserved, when the system refuses that much room: the bound is only
+    // a guess at what the list needs, and the blocks then hold it.
+    bool reserve(std::uint64_t most) {
+        try {
+            list_.reserve(static_cast<std::size_t>(most));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        morvik::detail::adviseRoomFilledWhole(list_.data(), list_.data() + list_.capacity());
+        return true;
+    }
+    LXICalendarOccurrence& add() { return list_.emplace_back(); }
+    void dropLast() { list_.pop_back(); }
+    std::vector<LXICalendarOccurrence> take() {
+        if (list_.capacity() - list_.size() > list_.size()) list_.shrink_to_fit();
+        return std::move(list_);
+    }
+
+private:
+    std::vector<LXICalendarOccurrence> list_;
+};
+
+// The whole of a window call's merge.
+std::vector<LXICalendarOccurrence> allOf(OccurrenceStreamState& state,
+                                         const LXICalendarOccurrenceWindow& window) {
+    startMerge(state, window, false);
+    OccurrenceKey key;
+    const auto next = [&](LXICalendarOccurrence& into) { return state.merge->next(key, into); };
+    const auto most = state.occurrencesAtMost(window);
+    if (ReservedList list; most && *most <= mostReserved && list.reserve(*most)) {
+        fill(list, next);
+        return list.take();
+    }
+    OccurrenceBlocks blocks;
+    fill(blocks, next);
+    return blocks.take();
 }
 
 // Going back a stretch at a time: one that gives few occurrences makes the next twice as long,
@@ -302,12 +379,9 @@ LXICalendarOccurrenceStream::~LXICalendarOccurrenceStream() = default;
 LXICalendarOccurrenceStream LXICalendarOccurrenceStream::inWindow(
     const LXICalendar& document, const LXICalendarOccurrenceWindow& window,
     LXICalendarFaults* faults, const std::optional<LXICalendarOccurrencePosition>& after) {
-    std::vector<LXICalendarFaults> faultsOfDocument;
-    auto stream = inWindow({&document}, window, faults ? &faultsOfDocument : nullptr, after);
-    if (faults)
-        faults->insert(faults->end(), faultsOfDocument.front().begin(),
-                       faultsOfDocument.front().end());
-    return stream;
+    auto state = stateOfDocument(document, window, faults, after);
+    startMerge(*state, window, false);
+    return LXICalendarOccurrenceStream(std::move(state));
 }
 
 LXICalendarOccurrenceStream
@@ -382,25 +456,25 @@ std::vector<LXICalendarOccurrence> LXICalendarOccurrences::occurrencesOfComponen
     const std::shared_ptr<const LXICalendarComponent>& component, const Overrides& overrides,
     const LXICalendarTimeZoneResolver& resolver, const LXICalendarOccurrenceWindow& window,
     LXICalendarFaults* faults) {
-    return allOf(
-        LXICalendarOccurrenceStream::ofComponent(component, overrides, resolver, window, faults));
+    OccurrenceStreamState state;
+    if (component) addSeriesOfComponent(state, component, overrides, {resolver, window, faults});
+    return allOf(state, window);
 }
 
 std::vector<LXICalendarOccurrence>
 LXICalendarOccurrences::occurrencesOfObject(const std::shared_ptr<const LXICalendarObject>& object,
                                             const LXICalendarOccurrenceWindow& window,
                                             LXICalendarFaults* faults) {
-    auto state = std::make_unique<OccurrenceStreamState>();
-    if (object) addSeriesOfObject(*state, object, window, faults);
-    startMerge(*state, window, false);
-    return allOf(LXICalendarOccurrenceStream(std::move(state)));
+    OccurrenceStreamState state;
+    if (object) addSeriesOfObject(state, object, window, faults);
+    return allOf(state, window);
 }
 
 std::vector<LXICalendarOccurrence>
 LXICalendarOccurrences::occurrencesOfDocument(const LXICalendar& document,
                                               const LXICalendarOccurrenceWindow& window,
                                               LXICalendarFaults* faults) {
-    return allOf(LXICalendarOccurrenceStream::inWindow(document, window, faults));
+    return allOf(*stateOfDocument(document, window, faults, std::nullopt), window);
 }
 
 namespace {

@@ -11,7 +11,18 @@ using std::chrono::sys_seconds;
 // Later than every start: what a source that is done gives as its bound.
 constexpr sys_seconds never = sys_seconds::max();
 
-bool entryAfter(const StreamEntry& a, const StreamEntry& b) {
+// An entry of a series' buffer: its key, and either an instance of the set, whose occurrence is
+// made only once it is given (into the reader's room), or an occurrence made whole (an
+// override's own, a series of one).
+struct SeriesEntry {
+    OccurrenceKey key;
+    SetInstance instance;
+    const Override* governing = nullptr;
+    SeriesExpansion::InstanceTimes times{};
+    std::unique_ptr<LXICalendarOccurrence> whole;
+};
+
+bool entryAfter(const SeriesEntry& a, const SeriesEntry& b) {
     return keyBefore(b.key, a.key);
 }
 
@@ -73,7 +84,7 @@ public:
     }
 
     // The next entry, nullptr once there is none.
-    StreamEntry* front() {
+    SeriesEntry* front() {
         if (ready_) return &buffer_.front();
         while (true) {
             const auto [bound, source] = lowestBound();
@@ -90,12 +101,18 @@ public:
         }
     }
 
-    // Moves the next entry (front() must have given one) into `key` and `occurrence`.
+    // Gives the next entry (front() must have given one): its key into `key`, its occurrence
+    // made in `occurrence`.
     void pop(OccurrenceKey& key, LXICalendarOccurrence& occurrence) {
         ready_ = false;
         if (buffer_.size() > 1) std::pop_heap(buffer_.begin(), buffer_.end(), entryAfter);
-        key = buffer_.back().key;
-        occurrence = std::move(buffer_.back().occurrence);
+        auto& entry = buffer_.back();
+        key = entry.key;
+        if (entry.whole)
+            occurrence = std::move(*entry.whole);
+        else
+            series_.expansion.makeOccurrence(entry.instance, entry.governing, expansion_,
+                                             entry.times, occurrence);
         buffer_.pop_back();
     }
 
@@ -118,16 +135,12 @@ private:
     // Each segment reads only the instances that its move and length can bring into the window,
     // so a far move costs nothing more; a stream resumed after a key reads none before it.
     void readSegments(const LXICalendarOccurrenceWindow& window, bool byStart) {
-        for (const auto& reach : series_.expansion.segments()) {
-            const auto shift = reach.moved + reach.margin;
-            auto from =
-                std::max(reach.segment.after,
-                         window.from - (byStart ? std::chrono::seconds{0} : reach.reach) - shift);
-            if (after_ && after_->start) from = std::max(from, *after_->start - shift);
-            const auto to = std::min(reach.segment.upTo, window.to - reach.moved + reach.margin);
-            if (from <= to)
-                pending_.push_back({from + reach.moved - reach.margin, &reach, from, to});
-        }
+        std::optional<sys_seconds> after;
+        if (after_) after = after_->start;
+        for (const auto& reach : series_.expansion.segments())
+            if (const auto instants = reach.instantsRead(window, byStart, after))
+                pending_.push_back({instants->from + reach.moved - reach.margin, &reach,
+                                    instants->from, instants->to});
         std::stable_sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
             return a.earliest < b.earliest;
         });
@@ -163,28 +176,27 @@ private:
             return;
         }
         auto& open = open_[source];
-        auto instance = open.cursor.next();
-        if (!instance) {
+        SetInstance instance;
+        if (!open.cursor.next(instance)) {
             open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(source));
             return;
         }
         const auto* governing = open.segment->segment.governing;
-        const auto replaced = instance->instant;
-        auto& slot = buffer_.emplace_back();
-        const bool made =
-            expansion.occurrenceOfInstance(*instance, governing, expansion_, slot.occurrence);
+        SeriesExpansion::InstanceTimes times;
+        const bool made = expansion.timesOfInstance(instance, governing, expansion_, times);
         open.bound = boundOf(open);
-        if (!made) {
-            buffer_.pop_back();
-            return;
-        }
-        slot.key = {slot.occurrence.startInstant,
-                    series_.uid,
-                    governing ? series_.overrideSummaries[expansion.indexOf(*governing)]
-                              : std::string_view(series_.summary),
-                    series_.ordinal,
-                    1,
-                    replaced};
+        if (!made) return;
+        auto& entry = buffer_.emplace_back();
+        entry.key = {times.start,
+                     series_.uid,
+                     governing ? series_.overrideSummaries[expansion.indexOf(*governing)]
+                               : std::string_view(series_.summary),
+                     series_.ordinal,
+                     1,
+                     instance.instant};
+        entry.instance = instance;
+        entry.governing = governing;
+        entry.times = times;
         keep();
     }
 
@@ -205,16 +217,17 @@ private:
 
     void add(LXICalendarOccurrence&& occurrence, int kind, sys_seconds instance,
              std::string_view summary) {
-        OccurrenceKey key{occurrence.startInstant, series_.uid, summary,
-                          series_.ordinal,         kind,        instance};
-        buffer_.emplace_back(key, std::move(occurrence));
+        auto& entry = buffer_.emplace_back();
+        entry.key = {occurrence.startInstant, series_.uid, summary,
+                     series_.ordinal,         kind,        instance};
+        entry.whole = std::make_unique<LXICalendarOccurrence>(std::move(occurrence));
         keep();
     }
 
     const StreamSeries& series_;
     Expansion expansion_;
     const std::optional<OccurrenceKey>& after_;
-    std::vector<StreamEntry> buffer_; // a heap, the earliest key first
+    std::vector<SeriesEntry> buffer_; // a heap, the earliest key first
     bool ready_ = false;              // its first is the stream's next
     std::size_t nextOverride_ = 0;
     std::vector<Pending> pending_;

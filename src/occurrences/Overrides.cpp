@@ -97,7 +97,7 @@ std::optional<LXICalendarOccurrence> occurrenceOfOverride(const Override& read,
                                      std::nullopt,   std::nullopt, read.recurrenceID};
     const auto clock = expansion.clockOf(*read.start);
     occurrence.startInstant = clock.instantOf(read.start->localTime());
-    occurrence.endInstant = endInstantOf(*read.start, clock, read.length);
+    occurrence.endInstant = endInstantOf(read.start->localTime(), clock, read.length);
     if (!inRange(occurrence, read.length, expansion)) return std::nullopt;
     setEndValue(occurrence, clock, read.length);
     return occurrence;

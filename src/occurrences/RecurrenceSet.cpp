@@ -4,6 +4,7 @@
 
 #include "model/ComponentTime.hpp"
 #include "occurrences/InstanceSource.hpp"
+#include "recurrence/InstanceBound.hpp"
 #include "values/CivilCalendar.hpp"
 #include "values/PropertyFault.hpp"
 
@@ -42,6 +43,14 @@ LXICalendarRecurrenceRule startOnlyRule() {
     LXICalendarRecurrenceRule rule;
     rule.count = 1;
     return rule;
+}
+
+// Whether the wall-clock time lies in years 0 to 9999, where a value can hold it.
+bool holdsWallClock(local_seconds local) {
+    constexpr local_days first{std::chrono::year{0} / std::chrono::January / 1};
+    constexpr local_days last{std::chrono::year{9999} / std::chrono::December / 31};
+    const auto day = std::chrono::floor<days>(local);
+    return day >= first && day <= last;
 }
 
 template <class T> bool containsSorted(const std::vector<T>& values, const T& value) {
@@ -117,8 +126,12 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
             // instance's typed values and its instants agree.
             const auto start = inZoneOf(period.start(), start_);
             const auto startClock = clockOfValue(start);
-            SetInstance instance{startClock.instantOf(start.localTime()), start, std::nullopt,
-                                 std::nullopt};
+            DatedInstance instance{startClock.instantOf(start.localTime()),
+                                   start,
+                                   std::nullopt,
+                                   std::nullopt,
+                                   false,
+                                   startClock};
             if (period.end()) {
                 instance.periodEnd = inZoneOf(*period.end(), start_);
                 instance.periodEndInstant = instantOfValue(*instance.periodEnd);
@@ -143,12 +156,16 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
     }
     for (const auto& value : *values) {
         const auto read = inZoneOf(value, start_);
-        addDate({instantOfValue(read), read, std::nullopt, std::nullopt});
+        auto clock = clockOfValue(read);
+        const auto instant = clock.instantOf(read.localTime());
+        addDate({instant, read, std::nullopt, std::nullopt, false, std::move(clock)});
     }
 }
 
-void RecurrenceSet::addDate(SetInstance instance) {
+void RecurrenceSet::addDate(DatedInstance instance) {
     wallClockDates_ = wallClockDates_ || onWallClock(instance.start);
+    instance.ownClock = instance.start.timeZoneID() != start_.timeZoneID() ||
+                        instance.start.form() != start_.form();
     dates_.push_back(std::move(instance));
 }
 
@@ -162,7 +179,8 @@ void RecurrenceSet::readExclusions(const std::shared_ptr<LXICalendarProperty>& p
         return;
     }
     for (const auto& value : *values) {
-        if (value.isDate() || start_.isDate()) excludedDays_.push_back(dayOf(value));
+        if (value.isDate() || start_.isDate())
+            excludedDays_.push_back(dayOf(value.localTime(), value.isUTC()));
         if (!value.isDate()) excludedInstants_.push_back(instantOfValue(value));
     }
 }
@@ -176,15 +194,16 @@ sys_seconds RecurrenceSet::instantOfValue(const LXICalendarDateTime& value) cons
 }
 
 // The wall-clock day of a date or a local time; of a UTC time, its day in the floating zone.
-std::int64_t RecurrenceSet::dayOf(const LXICalendarDateTime& dateTime) const {
-    local_seconds local = dateTime.localTime();
-    if (dateTime.isUTC())
-        local = SeriesClock{floatingZone_}.localOf(sys_seconds{local.time_since_epoch()});
+std::int64_t RecurrenceSet::dayOf(local_seconds local, bool isUTC) const {
+    if (isUTC) local = SeriesClock{floatingZone_}.localOf(sys_seconds{local.time_since_epoch()});
     return std::chrono::floor<days>(local).time_since_epoch().count();
 }
 
-std::optional<LXICalendarDateTime> RecurrenceSet::instanceStart(local_seconds local) const {
-    return LXICalendarDateTime::withForm(start_.form(), local, start_.timeZoneID());
+LXICalendarDateTime RecurrenceSet::startOf(const SetInstance& instance) const {
+    if (instance.date) return instance.date->start;
+    // A rule's instances lie between DTSTART and the end of year 9999, where every form holds
+    // them (the cursor passes over any other).
+    return *valueLike(start_, start_.form(), instance.local);
 }
 
 namespace {
@@ -237,9 +256,32 @@ sys_seconds RecurrenceSet::earliestInstant() const {
     return dates_.empty() ? start : std::min(start, dates_.front().instant);
 }
 
+std::optional<std::uint64_t> RecurrenceSet::instancesAtMost(sys_seconds from,
+                                                            sys_seconds to) const {
+    const auto byInstant = [](const DatedInstance& instance, sys_seconds time) {
+        return instance.instant < time;
+    };
+    const auto firstDate = std::lower_bound(dates_.begin(), dates_.end(), from, byInstant);
+    const auto pastDates =
+        std::lower_bound(firstDate, dates_.end(), to + std::chrono::seconds{1}, byInstant);
+    std::uint64_t most = static_cast<std::uint64_t>(pastDates - firstDate);
+    // Every wall-clock time of an instant in [from, to] lies within the largest offset of it.
+    const local_seconds localFrom{from.time_since_epoch() - largestOffset};
+    const local_seconds localTo{to.time_since_epoch() + largestOffset};
+    const local_seconds start = start_.localTime();
+    if (rules_.empty()) return most + 1;
+    for (const auto& rule : rules_) {
+        const auto instances = morvik::detail::instancesAtMost(rule, start, localFrom, localTo);
+        if (!instances) return std::nullopt;
+        most += *instances;
+    }
+    return most;
+}
+
 bool RecurrenceSet::excludedByDate(const SetInstance& instance) const {
     if (containsSorted(excludedInstants_, instance.instant)) return true;
-    return !excludedDays_.empty() && containsSorted(excludedDays_, dayOf(instance.start));
+    return !excludedDays_.empty() &&
+           containsSorted(excludedDays_, dayOf(instance.local, formOf(instance).isUTC()));
 }
 
 void RecurrenceSet::forEachInstanceBetween(sys_seconds from, sys_seconds to,
@@ -266,7 +308,7 @@ RecurrenceSet::instanceNamedBy(const LXICalendarDateTime& recurrenceID) const {
     }
     const auto day = std::chrono::floor<days>(recurrenceID.localTime());
     const auto dayOfInstance = [](const SetInstance& instance) {
-        return std::chrono::floor<days>(instance.start.localTime());
+        return std::chrono::floor<days>(instance.local);
     };
     // Every instance whose wall-clock time lies on that day has its instant within these.
     const sys_seconds from{day.time_since_epoch() - largestOffset};
@@ -280,8 +322,9 @@ RecurrenceSet::instanceNamedBy(const LXICalendarDateTime& recurrenceID) const {
 // The merge of the set's sources between two instants, and the exclusions met on the way.
 struct RecurrenceSet::Cursor::State {
     State(const RecurrenceSet& set, sys_seconds from, sys_seconds to);
-    // The next instance, and whether EXDATE or EXRULE removes it.
-    std::optional<SetInstance> nextCandidate(bool& excluded);
+    // The next instance into `into`, and whether EXDATE or EXRULE removes it; false once there
+    // is none.
+    bool nextCandidate(SetInstance& into, bool& excluded);
     sys_seconds lowerBound();
     bool excludedByRule(sys_seconds instant);
 
@@ -337,7 +380,7 @@ bool RecurrenceSet::Cursor::State::excludedByRule(sys_seconds instant) {
     return excluded;
 }
 
-std::optional<SetInstance> RecurrenceSet::Cursor::State::nextCandidate(bool& excluded) {
+bool RecurrenceSet::Cursor::State::nextCandidate(SetInstance& into, bool& excluded) {
     while (true) {
         InstanceSource* earliest = nullptr;
         std::optional<sys_seconds> earliestInstant;
@@ -348,27 +391,26 @@ std::optional<SetInstance> RecurrenceSet::Cursor::State::nextCandidate(bool& exc
                 earliestInstant = at;
             }
         }
-        if (!earliest) return std::nullopt;
+        if (!earliest) return false;
         // An instance named by two sources (an RDATE that the rule also gives) appears once.
         const bool repeated =
             (last && *last == *earliestInstant) || (merged && !given.firstTime(*earliestInstant));
         last = earliestInstant;
-        // Instances outside [from, to] and repeated ones are passed without being made.
-        if (repeated || *earliestInstant < from || *earliestInstant > to) {
-            earliest->advance();
-            continue;
+        // Instances outside [from, to] and repeated ones are passed without being made, and so
+        // is a rule's wall-clock time outside the years a value holds.
+        const bool made = !repeated && *earliestInstant >= from && *earliestInstant <= to &&
+                          (!earliest->isRule() || holdsWallClock(earliest->local()));
+        if (made) {
+            into.instant = *earliestInstant;
+            into.date = earliest->isRule() ? nullptr : &earliest->date();
+            into.local = into.date ? into.date->start.localTime() : earliest->local();
         }
-        std::optional<SetInstance> instance;
-        if (!earliest->isRule())
-            instance = earliest->date();
-        else if (auto start = set.instanceStart(earliest->local()))
-            instance = SetInstance{*earliestInstant, std::move(*start), std::nullopt, std::nullopt};
         earliest->advance();
-        if (!instance) continue;
+        if (!made) continue;
         // Both are asked, in order: the rule's exclusions advance with the instances.
-        const bool byRule = excludedByRule(instance->instant);
-        excluded = set.excludedByDate(*instance) || byRule;
-        return instance;
+        const bool byRule = excludedByRule(into.instant);
+        excluded = set.excludedByDate(into) || byRule;
+        return true;
     }
 }
 
@@ -402,11 +444,11 @@ RecurrenceSet::Cursor::Cursor(Cursor&&) noexcept = default;
 RecurrenceSet::Cursor& RecurrenceSet::Cursor::operator=(Cursor&&) noexcept = default;
 RecurrenceSet::Cursor::~Cursor() = default;
 
-std::optional<SetInstance> RecurrenceSet::Cursor::next() {
+bool RecurrenceSet::Cursor::next(SetInstance& into) {
     bool excluded = false;
-    while (auto instance = state_->nextCandidate(excluded))
-        if (!excluded) return instance;
-    return std::nullopt;
+    while (state_->nextCandidate(into, excluded))
+        if (!excluded) return true;
+    return false;
 }
 
 sys_seconds RecurrenceSet::Cursor::lowerBound() {
@@ -417,9 +459,10 @@ template <class Visit>
 void RecurrenceSet::forEachCandidateBetween(sys_seconds from, sys_seconds to,
                                             const Visit& visit) const {
     Cursor::State state(*this, from, to);
+    SetInstance instance;
     bool excluded = false;
-    while (auto instance = state.nextCandidate(excluded))
-        visit(*instance, excluded);
+    while (state.nextCandidate(instance, excluded))
+        visit(instance, excluded);
 }
 
 } // namespace morvik::detail

@@ -10,6 +10,7 @@
 #include "occurrences/SetInstance.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,11 @@ public:
     // True when an RDATE is a date or a floating time, whose instances' lengths are taken on
     // the wall clock.
     bool hasWallClockDates() const { return wallClockDates_; }
+    // At least as many as the instances whose instants lie in [from, to], told from the rules'
+    // parts without making any (so that a list of them can be reserved whole); absent for a rule
+    // whose periods' sizes are not told so simply (BYWEEKNO, BYYEARDAY, another calendar).
+    std::optional<std::uint64_t> instancesAtMost(std::chrono::sys_seconds from,
+                                                 std::chrono::sys_seconds to) const;
 
     // Calls `visit` with each instance whose instant lies in [from, to] (its to take: the set keeps
     // no reference to it), in order of instants
@@ -62,8 +68,8 @@ public:
         Cursor& operator=(Cursor&&) noexcept;
         ~Cursor();
 
-        // The next instance, absent once there is none.
-        std::optional<SetInstance> next();
+        // The next instance into `into`; false once there is none.
+        bool next(SetInstance& into);
         // No instance still to come has an earlier instant (farFuture once none is left). The
         // instances come in order of wall-clock time from each source, which an offset's change
         // may take out of order of instants: a reader that wants them by instant holds each
@@ -92,6 +98,13 @@ public:
     std::chrono::sys_seconds instantOfValue(const LXICalendarDateTime& value) const;
     // The clock that value is read on.
     SeriesClock clockOfValue(const LXICalendarDateTime& value) const;
+    // The start of an instance as a value: an RDATE's as written, a rule's in DTSTART's form and
+    // zone.
+    LXICalendarDateTime startOf(const SetInstance& instance) const;
+    // The value whose form and zone the instance's start has.
+    const LXICalendarDateTime& formOf(const SetInstance& instance) const {
+        return instance.date ? instance.date->start : start_;
+    }
 
 private:
     // Calls `visit` with each instance in [from, to] and whether EXDATE or EXRULE removes it.
@@ -102,19 +115,18 @@ private:
     void readRule(const std::shared_ptr<LXICalendarProperty>& property,
                   std::vector<LXICalendarRecurrenceRule>& rules);
     void readDates(const std::shared_ptr<LXICalendarProperty>& property);
-    void addDate(SetInstance instance);
+    void addDate(DatedInstance instance);
     void readExclusions(const std::shared_ptr<LXICalendarProperty>& property);
-    std::optional<LXICalendarDateTime> instanceStart(std::chrono::local_seconds local) const;
     std::chrono::local_seconds exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const;
     bool excludedByDate(const SetInstance& instance) const;
-    std::int64_t dayOf(const LXICalendarDateTime& dateTime) const;
+    std::int64_t dayOf(std::chrono::local_seconds local, bool isUTC) const;
 
     LXICalendarDateTime start_;
     SeriesClock clock_;
     const LXICalendarTimeZoneResolver& resolver_;
     std::shared_ptr<const LXICalendarTimeZone> floatingZone_;
     std::vector<LXICalendarRecurrenceRule> rules_, exceptionRules_;
-    std::vector<SetInstance> dates_; // RDATE, sorted by instant
+    std::vector<DatedInstance> dates_; // RDATE, sorted by instant
     bool wallClockDates_ = false;
     std::vector<std::chrono::sys_seconds> excludedInstants_; // EXDATE date-times, sorted
     std::vector<std::int64_t> excludedDays_;                 // EXDATE days, sorted

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace morvik::detail {
 
@@ -35,6 +36,16 @@ struct SeriesClock {
 // True for a date or a floating time, whose lengths are taken on the wall clock.
 inline bool onWallClock(const LXICalendarDateTime& dateTime) {
     return dateTime.isDate() || dateTime.isFloating();
+}
+
+// `local` in the form `form`, in the zone of `like` when the form is zoned: the TZID is copied
+// only where the form keeps one. Absent where LXICalendarDateTime::withForm gives absent.
+inline std::optional<LXICalendarDateTime> valueLike(const LXICalendarDateTime& like,
+                                                    LXICalendarDateTime::Form form,
+                                                    std::chrono::local_seconds local) {
+    if (form == LXICalendarDateTime::Form::zoned)
+        return LXICalendarDateTime::withForm(form, local, like.timeZoneID());
+    return LXICalendarDateTime::withForm(form, local);
 }
 
 // The clock of a date-time's zone (see LXICalendarTimeZoneResolver::zoneOfDateTime).

@@ -18,6 +18,7 @@ SeriesExpansion::ofMaster(const std::shared_ptr<const LXICalendarComponent>& mas
     SeriesExpansion series;
     series.component_ = master;
     series.start_ = start;
+    series.isTodo_ = master->isTodo();
     series.set_ = std::make_unique<RecurrenceSet>(*master, start, expansion.resolver,
                                                   expansion.window.floatingZone);
     for (const auto& fault : series.set_->faults())
@@ -78,6 +79,31 @@ void SeriesExpansion::readSegments(const Expansion& expansion) {
     }
 }
 
+std::optional<SegmentReach::Instants>
+SegmentReach::instantsRead(const LXICalendarOccurrenceWindow& window, bool byStart,
+                           std::optional<sys_seconds> after) const {
+    const auto shift = moved + margin;
+    auto from = std::max(segment.after, window.from - (byStart ? seconds{0} : reach) - shift);
+    if (after) from = std::max(from, *after - shift);
+    const auto to = std::min(segment.upTo, window.to - moved + margin);
+    if (from > to) return std::nullopt;
+    return Instants{from, to};
+}
+
+std::optional<std::uint64_t>
+SeriesExpansion::occurrencesAtMost(const LXICalendarOccurrenceWindow& window, bool byStart) const {
+    if (isSingle()) return 1;
+    std::uint64_t most = overrides_.size();
+    for (const auto& reach : segments_) {
+        const auto instants = reach.instantsRead(window, byStart, std::nullopt);
+        if (!instants) continue;
+        const auto instances = set_->instancesAtMost(instants->from, instants->to);
+        if (!instances) return std::nullopt;
+        most += *instances;
+    }
+    return most;
+}
+
 // A to-do without DTSTART: one occurrence, ending at its DUE when it has one.
 std::optional<SeriesExpansion>
 SeriesExpansion::ofUndatedTodo(const std::shared_ptr<const LXICalendarComponent>& todo,
@@ -118,52 +144,78 @@ SeriesExpansion::singleOccurrence(const Expansion& expansion) const {
     return std::nullopt;
 }
 
-// The instants come first: an instance outside the window is left before any typed value of it
-// is copied or made. `occurrence` is filled in place, so that a stream's room is reused.
-bool SeriesExpansion::occurrenceOfInstance(SetInstance& instance, const Override* governing,
-                                           const Expansion& expansion,
-                                           LXICalendarOccurrence& occurrence) const {
+// What the occurrence of an instance rests on: the component whose properties it has, its length,
+// the clock of its start, and for an instance a THISANDFUTURE override carries on, its moved
+// start.
+struct SeriesExpansion::InstanceBasis {
+    const std::shared_ptr<const LXICalendarComponent>* component;
+    const Length* length;
+    const SeriesClock* clock;
+    SeriesClock carriedClock;
+    std::optional<LXICalendarDateTime> carried;
+};
+
+// The basis of an instance after a THISANDFUTURE override; false when it cannot move it.
+bool SeriesExpansion::carriedBasis(const SetInstance& instance, const Override& governing,
+                                   const Expansion& expansion, InstanceBasis& basis) const {
+    basis.component = &governing.component;
+    basis.length = &governing.length;
+    basis.carried = carriedStart(governing, set_->startOf(instance), instance.instant, expansion);
+    if (!basis.carried) return false;
+    basis.carriedClock = expansion.clockOf(*basis.carried);
+    basis.clock = &basis.carriedClock;
+    return true;
+}
+
+// The basis of an instance; false when the override that governs it cannot move it.
+bool SeriesExpansion::basisOf(const SetInstance& instance, const Override* governing,
+                              const Expansion& expansion, InstanceBasis& basis) const {
+    if (governing) return carriedBasis(instance, *governing, expansion, basis);
+    basis.component = &component_;
+    basis.length = &length_;
+    // An RDATE may name another zone than DTSTART; the rule's instances share its clock.
+    basis.clock = instance.date && instance.date->ownClock ? &instance.date->clock : &set_->clock();
+    return true;
+}
+
+bool SeriesExpansion::timesOfInstance(const SetInstance& instance, const Override* governing,
+                                      const Expansion& expansion, InstanceTimes& times) const {
     if (std::ranges::binary_search(overrides_, instance.instant, {}, &Override::recurrenceInstant))
         return false;
-    const auto& start = *start_;
-    occurrence.component = component_;
-    const Length* lengthUsed = &length_;
-    // An RDATE may name another zone than DTSTART; the rule's instances share its clock.
-    SeriesClock ownClock;
-    const SeriesClock* clock = &set_->clock();
-    if (instance.start.timeZoneID() != start.timeZoneID() ||
-        instance.start.form() != start.form()) {
-        ownClock = set_->clockOfValue(instance.start);
-        clock = &ownClock;
-    }
-    std::optional<LXICalendarDateTime> carried;
-    if (governing) {
-        occurrence.component = governing->component;
-        carried = carriedStart(*governing, instance, expansion);
-        if (!carried) return false;
-        lengthUsed = &governing->length;
-        ownClock = expansion.clockOf(*carried);
-        clock = &ownClock;
-        occurrence.startInstant = clock->instantOf(carried->localTime());
-    } else {
-        // The set made the instance's instant on this same clock.
-        occurrence.startInstant = instance.instant;
-    }
-    const auto& startValue = carried ? *carried : instance.start;
-    const bool ownPeriod = instance.periodEndInstant && occurrence.component == component_;
-    occurrence.endInstant =
-        ownPeriod ? *instance.periodEndInstant : endInstantOf(startValue, *clock, *lengthUsed);
-    if (!inRange(occurrence, *lengthUsed, expansion)) return false;
+    InstanceBasis basis;
+    if (!basisOf(instance, governing, expansion, basis)) return false;
+    // The set made the instance's instant on this same clock.
+    times.start =
+        basis.carried ? basis.clock->instantOf(basis.carried->localTime()) : instance.instant;
+    const auto* date = instance.date;
+    if (date && date->periodEndInstant && !governing)
+        times.end = *date->periodEndInstant;
+    else
+        times.end = endInstantOf(basis.carried ? basis.carried->localTime() : instance.local,
+                                 *basis.clock, *basis.length);
+    const bool isTodo = governing ? governing->component->isTodo() : isTodo_;
+    return inRange(isTodo, times.start, times.end, *basis.length, expansion);
+}
+
+void SeriesExpansion::makeOccurrence(const SetInstance& instance, const Override* governing,
+                                     const Expansion& expansion, const InstanceTimes& times,
+                                     LXICalendarOccurrence& occurrence) const {
+    InstanceBasis basis;
+    basisOf(instance, governing, expansion, basis);
+    if (occurrence.component != *basis.component) occurrence.component = *basis.component;
+    occurrence.startInstant = times.start;
+    occurrence.endInstant = times.end;
+    auto start = set_->startOf(instance);
     if (set_->recurs())
-        occurrence.recurrenceID = instance.start;
+        occurrence.recurrenceID = start;
     else
         occurrence.recurrenceID.reset();
-    occurrence.start = carried ? std::move(carried) : std::move(instance.start);
-    if (ownPeriod)
-        occurrence.end = std::move(instance.periodEnd);
+    occurrence.start = basis.carried ? std::move(*basis.carried) : std::move(start);
+    const auto* date = instance.date;
+    if (date && date->periodEndInstant && !governing)
+        occurrence.end = date->periodEnd;
     else
-        setEndValue(occurrence, *clock, *lengthUsed);
-    return true;
+        setEndValue(occurrence, *basis.clock, *basis.length);
 }
 
 } // namespace morvik::detail

@@ -8,6 +8,7 @@
 #include "occurrences/ThisAndFuture.hpp"
 #include "values/CivilCalendar.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,14 @@ struct SegmentReach {
     std::chrono::seconds moved;  // the governing override's change of start (0: the master's)
     std::chrono::seconds margin; // how far a move carried on the wall clock may differ from it
     std::chrono::seconds reach;  // how far an end may lie after its start
+
+    // The instants of the set [from, to] whose instances the window can hold (with `after`, those
+    // that can start at or after it), so that a far move costs nothing more; absent when none.
+    struct Instants {
+        std::chrono::sys_seconds from, to;
+    };
+    std::optional<Instants> instantsRead(const LXICalendarOccurrenceWindow& window, bool byStart,
+                                         std::optional<std::chrono::sys_seconds> after) const;
 };
 
 class SeriesExpansion {
@@ -68,23 +77,41 @@ public:
     bool isSingle() const { return !set_; }
     const std::optional<Override>& aloneOverride() const { return alone_; }
     const std::vector<SegmentReach>& segments() const { return segments_; }
+    // At least as many as the occurrences the series has in the window, told without making any
+    // (for a list reserved whole); absent where its set cannot tell (see instancesAtMost).
+    std::optional<std::uint64_t> occurrencesAtMost(const LXICalendarOccurrenceWindow& window,
+                                                   bool byStart) const;
     // No occurrence of the series starts before this.
     std::chrono::sys_seconds earliestStart() const { return earliestStart_; }
 
     // The occurrence of a series of one (absent outside the window).
     std::optional<LXICalendarOccurrence> singleOccurrence(const Expansion& expansion) const;
-    // The occurrence of an instance of the set in the segment its governing override leads
-    // (nullptr: the master's), made in `occurrence`; false (and `occurrence` left partly made)
-    // when an override replaces it or it lies outside the window.
-    bool occurrenceOfInstance(SetInstance& instance, const Override* governing,
-                              const Expansion& expansion, LXICalendarOccurrence& occurrence) const;
+    // Where the occurrence of an instance of the set in the segment its governing override leads
+    // (nullptr: the master's) starts and ends; false when an override replaces it or it lies
+    // outside the window. Only the instants are made: an occurrence passed over costs no value.
+    struct InstanceTimes {
+        std::chrono::sys_seconds start, end;
+    };
+    bool timesOfInstance(const SetInstance& instance, const Override* governing,
+                         const Expansion& expansion, InstanceTimes& times) const;
+    // Makes that occurrence in `occurrence`, whose values it replaces (so that a reader's room is
+    // reused), from the times timesOfInstance gave.
+    void makeOccurrence(const SetInstance& instance, const Override* governing,
+                        const Expansion& expansion, const InstanceTimes& times,
+                        LXICalendarOccurrence& occurrence) const;
 
 private:
     SeriesExpansion() = default;
+    struct InstanceBasis;
+    bool basisOf(const SetInstance& instance, const Override* governing, const Expansion& expansion,
+                 InstanceBasis& basis) const;
+    bool carriedBasis(const SetInstance& instance, const Override& governing,
+                      const Expansion& expansion, InstanceBasis& basis) const;
     void readSegments(const Expansion& expansion);
 
     std::shared_ptr<const LXICalendarComponent> component_;
     std::optional<LXICalendarDateTime> start_;
+    bool isTodo_ = false;
     std::unique_ptr<RecurrenceSet> set_;
     Length length_;
     std::vector<Override> overrides_; // in order of their RECURRENCE-ID instants

@@ -4,19 +4,21 @@
 
 namespace morvik::detail {
 
-std::optional<LXICalendarDateTime> carriedStart(const Override& read, const SetInstance& instance,
+std::optional<LXICalendarDateTime> carriedStart(const Override& read,
+                                                const LXICalendarDateTime& instanceStart,
+                                                std::chrono::sys_seconds instant,
                                                 const Expansion& expansion) {
     const auto& start = *read.start;
     const bool sameClock = start.form() == read.recurrenceID.form() &&
                            start.timeZoneID() == read.recurrenceID.timeZoneID() &&
-                           instance.start.form() == start.form() &&
-                           instance.start.timeZoneID() == start.timeZoneID();
+                           instanceStart.form() == start.form() &&
+                           instanceStart.timeZoneID() == start.timeZoneID();
     if (sameClock)
         return LXICalendarDateTime::withForm(
             start.form(),
-            instance.start.localTime() + (start.localTime() - read.recurrenceID.localTime()),
+            instanceStart.localTime() + (start.localTime() - read.recurrenceID.localTime()),
             start.timeZoneID());
-    const auto moved = instance.instant + (expansion.instantOf(start) - read.recurrenceInstant);
+    const auto moved = instant + (expansion.instantOf(start) - read.recurrenceInstant);
     return LXICalendarDateTime::withForm(start.form(), expansion.clockOf(start).localOf(moved),
                                          start.timeZoneID());
 }

@@ -12,7 +12,9 @@ namespace morvik::detail {
 
 // Where an instance after a THISANDFUTURE override starts: moved as the override moved its own
 // instance, on the wall clock when both share a zone and as exact time otherwise.
-std::optional<LXICalendarDateTime> carriedStart(const Override& read, const SetInstance& instance,
+std::optional<LXICalendarDateTime> carriedStart(const Override& read,
+                                                const LXICalendarDateTime& instanceStart,
+                                                std::chrono::sys_seconds instant,
                                                 const Expansion& expansion);
 
 // The instances from one THISANDFUTURE override up to the next (or those before the first),

@@ -13,29 +13,30 @@ inline bool eventInWindow(std::chrono::sys_seconds start, std::chrono::sys_secon
     return window.from <= start && start < window.to;
 }
 
-inline bool todoInWindow(const LXICalendarOccurrence& occurrence, const Length& length,
-                         const LXICalendarOccurrenceWindow& window) {
+inline bool todoInWindow(std::chrono::sys_seconds start, std::chrono::sys_seconds end,
+                         const Length& length, const LXICalendarOccurrenceWindow& window) {
     const auto from = window.from, to = window.to;
-    const auto start = *occurrence.startInstant, end = *occurrence.endInstant;
     if (length.givenByDuration) return from <= end && (to > start || to >= end);
     if (length.givenByEnd) return (from < end || from <= start) && (to > start || to >= end);
     return from <= start && to > start;
 }
 
-// An occurrence with its start and end instants, by the rule of its component's type.
-inline bool inWindow(const LXICalendarOccurrence& occurrence, const Length& length,
-                     const LXICalendarOccurrenceWindow& window) {
-    if (occurrence.component->isTodo()) return todoInWindow(occurrence, length, window);
-    return eventInWindow(*occurrence.startInstant, *occurrence.endInstant, window);
+// An occurrence from `start` to `end` of a to-do or of another component, by the rule of its
+// type: in the expansion's window by its start alone when it asks so, else by the time-range
+// rules.
+inline bool inRange(bool isTodo, std::chrono::sys_seconds start, std::chrono::sys_seconds end,
+                    const Length& length, const Expansion& expansion) {
+    const auto& window = expansion.window;
+    if (expansion.byStart) return window.from <= start && start < window.to;
+    if (isTodo) return todoInWindow(start, end, length, window);
+    return eventInWindow(start, end, window);
 }
 
-// In the expansion's window: by its start alone when it asks so, else by inWindow.
+// The same for an occurrence with its start and end instants.
 inline bool inRange(const LXICalendarOccurrence& occurrence, const Length& length,
                     const Expansion& expansion) {
-    const auto& window = expansion.window;
-    if (expansion.byStart)
-        return window.from <= *occurrence.startInstant && *occurrence.startInstant < window.to;
-    return inWindow(occurrence, length, window);
+    return inRange(occurrence.component->isTodo(), *occurrence.startInstant, *occurrence.endInstant,
+                   length, expansion);
 }
 
 bool undatedTodoInWindow(const LXICalendarComponent& todo, const Expansion& expansion);

@@ -239,6 +239,36 @@ TEST(Occurrences, ALongWindowListsEveryInstanceInOrder) {
     EXPECT_EQ(utcText(*found.back().endInstant), "20261231T100000Z");
 }
 
+// The window call reserves its list whole where the rules tell how many instances they can have
+// at most, and cuts it down when that bound was far above the count; where they cannot tell
+// (BYWEEKNO), it gathers blocks of 256. Each way gives the stream's occurrences in order
+// (occurrencesIn checks them against it), and no list keeps more than twice the room of its
+// occurrences.
+TEST(Occurrences, EveryWayOfGatheringTheListGivesTheSameOccurrences) {
+    struct Case {
+        const char* rule;
+        std::size_t count;
+        const char* last;
+    } cases[] = {
+        {"FREQ=WEEKLY;BYDAY=MO,WE,FR", 1566, "20331230T090000Z"},
+        {"FREQ=DAILY;BYMONTH=1", 310, "20330131T090000Z"},
+        {"FREQ=YEARLY;BYWEEKNO=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
+         "26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52;"
+         "BYDAY=TU",
+         1 + 520, "20331227T090000Z"}, // DTSTART, a Monday, and the Tuesdays of weeks 1 to 52
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const auto found = occurrencesIn(event("DTSTART:20240101T090000Z\r\nDURATION:PT1H\r\n"
+                                               "RRULE:" +
+                                               std::string(c.rule) + "\r\n"),
+                                         windowOf("20240101T000000Z", "20340101T000000Z"));
+        ASSERT_EQ(found.size(), c.count);
+        EXPECT_EQ(utcText(*found.back().startInstant), c.last);
+        EXPECT_LE(found.capacity(), 2 * found.size());
+    }
+}
+
 // Without a list of faults, a series that cannot reach the window is passed over after its
 // DTSTART: the occurrences are those found when every value is read, at the edges of what a
 // series can reach (a length that reaches into the window, an RDATE before DTSTART, a zoned rule
