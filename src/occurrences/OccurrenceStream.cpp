@@ -272,7 +272,7 @@ void OccurrenceMerge::openReached() {
 }
 
 bool OccurrenceMerge::next(OccurrenceKey& key, LXICalendarOccurrence& occurrence) {
-    openReached();
+    if (!unopened_.empty()) openReached();
     if (open_.empty()) return false;
     if (open_.size() > 1) std::pop_heap(open_.begin(), open_.end(), streamAfter);
     auto& stream = *open_.back();

@@ -199,11 +199,11 @@ std::int64_t RecurrenceSet::dayOf(local_seconds local, bool isUTC) const {
     return std::chrono::floor<days>(local).time_since_epoch().count();
 }
 
-LXICalendarDateTime RecurrenceSet::startOf(const SetInstance& instance) const {
+std::optional<LXICalendarDateTime> RecurrenceSet::startOf(const SetInstance& instance) const {
     if (instance.date) return instance.date->start;
     // A rule's instances lie between DTSTART and the end of year 9999, where every form holds
     // them (the cursor passes over any other).
-    return *valueLike(start_, start_.form(), instance.local);
+    return valueLike(start_, start_.form(), instance.local);
 }
 
 namespace {
@@ -408,8 +408,8 @@ bool RecurrenceSet::Cursor::State::nextCandidate(SetInstance& into, bool& exclud
         earliest->advance();
         if (!made) continue;
         // Both are asked, in order: the rule's exclusions advance with the instances.
-        const bool byRule = excludedByRule(into.instant);
-        excluded = set.excludedByDate(into) || byRule;
+        const bool byRule = !exclusions.empty() && excludedByRule(into.instant);
+        excluded = byRule || (set.excludesDates() && set.excludedByDate(into));
         return true;
     }
 }

@@ -98,9 +98,9 @@ public:
     std::chrono::sys_seconds instantOfValue(const LXICalendarDateTime& value) const;
     // The clock that value is read on.
     SeriesClock clockOfValue(const LXICalendarDateTime& value) const;
-    // The start of an instance as a value: an RDATE's as written, a rule's in DTSTART's form and
-    // zone.
-    LXICalendarDateTime startOf(const SetInstance& instance) const;
+    // The start of an instance as a value (never absent): an RDATE's as written, a rule's in
+    // DTSTART's form and zone.
+    std::optional<LXICalendarDateTime> startOf(const SetInstance& instance) const;
     // The value whose form and zone the instance's start has.
     const LXICalendarDateTime& formOf(const SetInstance& instance) const {
         return instance.date ? instance.date->start : start_;
@@ -119,6 +119,8 @@ private:
     void readExclusions(const std::shared_ptr<LXICalendarProperty>& property);
     std::chrono::local_seconds exceptionRuleAnchor(const LXICalendarRecurrenceRule& rule) const;
     bool excludedByDate(const SetInstance& instance) const;
+    // Whether EXDATE removes any instance.
+    bool excludesDates() const { return !excludedInstants_.empty() || !excludedDays_.empty(); }
     std::int64_t dayOf(std::chrono::local_seconds local, bool isUTC) const;
 
     LXICalendarDateTime start_;

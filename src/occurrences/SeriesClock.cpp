@@ -7,14 +7,6 @@ namespace morvik::detail {
 using std::chrono::local_seconds;
 using std::chrono::sys_seconds;
 
-sys_seconds SeriesClock::instantOf(local_seconds local) const {
-    return zone ? zone->instantOfLocalTime(local) : sys_seconds{local.time_since_epoch()};
-}
-
-local_seconds SeriesClock::localOf(sys_seconds instant) const {
-    return zone ? zone->localTimeOfInstant(instant) : local_seconds{instant.time_since_epoch()};
-}
-
 SeriesClock::Offsets SeriesClock::offsetsAround(sys_seconds instant) const {
     if (!zone) return {std::chrono::seconds{0}, std::chrono::seconds{0}};
     const auto upTo = instant + largestOffsetChange;

@@ -19,8 +19,15 @@ inline constexpr std::chrono::hours largestOffsetChange = 2 * largestOffset;
 struct SeriesClock {
     std::shared_ptr<const LXICalendarTimeZone> zone;
 
-    std::chrono::sys_seconds instantOf(std::chrono::local_seconds local) const;
-    std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const;
+    // Inline: asked several times for every occurrence, most often without a zone.
+    std::chrono::sys_seconds instantOf(std::chrono::local_seconds local) const {
+        return zone ? zone->instantOfLocalTime(local)
+                    : std::chrono::sys_seconds{local.time_since_epoch()};
+    }
+    std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const {
+        return zone ? zone->localTimeOfInstant(instant)
+                    : std::chrono::local_seconds{instant.time_since_epoch()};
+    }
 
     // The lowest and the highest offset of the instants within the largest change of offset of
     // `instant`: with them, the wall-clock time of an instant at or after it is no earlier than

@@ -160,7 +160,7 @@ bool SeriesExpansion::carriedBasis(const SetInstance& instance, const Override& 
                                    const Expansion& expansion, InstanceBasis& basis) const {
     basis.component = &governing.component;
     basis.length = &governing.length;
-    basis.carried = carriedStart(governing, set_->startOf(instance), instance.instant, expansion);
+    basis.carried = carriedStart(governing, *set_->startOf(instance), instance.instant, expansion);
     if (!basis.carried) return false;
     basis.carriedClock = expansion.clockOf(*basis.carried);
     basis.clock = &basis.carriedClock;
@@ -205,12 +205,14 @@ void SeriesExpansion::makeOccurrence(const SetInstance& instance, const Override
     if (occurrence.component != *basis.component) occurrence.component = *basis.component;
     occurrence.startInstant = times.start;
     occurrence.endInstant = times.end;
-    auto start = set_->startOf(instance);
-    if (set_->recurs())
-        occurrence.recurrenceID = start;
-    else
+    // The instance's own start is its recurrence id, and its start unless an override moves it.
+    auto& own = basis.carried ? occurrence.recurrenceID : occurrence.start;
+    own = set_->startOf(instance);
+    if (basis.carried) occurrence.start = std::move(basis.carried);
+    if (!set_->recurs())
         occurrence.recurrenceID.reset();
-    occurrence.start = basis.carried ? std::move(*basis.carried) : std::move(start);
+    else if (!basis.carried)
+        occurrence.recurrenceID = occurrence.start;
     const auto* date = instance.date;
     if (date && date->periodEndInstant && !governing)
         occurrence.end = date->periodEnd;
