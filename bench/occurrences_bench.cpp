@@ -13,8 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <libical/ical.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -133,8 +137,9 @@ void MorvikNext10OfDocumentFrom1990(benchmark::State& state) {
 BENCHMARK(MorvikNext10OfDocumentFrom1990)->Arg(2030);
 
 // A hundred years of the daily rule (36,525 occurrences), as rows per second: the window call,
-// which returns them all in one vector, and the stream read one occurrence at a time, as the
-// command reads it.
+// which returns them all in one vector (with its page faults per call), and the stream read one
+// occurrence at a time, as the command reads it. Run alone with --benchmark_min_time=0 (one call)
+// under valgrind --tool=callgrind, each gives the instructions of one century.
 constexpr int centuryFrom = 1990;
 constexpr std::size_t centuryRows = 36525;
 
@@ -143,19 +148,51 @@ LXICalendarOccurrenceWindow century() {
             nullptr};
 }
 
-void MorvikCenturyWindowCall(benchmark::State& state) {
+// The page faults of the process so far: fresh memory the list of a window call is written to
+// costs one each (a few microseconds), unless it comes in huge pages.
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// With `freshPages`, the heap's free pages go back to the system after each call (outside the
+// time taken), so that every list is written to fresh memory, as in a program whose heap gave
+// them back meanwhile; without it, the heap may keep the memory of the last list for the next.
+void centuryWindowCall(benchmark::State& state, bool freshPages) {
     const auto document = LXICalendar::initWithString(dailyEvent(":19900101T090000Z"));
     std::size_t found = 0;
+    const long faultsBefore = pageFaults();
     for (auto _ : state) {
-        const auto occurrences =
-            LXICalendarOccurrences::occurrencesOfDocument(*document, century());
-        found = occurrences.size();
-        benchmark::DoNotOptimize(occurrences.data());
+        {
+            const auto occurrences =
+                LXICalendarOccurrences::occurrencesOfDocument(*document, century());
+            found = occurrences.size();
+            benchmark::DoNotOptimize(occurrences.data());
+        }
+#if defined(__GLIBC__)
+        if (freshPages) {
+            state.PauseTiming();
+            malloc_trim(0);
+            state.ResumeTiming();
+        }
+#endif
     }
+    state.counters["faults_per_call"] =
+        static_cast<double>(pageFaults() - faultsBefore) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * found));
     if (found != centuryRows) state.SkipWithError("not a century of days");
 }
+
+void MorvikCenturyWindowCall(benchmark::State& state) {
+    centuryWindowCall(state, false);
+}
 BENCHMARK(MorvikCenturyWindowCall)->Unit(benchmark::kMillisecond);
+
+void MorvikCenturyWindowCallFreshPages(benchmark::State& state) {
+    centuryWindowCall(state, true);
+}
+BENCHMARK(MorvikCenturyWindowCallFreshPages)->Unit(benchmark::kMillisecond);
 
 void MorvikCenturyStream(benchmark::State& state) {
     const auto document = LXICalendar::initWithString(dailyEvent(":19900101T090000Z"));
