@@ -62,11 +62,21 @@ public:
     std::chrono::seconds timeOfDay() const;
     // The TZID text of a zoned time; empty in the other forms.
     const std::string& timeZoneID() const { return timeZoneID_; }
+
+    // Where the clock of its zone falls back, a wall-clock time names two instants; the text
+    // names the first (RFC 5545 3.3.5). A zoned time made from an instant in the later pass
+    // (LXICalendarTimeZoneResolver::asShown of a UTC time) names that later instant instead.
+    // Nothing in the text says so: description() is the same, and the text read back names the
+    // first instant again.
+    bool isLaterPass() const { return laterPass_; }
+    // This value naming the later of its two instants: a zoned time only (any other form is
+    // returned as it is). Whether the time is repeated at all is for its zone to say.
+    LXICalendarDateTime inLaterPass() const;
     // The instant, for the UTC form only: the other forms need a time zone (floating: the
     // caller's) to become one.
     std::optional<std::chrono::sys_seconds> utcInstant() const;
 
-    // Same form, wall-clock time and time-zone name.
+    // Same form, wall-clock time, time-zone name and pass.
     bool operator==(const LXICalendarDateTime&) const = default;
 
 private:
@@ -75,6 +85,7 @@ private:
         : form_(form), local_(local), timeZoneID_(std::move(timeZoneID)) {}
 
     Form form_ = Form::floating;
+    bool laterPass_ = false;
     std::chrono::local_seconds local_{};
     std::string timeZoneID_;
 };

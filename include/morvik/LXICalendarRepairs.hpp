@@ -38,9 +38,11 @@ struct LXICalendarRepairs {
     //   - in an object whose X-WR-TIMEZONE names a zone, the VEVENTs' DTSTART, DTEND,
     //     RECURRENCE-ID, RDATE and EXDATE in UTC or floating are written as the shown reading
     //     reads them (LXICalendarReading::shown), as TZID wall-clock times, and a floating UNTIL
-    //     beside a DTSTART so written in UTC; a VEVENT whose instants that would move (a UTC time
-    //     in a repeated hour, an all-day series with date-times in RDATE or EXDATE) is left and
-    //     reported, as is a name that is no zone. X-WR-TIMEZONE is kept;
+    //     beside a DTSTART so written in UTC; a UTC time in the second pass of a repeated hour,
+    //     which no wall-clock time names, stays in UTC (as do the other UTC times of its line);
+    //     a VEVENT whose instants that would move (a rule whose DTSTART is such a time, an
+    //     all-day series with date-times in RDATE or EXDATE) is left and reported, as is a name
+    //     that is no zone. X-WR-TIMEZONE is kept;
     //   - a TZID used in a calendar object without a VTIMEZONE of its own that names a zone of
     //     the system's database (by an IANA, vendor-prefixed or Windows name) gets that zone's
     //     VTIMEZONE, for the whole years from the earliest to the latest time given in it (and

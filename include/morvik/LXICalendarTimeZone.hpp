@@ -79,6 +79,10 @@ public:
     // the zone shows as 03:30); a repeated time takes its first occurrence.
     std::chrono::sys_seconds instantOfLocalTime(std::chrono::local_seconds local) const;
     LXICalendarLocalTimeKind kindOfLocalTime(std::chrono::local_seconds local) const;
+    // The last instant a repeated wall-clock time names (02:30 on the night Europe/Berlin falls
+    // back is 01:30 UTC, an hour after the 00:30 UTC of instantOfLocalTime); any other time's
+    // instant is instantOfLocalTime's.
+    std::chrono::sys_seconds laterInstantOfLocalTime(std::chrono::local_seconds local) const;
 
 private:
     struct LocalTimeMapping {

@@ -76,6 +76,8 @@ public:
     LXText shownTimeZoneID() const;
     // A value of `component` as it is read (see LXICalendarReading::shown): a UTC or floating
     // date-time of a VEVENT becomes a time in the shown zone; any other value is returned as is.
+    // A UTC time keeps its instant: in the second pass of an hour the zone's clock repeats it is
+    // in the later pass (LXICalendarDateTime::isLaterPass).
     LXICalendarDateTime asShown(const LXICalendarComponent& component,
                                 const LXICalendarDateTime& value) const;
     // DTSTART as the component's instants and occurrences are read: as shown, else a floating
@@ -93,8 +95,9 @@ public:
     // The zone of resolve(tzid); nullptr when unresolved.
     std::shared_ptr<const LXICalendarTimeZone> timeZoneForTZID(const LXText& tzid) const;
 
-    // The instant of a date-time (a date: its 00:00). Floating times and dates, and zoned times
-    // whose TZID resolves to nothing, are read in `floatingZone` (UTC when nullptr).
+    // The instant of a date-time (a date: its 00:00; a zoned time in the later pass: the later
+    // of its two instants). Floating times and dates, and zoned times whose TZID resolves to
+    // nothing, are read in `floatingZone` (UTC when nullptr).
     LXICalendarInstant instantOfDateTime(
         const LXICalendarDateTime& dateTime,
         const std::shared_ptr<const LXICalendarTimeZone>& floatingZone = nullptr) const;

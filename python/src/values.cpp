@@ -45,18 +45,18 @@ py::object pythonDate(year_month_day day) {
         static_cast<int>(static_cast<unsigned>(day.day())), interface.DateType));
 }
 
-// A datetime of the wall-clock time; tzinfo None makes it naive. Raises ValueError for a year
-// outside 1 to 9999.
-py::object pythonDateTime(local_seconds time, py::handle tzinfo) {
+// A datetime of the wall-clock time; tzinfo None makes it naive; fold 1 names the later instant
+// of a repeated time (PEP 495). Raises ValueError for a year outside 1 to 9999.
+py::object pythonDateTime(local_seconds time, py::handle tzinfo, int fold = 0) {
     const auto day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};
     const auto& interface = datetimeInterface();
-    return steal(interface.DateTime_FromDateAndTime(
+    return steal(interface.DateTime_FromDateAndTimeAndFold(
         static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
         static_cast<int>(static_cast<unsigned>(date.day())),
         static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-        static_cast<int>(clock.seconds().count()), 0, tzinfo.ptr(), interface.DateTimeType));
+        static_cast<int>(clock.seconds().count()), 0, tzinfo.ptr(), fold, interface.DateTimeType));
 }
 
 py::handle utcZone() {
@@ -168,7 +168,8 @@ py::object toPython(const LXICalendarDateTime& value, const Context& context) {
     }
     const auto resolution = context.resolver()->resolve(value.timeZoneID());
     return pythonDateTime(value.localTime(),
-                          tzinfoOf(resolution.zone, resolution.source, value.timeZoneID()));
+                          tzinfoOf(resolution.zone, resolution.source, value.timeZoneID()),
+                          value.isLaterPass() ? 1 : 0);
 }
 
 py::object toPython(const LXICalendarDuration& duration) {

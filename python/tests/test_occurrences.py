@@ -99,3 +99,16 @@ def test_x_wr_timezone_is_read_as_shown_unless_strict():
     for way, start in ways.items():
         assert start(False) == april.replace(hour=7), way
         assert start(True) == april.replace(hour=8), way
+
+
+def test_a_utc_time_in_the_repeated_hour_keeps_its_instant_as_shown():
+    # 01:15Z is the second 02:15 of the night Berlin falls back: fold 1 of its wall-clock time.
+    document = morvik.parse(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nX-WR-TIMEZONE:Europe/Berlin\r\n"
+        "BEGIN:VEVENT\r\nUID:e\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20241027T011500Z\r\n"
+        "DTEND:20241027T014500Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+    day = (dt.datetime(2024, 10, 27, tzinfo=UTC), dt.datetime(2024, 10, 28, tzinfo=UTC))
+    (occurrence,) = document.occurrences(*day)
+    assert (occurrence.start.hour, occurrence.start.minute, occurrence.start.fold) == (2, 15, 1)
+    assert occurrence.start.astimezone(UTC) == dt.datetime(2024, 10, 27, 1, 15, tzinfo=UTC)
+    assert occurrence.end.astimezone(UTC) == dt.datetime(2024, 10, 27, 1, 45, tzinfo=UTC)

@@ -961,13 +961,21 @@ private:
     }
 
     // True when a time of a VEVENT of the object reads otherwise as shown: a UTC or floating
-    // DTSTART, DTEND, RECURRENCE-ID, RDATE or EXDATE.
+    // DTSTART, DTEND, RECURRENCE-ID, RDATE or EXDATE. A UTC time in the second pass of a
+    // repeated hour, which no wall-clock time names, reads as the same instant either way and
+    // stays in UTC in the repair; unless it is the DTSTART of a rule, which runs on the zone's
+    // clock as shown.
     bool hasShownTimes() const {
         const auto& components = object_->components();
         if (!components) return false;
         const auto changes = [&](const LXICalendarComponent& event,
-                                 const LXICalendarDateTime& value) {
-            return resolver_.asShown(event, value) != value;
+                                 const LXICalendarDateTime& value, bool ruleStart = false) {
+            const auto shown = resolver_.asShown(event, value);
+            return shown != value && (!shown.isLaterPass() || ruleStart);
+        };
+        const auto hasRule = [](const LXICalendarComponent& event) {
+            return event.hasPropertyForName(std::string("RRULE")) ||
+                   event.hasPropertyForName(std::string("EXRULE"));
         };
         for (const auto& component : *components) {
             if (!component || !component->isEvent() || !component->properties()) continue;
@@ -976,7 +984,9 @@ private:
                 const auto& name = *property->name();
                 if (name == "DTSTART" || name == "DTEND" || name == "RECURRENCE-ID") {
                     const auto value = property->dateTimeValue();
-                    if (value && changes(*component, *value)) return true;
+                    if (value &&
+                        changes(*component, *value, name == "DTSTART" && hasRule(*component)))
+                        return true;
                 } else if (name == "RDATE" || name == "EXDATE") {
                     if (const auto values = property->dateTimeListValue())
                         for (const auto& value : *values)

@@ -48,9 +48,9 @@ inline void setEndValue(LXICalendarOccurrence& occurrence, const SeriesClock& cl
         occurrence.end =
             LXICalendarDateTime::withForm(start.form(), duration.addedTo(start.localTime()));
     else
-        occurrence.end =
-            valueLike(start, start.isDate() ? LXICalendarDateTime::Form::floating : start.form(),
-                      clock.localOf(*occurrence.endInstant));
+        occurrence.end = clock.valueOf(
+            *occurrence.endInstant,
+            start.isDate() ? LXICalendarDateTime::Form::floating : start.form(), start);
 }
 
 } // namespace morvik::detail

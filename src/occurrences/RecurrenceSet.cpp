@@ -139,9 +139,8 @@ void RecurrenceSet::readDates(const std::shared_ptr<LXICalendarProperty>& proper
                 instance.periodEndInstant = endAfterDuration(
                     start.localTime(), *period.duration(),
                     [&](local_seconds local) { return startClock.instantOf(local); });
-                instance.periodEnd = LXICalendarDateTime::withForm(
-                    start.form(), startClock.localOf(*instance.periodEndInstant),
-                    start.timeZoneID());
+                instance.periodEnd =
+                    startClock.valueOf(*instance.periodEndInstant, start.form(), start);
             }
             addDate(std::move(instance));
         }
@@ -195,12 +194,17 @@ sys_seconds RecurrenceSet::instantOfValue(const LXICalendarDateTime& value) cons
 
 // The wall-clock day of a date or a local time; of a UTC time, its day in the floating zone.
 std::int64_t RecurrenceSet::dayOf(local_seconds local, bool isUTC) const {
-    if (isUTC) local = SeriesClock{floatingZone_}.localOf(sys_seconds{local.time_since_epoch()});
+    if (isUTC)
+        local =
+            SeriesClock{floatingZone_, std::nullopt}.localOf(sys_seconds{local.time_since_epoch()});
     return std::chrono::floor<days>(local).time_since_epoch().count();
 }
 
 std::optional<LXICalendarDateTime> RecurrenceSet::startOf(const SetInstance& instance) const {
     if (instance.date) return instance.date->start;
+    // DTSTART's own instance is DTSTART as it was read, which may be in the later pass of its
+    // hour.
+    if (instance.local == start_.localTime()) return start_;
     // A rule's instances lie between DTSTART and the end of year 9999, where every form holds
     // them (the cursor passes over any other).
     return valueLike(start_, start_.form(), instance.local);

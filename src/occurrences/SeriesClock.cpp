@@ -7,6 +7,16 @@ namespace morvik::detail {
 using std::chrono::local_seconds;
 using std::chrono::sys_seconds;
 
+std::optional<LXICalendarDateTime> SeriesClock::valueOf(sys_seconds instant,
+                                                        LXICalendarDateTime::Form form,
+                                                        const LXICalendarDateTime& like) const {
+    const auto local = localOf(instant);
+    auto value = valueLike(like, form, local);
+    if (value && value->isZoned() && zone && zone->instantOfLocalTime(local) != instant)
+        value = value->inLaterPass();
+    return value;
+}
+
 SeriesClock::Offsets SeriesClock::offsetsAround(sys_seconds instant) const {
     if (!zone) return {std::chrono::seconds{0}, std::chrono::seconds{0}};
     const auto upTo = instant + largestOffsetChange;
@@ -24,7 +34,9 @@ SeriesClock::Offsets SeriesClock::offsetsAround(sys_seconds instant) const {
 SeriesClock clockOfDateTime(const LXICalendarDateTime& dateTime,
                             const LXICalendarTimeZoneResolver& resolver,
                             const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) {
-    return {resolver.zoneOfDateTime(dateTime, floatingZone).first};
+    SeriesClock clock{resolver.zoneOfDateTime(dateTime, floatingZone).first, std::nullopt};
+    if (dateTime.isLaterPass()) clock.laterPass = dateTime.localTime();
+    return clock;
 }
 
 } // namespace morvik::detail

@@ -18,16 +18,28 @@ inline constexpr std::chrono::hours largestOffsetChange = 2 * largestOffset;
 // In the series' zone, or in UTC when it has none.
 struct SeriesClock {
     std::shared_ptr<const LXICalendarTimeZone> zone;
+    // The wall-clock time of the value the clock was made for when that value is in the later
+    // pass of a repeated hour (LXICalendarDateTime::isLaterPass): the clock reads that time as
+    // its later instant, and every other one as RFC 5545 does. A series so keeps the instant of
+    // its DTSTART, and its later instances follow the wall clock.
+    std::optional<std::chrono::local_seconds> laterPass;
 
     // Inline: asked several times for every occurrence, most often without a zone.
     std::chrono::sys_seconds instantOf(std::chrono::local_seconds local) const {
-        return zone ? zone->instantOfLocalTime(local)
-                    : std::chrono::sys_seconds{local.time_since_epoch()};
+        if (!zone) return std::chrono::sys_seconds{local.time_since_epoch()};
+        if (laterPass && local == *laterPass) return zone->laterInstantOfLocalTime(local);
+        return zone->instantOfLocalTime(local);
     }
     std::chrono::local_seconds localOf(std::chrono::sys_seconds instant) const {
         return zone ? zone->localTimeOfInstant(instant)
                     : std::chrono::local_seconds{instant.time_since_epoch()};
     }
+    // The instant as a value of that form on this clock (see valueLike): a zoned one in the
+    // later pass where its wall-clock time names an earlier instant first. Absent outside years
+    // 0000 to 9999.
+    std::optional<LXICalendarDateTime> valueOf(std::chrono::sys_seconds instant,
+                                               LXICalendarDateTime::Form form,
+                                               const LXICalendarDateTime& like) const;
 
     // The lowest and the highest offset of the instants within the largest change of offset of
     // `instant`: with them, the wall-clock time of an instant at or after it is no earlier than

@@ -19,8 +19,7 @@ std::optional<LXICalendarDateTime> carriedStart(const Override& read,
             instanceStart.localTime() + (start.localTime() - read.recurrenceID.localTime()),
             start.timeZoneID());
     const auto moved = instant + (expansion.instantOf(start) - read.recurrenceInstant);
-    return LXICalendarDateTime::withForm(start.form(), expansion.clockOf(start).localOf(moved),
-                                         start.timeZoneID());
+    return expansion.clockOf(start).valueOf(moved, start.form(), start);
 }
 
 std::vector<Segment> segmentsOf(const std::vector<Override>& overrides) {

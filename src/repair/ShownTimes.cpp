@@ -97,18 +97,36 @@ private:
             planSingle(property);
     }
 
+    // True for a UTC time that the shown reading reads in the later pass of an hour the zone's
+    // clock repeats: no TZID value names that instant, and UTC names it for both readings.
+    bool inLaterPass(const LXICalendarDateTime& value) const {
+        return value.isUTC() && resolver_.asShown(event_, value).isLaterPass();
+    }
+
     // The value as it is read: DTSTART and RECURRENCE-ID by themselves, the others beside the
-    // shown DTSTART, whose zone a floating one takes.
+    // shown DTSTART, whose zone a floating one takes. A UTC time in the later pass stays.
     LXICalendarDateTime shown(const LXICalendarDateTime& value, bool besideStart) {
+        if (inLaterPass(value)) return value;
         const auto read = besideStart && shownStart_ ? inZoneOf(value, *shownStart_) : value;
         auto moved = resolver_.asShown(event_, read);
         if (moved.isZoned() && moved.timeZoneID() == shownName_)
             moved = LXICalendarDateTime::zoned(moved.localTime(), tzid_).value_or(moved);
-        if (value.isUTC() && moved.isZoned() &&
-            zone_.instantOfLocalTime(moved.localTime()) != *value.utcInstant())
-            refuse(value.description() + " is in the second pass of an hour the clock of " +
-                   zone_.name() + " repeats, which no wall-clock time names");
         return moved;
+    }
+
+    // A line with a UTC time in the later pass keeps all its UTC times, so that it stays one
+    // line of one form.
+    bool holdsLaterPass(const std::vector<LXICalendarDateTime>& values) const {
+        return std::any_of(values.begin(), values.end(),
+                           [&](const auto& value) { return inLaterPass(value); });
+    }
+    LXICalendarDateTime shownInLine(const LXICalendarDateTime& value, bool keepUTC) {
+        return keepUTC && value.isUTC() ? value : shown(value, true);
+    }
+
+    bool hasRule() const {
+        return event_.hasPropertyForName(std::string("RRULE")) ||
+               event_.hasPropertyForName(std::string("EXRULE"));
     }
 
     void refuse(std::string why) {
@@ -118,8 +136,16 @@ private:
     void planSingle(const Property& property) {
         const auto value = property->dateTimeValue();
         if (!value) return;
-        const bool besideStart =
-            !isNamed(*property, "DTSTART") && !isNamed(*property, "RECURRENCE-ID");
+        const bool isStart = isNamed(*property, "DTSTART");
+        // Kept in UTC, a series' DTSTART would have a strict reader run the rule on the UTC
+        // clock; as a TZID time, it would start an hour early.
+        if (isStart && hasRule() && inLaterPass(*value)) {
+            refuse("DTSTART " + value->description() +
+                   " is in the second pass of an hour the clock of " + zone_.name() +
+                   " repeats, which no wall-clock time names, and the rule follows that clock");
+            return;
+        }
+        const bool besideStart = !isStart && !isNamed(*property, "RECURRENCE-ID");
         const auto moved = shown(*value, besideStart);
         if (moved == *value) return;
         edits_.push_back(
@@ -133,9 +159,10 @@ private:
                 refuse(*property->name() + " of an all-day series holds date-times");
                 return;
             }
+            const bool keepUTC = holdsLaterPass(*values);
             std::vector<LXICalendarDateTime> moved;
             for (const auto& value : *values)
-                moved.push_back(shown(value, true));
+                moved.push_back(shownInLine(value, keepUTC));
             if (moved == *values) return;
             if (!shareOneLine(moved)) {
                 refuse(*property->name() + "'s times would lie in two zones");
@@ -149,12 +176,19 @@ private:
     }
 
     void planPeriods(const Property& property, const std::vector<LXICalendarPeriod>& periods) {
+        std::vector<LXICalendarDateTime> written;
+        for (const auto& period : periods) {
+            written.push_back(period.start());
+            if (period.end()) written.push_back(*period.end());
+        }
+        const bool keepUTC = holdsLaterPass(written);
         std::vector<LXICalendarPeriod> moved;
         std::vector<LXICalendarDateTime> times;
         for (const auto& period : periods) {
-            const auto start = shown(period.start(), true);
-            auto read = period.end() ? LXICalendarPeriod::withEnd(start, shown(*period.end(), true))
-                                     : LXICalendarPeriod::withDuration(start, *period.duration());
+            const auto start = shownInLine(period.start(), keepUTC);
+            auto read = period.end()
+                            ? LXICalendarPeriod::withEnd(start, shownInLine(*period.end(), keepUTC))
+                            : LXICalendarPeriod::withDuration(start, *period.duration());
             if (!read) return; // an end before its start once both are zoned: left as it is
             times.push_back(read->start());
             if (read->end()) times.push_back(*read->end());

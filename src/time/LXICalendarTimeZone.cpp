@@ -114,6 +114,24 @@ LXICalendarLocalTimeKind LXICalendarTimeZone::kindOfLocalTime(local_seconds loca
     return mapLocalTime(local).kind;
 }
 
+// The periods after the first instant's that show the time again, as mapLocalTime walks them:
+// each shows it at most once, at wall - offset.
+sys_seconds LXICalendarTimeZone::laterInstantOfLocalTime(local_seconds local) const {
+    const auto [first, kind] = mapLocalTime(local);
+    if (kind != LXICalendarLocalTimeKind::repeated) return first;
+    const sys_seconds wall = heldInRange(sys_seconds{local.time_since_epoch()});
+    auto later = first;
+    auto period = periodAt(first);
+    for (int walked = 0; walked < maximumPeriodsWalked && period.end != sys_seconds::max() &&
+                         period.end <= wall + localSearchMargin;
+         ++walked) {
+        period = periodAt(period.end);
+        const sys_seconds candidate = wall - period.offset;
+        if (period.begin <= candidate && candidate < period.end) later = candidate;
+    }
+    return later;
+}
+
 // Walks the periods around the wall-clock time in time order. Each period shows the time at
 // most once (at wall - offset); the first period that does gives the first occurrence. A time
 // that no period shows lies in a gap, which opens where a period's first shown time is already

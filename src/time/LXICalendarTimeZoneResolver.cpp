@@ -44,11 +44,17 @@ LXICalendarDateTime LXICalendarTimeZoneResolver::asShown(const LXICalendarCompon
     if (!shownName_ || !component.isEvent() || value.isDate() || value.isZoned()) return value;
     const auto zone = resolveName(*shownName_).zone;
     if (!zone) return value;
-    const auto local = value.isUTC() ? zone->localTimeOfInstant(std::chrono::sys_seconds{
-                                           value.localTime().time_since_epoch()})
-                                     : value.localTime();
+    if (!value.isUTC())
+        return LXICalendarDateTime::zoned(value.localTime(), *shownName_).value_or(value);
+    // The same instant on the zone's wall clock: in an hour the clock repeats, the later pass is
+    // named as such, so that the instant is kept.
+    const auto instant = *value.utcInstant();
+    const auto local = zone->localTimeOfInstant(instant);
     const auto shown = LXICalendarDateTime::zoned(local, *shownName_);
-    return shown ? *shown : value;
+    if (!shown) return value;
+    if (zone->instantOfLocalTime(local) == instant) return *shown;
+    if (zone->laterInstantOfLocalTime(local) == instant) return shown->inLaterPass();
+    return value; // a middle pass of a time shown three times: kept in UTC
 }
 
 std::optional<LXICalendarDateTime>
@@ -109,9 +115,11 @@ void LXICalendarTimeZoneResolver::indexTimezones() const {
 namespace {
 
 LXICalendarInstant instantIn(const std::shared_ptr<const LXICalendarTimeZone>& zone,
-                             std::chrono::local_seconds local, LXICalendarInstantBasis basis) {
+                             std::chrono::local_seconds local, LXICalendarInstantBasis basis,
+                             bool laterPass = false) {
     if (!zone) return {std::chrono::sys_seconds{local.time_since_epoch()}, basis};
-    return {zone->instantOfLocalTime(local), basis, zone->kindOfLocalTime(local)};
+    return {laterPass ? zone->laterInstantOfLocalTime(local) : zone->instantOfLocalTime(local),
+            basis, zone->kindOfLocalTime(local)};
 }
 
 } // namespace
@@ -140,7 +148,7 @@ LXICalendarInstant LXICalendarTimeZoneResolver::instantOfDateTime(
     const LXICalendarDateTime& dateTime,
     const std::shared_ptr<const LXICalendarTimeZone>& floatingZone) const {
     const auto [zone, basis] = zoneOfDateTime(dateTime, floatingZone);
-    return instantIn(zone, dateTime.localTime(), basis);
+    return instantIn(zone, dateTime.localTime(), basis, dateTime.isLaterPass());
 }
 
 std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::instantOfValue(
@@ -182,7 +190,10 @@ std::optional<LXICalendarInstant> LXICalendarTimeZoneResolver::endInstant(
     const auto zone = zoneOfDateTime(start, floatingZone);
     return morvik::detail::endAfterDuration(
         start.localTime(), *end->duration,
-        [&](std::chrono::local_seconds local) { return instantIn(zone.first, local, zone.second); },
+        [&](std::chrono::local_seconds local) {
+            return instantIn(zone.first, local, zone.second,
+                             start.isLaterPass() && local == start.localTime());
+        },
         [](LXICalendarInstant instant, std::chrono::seconds exact) {
             instant.instant += exact;
             return instant;

@@ -116,6 +116,12 @@ std::optional<LXICalendarDateTime> LXICalendarDateTime::utc(sys_seconds time) {
     return withForm(Form::utc, local_seconds{time.time_since_epoch()});
 }
 
+LXICalendarDateTime LXICalendarDateTime::inLaterPass() const {
+    auto later = *this;
+    later.laterPass_ = isZoned();
+    return later;
+}
+
 std::optional<LXICalendarDateTime> LXICalendarDateTime::zoned(local_seconds time,
                                                               std::string timeZoneID) {
     return withForm(Form::zoned, time, std::move(timeZoneID));

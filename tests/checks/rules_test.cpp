@@ -271,6 +271,16 @@ TEST(Rules, EachBrokenRuleGivesExactlyItsFindings) {
          calendar("X-WR-TIMEZONE:Europe/Berlin\nBEGIN:VEVENT\nUID:f\nDTSTAMP:20240101T000000Z\n"
                   "DTSTART:20240110T100000\nEND:VEVENT\n"),
          {{4, "x-wr-timezone"}}},
+        // A UTC time in the second pass of the hour Berlin repeats reads as the same instant
+        // either way; as the start of a rule it still sets the rule's clock.
+        {"X-WR-TIMEZONE beside a UTC time in the second pass of a repeated hour",
+         calendar("X-WR-TIMEZONE:Europe/Berlin\nBEGIN:VEVENT\nUID:f\nDTSTAMP:20240101T000000Z\n"
+                  "DTSTART:20241027T013000Z\nEND:VEVENT\n"),
+         {}},
+        {"X-WR-TIMEZONE beside a rule starting in the second pass of a repeated hour",
+         calendar("X-WR-TIMEZONE:Europe/Berlin\nBEGIN:VEVENT\nUID:f\nDTSTAMP:20240101T000000Z\n"
+                  "DTSTART:20241027T013000Z\nRRULE:FREQ=DAILY;COUNT=2\nEND:VEVENT\n"),
+         {{4, "x-wr-timezone"}}},
         {"X-WR-TIMEZONE that names no zone",
          calendar("X-WR-TIMEZONE:Nowhere/Else\n" + event("")),
          {{4, "unknown-x-wr-timezone"}}},

@@ -351,6 +351,91 @@ TEST(Occurrences, XWRTimeZoneIsReadAsShownUnlessStrict) {
             << command;
 }
 
+// The rows of one UID, in the order given.
+std::string rowsOfUID(const std::string& rows, const std::string& uid) {
+    std::istringstream lines(rows);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.ends_with("\t" + uid)) kept += line + "\n";
+    return kept;
+}
+
+// In a Berlin calendar, UTC times in the hour that is shown twice the night the clocks fall back
+// (01:15Z is the second 02:15, 00:30Z the first 02:30 and 01:30Z the second) keep their instants
+// as shown, one fixture per value: a DTSTART, a DTEND, the DTSTART of a series (whose later
+// instance is at 02:15 on Berlin's clock as shown, at 01:15Z strictly) and a RECURRENCE-ID that
+// names an instance of a New York series by its instant.
+TEST(Occurrences, TimesInTheRepeatedHourKeepTheirInstantsAsShown) {
+    const std::string file = (fs::path(MORVIK_COMMAND_DATA) / "repeated_hour.ics").string();
+    const std::vector<std::string> window{"occurrences", "--from", "20241020", "--to", "20250601"};
+    const std::string shown = "20241027T003000Z\t20241027T013000Z\t\tend\n"
+                              "20241027T011500Z\t20241027T014500Z\t\tseries\n"
+                              "20241027T011500Z\t20241027T014500Z\t\tstart\n"
+                              "20241027T050000Z\t20241027T053000Z\t\tmoved\n"
+                              "20241028T011500Z\t20241028T014500Z\t\tmoved\n"
+                              "20250427T001500Z\t20250427T004500Z\t\tseries\n";
+    auto arguments = window;
+    arguments.push_back(file);
+    const auto result = runMorvik(arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, shown);
+    arguments.push_back("--strict");
+    const auto strict = runMorvik(arguments);
+    EXPECT_EQ(rowsOfUID(strict.out, "series"), "20241027T011500Z\t20241027T014500Z\t\tseries\n"
+                                               "20250427T011500Z\t20250427T014500Z\t\tseries\n");
+
+    // recurring-ical-events beside it, whose x-wr-timezone module keeps the instants; where its
+    // expansion departs from them, the rows it gives instead, and why.
+    const struct {
+        const char* uid;
+        const char* rows;
+        const char* why;
+    } departures[] = {
+        {"end", "20241027T013000Z\t20241027T023000Z\t\tend\n",
+         "its instance reads the start's wall-clock 02:30 again in the offset of the end's "
+         "(+01:00), an hour late, and moves the end with it"},
+        {"moved",
+         "20241027T011500Z\t20241027T014500Z\t\tmoved\n"
+         "20241027T050000Z\t20241027T053000Z\t\tmoved\n",
+         "it does not pair the Berlin RECURRENCE-ID with the New York instance of that instant: "
+         "it lists the instance the override replaces, and not the next day's"},
+    };
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto peer = morvik_test::runPython(
+        "import sys, datetime\n"
+        "try:\n"
+        "    import icalendar, recurring_ical_events\n"
+        "except ImportError:\n"
+        "    sys.exit(77)\n"
+        "u = datetime.timezone.utc\n"
+        "f = lambda t: t.astimezone(u).strftime('%Y%m%dT%H%M%SZ')\n"
+        "c = icalendar.Calendar.from_ical(sys.stdin.buffer.read())\n"
+        "rows = []\n"
+        "for e in recurring_ical_events.of(c).between(datetime.date(2024, 10, 20),\n"
+        "                                             datetime.date(2025, 6, 1)):\n"
+        "    s = e['DTSTART'].dt\n"
+        "    end = e['DTEND'].dt if 'DTEND' in e else s + e['DURATION'].dt\n"
+        "    rows.append((f(s), str(e['UID']), f(end)))\n"
+        "for s, uid, end in sorted(rows):\n"
+        "    print(s, end, '', uid, sep='\\t')\n",
+        text);
+    if (peer.status == 77) GTEST_SKIP() << "recurring-ical-events is not installed";
+    ASSERT_EQ(peer.status, 0) << peer.err;
+    for (const char* uid : {"start", "end", "series", "moved"}) {
+        SCOPED_TRACE(uid);
+        const auto departure =
+            std::find_if(std::begin(departures), std::end(departures),
+                         [&](const auto& one) { return std::string_view(one.uid) == uid; });
+        if (departure == std::end(departures)) {
+            EXPECT_EQ(rowsOfUID(peer.out, uid), rowsOfUID(shown, uid));
+        } else {
+            EXPECT_EQ(rowsOfUID(peer.out, uid), departure->rows) << departure->why;
+            EXPECT_NE(rowsOfUID(shown, uid), departure->rows);
+        }
+    }
+}
+
 // A time that is an instant (UTC, or in a zone its TZID names) ends with Z in every row, whatever
 // the form of the start beside it; a floating time, and one whose TZID names no zone, is as
 // written unless --zone names a zone to read it in. events shows each start as occurrences does.

@@ -90,6 +90,93 @@ TEST(XWRTimeZone, ExdateEndAndOverrideFollowTheShownZone) {
               *LXICalendarDateTime::zoned(local_days{2024y / 3 / 7} + 9h, "Europe/Berlin"));
 }
 
+// The night Berlin falls back, 02:00 to 03:00 is shown twice: 01:15Z is the second 02:15 (CET),
+// an hour after 00:15Z, the first (CEST). A UTC time read as shown keeps its instant.
+TEST(XWRTimeZone, AUTCTimeInTheRepeatedHourKeepsItsInstant) {
+    const auto secondPass = *LXICalendarDateTime::withString("20241027T011500Z");
+    const auto document =
+        calendarWith(berlin, "BEGIN:VEVENT\r\nUID:e\r\n"
+                             "DTSTAMP:20240101T000000Z\r\nDTSTART:20241027T011500Z\r\n"
+                             "DTEND:20241027T014500Z\r\nEND:VEVENT\r\n");
+    const LXICalendarTimeZoneResolver resolver(document->objects()->front());
+    const auto& event = *document->objects()->front()->components()->front();
+    const auto shown = resolver.asShown(event, secondPass);
+    const auto wallClock = local_days{2024y / 10 / 27} + 2h + 15min;
+    EXPECT_EQ(shown.localTime(), wallClock);
+    EXPECT_TRUE(shown.isLaterPass());
+    EXPECT_EQ(shown.description(), "20241027T021500");
+    EXPECT_NE(shown, *LXICalendarDateTime::zoned(wallClock, "Europe/Berlin"));
+    EXPECT_EQ(resolver.instantOfDateTime(shown).instant, utcTime("20241027T011500Z"));
+    EXPECT_EQ(resolver.startInstant(event)->instant, utcTime("20241027T011500Z"));
+    EXPECT_EQ(resolver.endInstant(event)->instant, utcTime("20241027T014500Z"));
+    // The occurrence's values name the instants it holds.
+    const auto occurrences = LXICalendarOccurrences::occurrencesOfDocument(
+        *document, {utcTime("20241027T000000Z"), utcTime("20241028T000000Z"), nullptr,
+                    LXICalendarReading::shown});
+    ASSERT_EQ(occurrences.size(), 1u);
+    EXPECT_EQ(occurrences[0].start, shown);
+    EXPECT_TRUE(occurrences[0].end->isLaterPass());
+    // The first pass is a time like any other.
+    EXPECT_FALSE(resolver.asShown(event, *LXICalendarDateTime::withString("20241027T001500Z"))
+                     .isLaterPass());
+    // The zone's later instant of a repeated time, and of a time shown once.
+    const auto zone = LXICalendarTimeZone::timeZoneWithName(std::string("Europe/Berlin"));
+    EXPECT_EQ(zone->laterInstantOfLocalTime(wallClock), utcTime("20241027T011500Z"));
+    EXPECT_EQ(zone->laterInstantOfLocalTime(wallClock + 1h), utcTime("20241027T021500Z"));
+}
+
+// One fixture per value: each occurrence's start and end instants, read as shown and strictly.
+// A single event's instants are those of its UTC times either way; a series keeps the instant of
+// its DTSTART and runs on Berlin's wall clock (02:15 in summer 2025 is 00:15Z), where strictly it
+// runs on UTC's; a RECURRENCE-ID names the instance of its instant, an evening instance of a New
+// York series.
+TEST(XWRTimeZone, ValuesInTheRepeatedHourKeepTheirInstantsInOccurrences) {
+    const auto event = [](const std::string& uid, const std::string& lines) {
+        return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\n" + lines +
+               "END:VEVENT\r\n";
+    };
+    const auto occurrencesOf = [&](const std::string& body, LXICalendarReading reading) {
+        const auto document = calendarWith(berlin, body);
+        const LXICalendarOccurrenceWindow window{utcTime("20241020T000000Z"),
+                                                 utcTime("20250601T000000Z"), nullptr, reading};
+        std::vector<std::string> out;
+        for (const auto& occurrence :
+             LXICalendarOccurrences::occurrencesOfDocument(*document, window))
+            out.push_back(LXICalendarDateTime::utc(*occurrence.startInstant)->description() + "/" +
+                          LXICalendarDateTime::utc(*occurrence.endInstant)->description());
+        return out;
+    };
+    using Rows = std::vector<std::string>;
+    const struct {
+        const char* value;
+        std::string body;
+        Rows shown, strict;
+    } cases[] = {
+        {"DTSTART", event("s", "DTSTART:20241027T011500Z\r\nDTEND:20241027T014500Z\r\n"),
+         Rows{"20241027T011500Z/20241027T014500Z"}, Rows{"20241027T011500Z/20241027T014500Z"}},
+        // 00:30Z is the first 02:30, 01:30Z the second.
+        {"DTEND", event("e", "DTSTART:20241027T003000Z\r\nDTEND:20241027T013000Z\r\n"),
+         Rows{"20241027T003000Z/20241027T013000Z"}, Rows{"20241027T003000Z/20241027T013000Z"}},
+        {"DTSTART of a series",
+         event("r", "DTSTART:20241027T011500Z\r\nDTEND:20241027T014500Z\r\n"
+                    "RRULE:FREQ=MONTHLY;INTERVAL=6;COUNT=2\r\n"),
+         Rows{"20241027T011500Z/20241027T014500Z", "20250427T001500Z/20250427T004500Z"},
+         Rows{"20241027T011500Z/20241027T014500Z", "20250427T011500Z/20250427T014500Z"}},
+        {"RECURRENCE-ID",
+         event("m", "DTSTART;TZID=America/New_York:20241026T211500\r\nDURATION:PT30M\r\n"
+                    "RRULE:FREQ=DAILY;COUNT=2\r\n") +
+             event("m", "RECURRENCE-ID:20241027T011500Z\r\nDTSTART:20241027T050000Z\r\n"
+                        "DURATION:PT30M\r\n"),
+         Rows{"20241027T050000Z/20241027T053000Z", "20241028T011500Z/20241028T014500Z"},
+         Rows{"20241027T050000Z/20241027T053000Z", "20241028T011500Z/20241028T014500Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(occurrencesOf(c.body, LXICalendarReading::shown), c.shown);
+        EXPECT_EQ(occurrencesOf(c.body, LXICalendarReading::strict), c.strict);
+    }
+}
+
 // Every way of reading occurrences takes the strict reading: the 4 April instance of a weekly
 // 08:00Z series in a Berlin calendar is at 07:00Z as shown and at 08:00Z strictly, in the
 // streams from and before an instant, in the alarms (a quarter of an hour before) and in the

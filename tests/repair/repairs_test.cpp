@@ -126,9 +126,11 @@ TEST(Repairs, FixturesComeBackAsExpectedWithEachRepairListed) {
           "X-WR-TIMEZONE 'Europe/Berlin' shows them",
           "29 repaired: DTEND, RDATE of the VEVENT written as X-WR-TIMEZONE 'Europe/Berlin' "
           "shows them",
+          // A UTC DTSTART in the second pass of the hour Berlin repeats stays in UTC.
+          "36 repaired: DTEND of the VEVENT written as X-WR-TIMEZONE 'Europe/Berlin' shows them",
           "32 repaired: VTIMEZONE of TZID 'America/New_York' added from the system's zone "
           "America/New_York",
-          "34 repaired: VTIMEZONE of TZID 'Europe/Berlin' added from the system's zone "
+          "40 repaired: VTIMEZONE of TZID 'Europe/Berlin' added from the system's zone "
           "Europe/Berlin"}},
         // A name in quotes is written as a TZID without them.
         {"x_wr_timezone_quoted.ics",
@@ -139,8 +141,9 @@ TEST(Repairs, FixturesComeBackAsExpectedWithEachRepairListed) {
         {"x_wr_timezone_left.ics",
          {"5 not: EXDATE of an all-day series holds date-times: the VEVENT's times left as they "
           "are",
-          "12 not: 20241027T013000Z is in the second pass of an hour the clock of Europe/Berlin "
-          "repeats, which no wall-clock time names: the VEVENT's times left as they are"}},
+          "12 not: DTSTART 20241027T013000Z is in the second pass of an hour the clock of "
+          "Europe/Berlin repeats, which no wall-clock time names, and the rule follows that "
+          "clock: the VEVENT's times left as they are"}},
         {"x_wr_timezone_no_zone.ics",
          {"4 not: X-WR-TIMEZONE 'Nowhere/Else' names no zone: the VEVENTs' UTC and floating "
           "times left as they are"}},
