@@ -26,7 +26,7 @@ constexpr std::string_view Help =
     "           time zone its TZID names (the file's VTIMEZONE, the system's zone of\n"
     "           that name, a vendor-prefixed or a Windows zone name); otherwise (a date,\n"
     "           a floating time, a TZID that names no zone, a value that does not read)\n"
-    "           the DTSTART text as it stands\n"
+    "           the DTSTART text as it stands; a to-do without DTSTART its DUE alike\n"
     "  SUMMARY  the SUMMARY text, its escapes (\\, \\; \\n) decoded\n"
     "  UID      the UID text, decoded alike\n"
     "\n"
@@ -58,21 +58,25 @@ std::string utcText(std::chrono::sys_seconds instant) {
 }
 
 // The start's instant and how it is shown: in the UTC form when it is an instant by itself or
-// through its zone, as written otherwise. A value the typed reader refuses may still read in the
-// UTC form of the date getter (hour 24), which the listing has always shown.
+// through its zone, as written otherwise. A DTSTART the typed reader refuses may still read in
+// the UTC form of the date getter (hour 24), which the listing has always shown. A to-do without
+// DTSTART starts at its DUE.
 void setStart(Row& row, const LXICalendarComponent& component,
               const LXICalendarTimeZoneResolver& resolver) {
-    if (const auto start = resolver.startInstant(component)) {
+    const bool byDue = startsAtDue(component);
+    const std::string name = byDue ? "DUE" : "DTSTART";
+    if (const auto start =
+            byDue ? resolver.dueInstant(component) : resolver.startInstant(component)) {
         row.start = start->instant;
         const bool isInstant = start->basis == LXICalendarInstantBasis::utc ||
                                start->basis == LXICalendarInstantBasis::zoned;
-        row.startText = isInstant ? utcText(start->instant)
-                                  : oneLine(component.propertyValueForName(std::string("DTSTART")));
-    } else if (const auto date = component.dateTimeStart()) {
+        row.startText =
+            isInstant ? utcText(start->instant) : oneLine(component.propertyValueForName(name));
+    } else if (const auto date = byDue ? std::nullopt : component.dateTimeStart()) {
         row.start = std::chrono::floor<std::chrono::seconds>(*date);
         row.startText = descriptionICalendar(*date);
     } else {
-        row.startText = oneLine(component.propertyValueForName(std::string("DTSTART")));
+        row.startText = oneLine(component.propertyValueForName(name));
     }
 }
 

@@ -20,4 +20,9 @@ inline std::string oneLine(const LXText& text) {
     return field;
 }
 
+// A to-do without DTSTART is listed at its DUE: every listing's START field shows DUE for it.
+inline bool startsAtDue(const LXICalendarComponent& component) {
+    return component.isTodo() && !component.hasPropertyForName(std::string("DTSTART"));
+}
+
 } // namespace morvik_cli

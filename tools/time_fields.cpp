@@ -1,5 +1,7 @@
 #include "time_fields.hpp"
 
+#include "fields.hpp"
+
 #include <cstdio>
 
 namespace morvik_cli {
@@ -28,7 +30,8 @@ TimeFields::TimeFields(const std::vector<ReadFile>& files,
       shownIn_(std::move(shownIn)) {}
 
 void TimeFields::appendStart(std::string& row, const LXICalendarOccurrence& occurrence) {
-    if (!occurrence.start) {
+    // The occurrence of a to-do without DTSTART ends at its DUE.
+    if (startsAtDue(*occurrence.component) || !occurrence.start) {
         appendEnd(row, occurrence);
         return;
     }

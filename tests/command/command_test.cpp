@@ -197,17 +197,21 @@ TEST_F(Command, EventsListsEventsAndTodosByStart) {
                                "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:unreadable\r\n"
                                "DTSTART:2024-01-08\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
                                "UID:mars\r\nDTSTART;TZID=Mars/Olympus:20240108T120000\r\n"
-                               "END:VEVENT\r\nEND:VCALENDAR\r\n";
+                               "END:VEVENT\r\nBEGIN:VTODO\r\nUID:todo-due\r\n"
+                               "DUE:20240108T100000Z\r\nSUMMARY:Due soon\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n";
     const auto result = runMorvik({"events", DataFolder + "/events.ics", "-"}, {.input = second});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     // Rows go by the instant of their start: a UTC start as read (hour 24, which only the UTC
     // date getter reads, is hour 00 of that day), a zoned one in UTC; dates, floating times and
     // a TZID that names no zone are read in UTC and shown as written; a start that does not
-    // read sorts with the missing ones. TEXT is shown decoded. Journals and components nested
-    // in events are not listed.
+    // read sorts with the missing ones; a to-do without DTSTART starts at its DUE, as morvik
+    // occurrences lists it. TEXT is shown decoded. Journals and components nested in events are
+    // not listed.
     EXPECT_EQ(result.out, "20240107T000000Z\tMidnight release\tmidnight\n"
                           "20240108\tOffsite\tall-day\n"
+                          "20240108T100000Z\tDue soon\ttodo-due\n"
                           "20240108T120000\t\tmars\n"
                           "20240109T000000Z\tEarly call\tfrom-input\n"
                           "20240109T070000\tBreakfast, then; talks and \\o/\tfloating\n"
