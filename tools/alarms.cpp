@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view Name = "alarms";
 
-constexpr std::string_view Help =
+constexpr std::string_view Intro =
     "Usage: morvik alarms --from T --to T [--zone ZONE] [--in ZONE] [--strict] [--json] FILE...\n"
     "\n"
     "Lists every firing of the VALARMs of the VEVENT, VTODO and VJOURNAL components of\n"
@@ -40,11 +40,9 @@ constexpr std::string_view Help =
     "Exit status: 0 on success, 1 when a file cannot be read, 2 for a command line\n"
     "that cannot be carried out.\n"
     "\n"
-    "Options:\n"
-    "  --from T     the start of the window (included)\n"
-    "  --to T       the end of the window (not included)\n"
-    "  --zone ZONE  the zone of floating times, dates and date bounds\n"
-    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
+    "Options:\n";
+
+constexpr std::string_view OutputOptionsHelp =
     "  --in ZONE    show TRIGGER and START as wall-clock times in ZONE with their\n"
     "               offset (2024-03-01T10:00:00+01:00), for people; dates stay dates\n"
     "  --json       one JSON object a line for each firing: kind (VALARM), trigger,\n"
@@ -53,14 +51,13 @@ constexpr std::string_view Help =
     "               kind as component)\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 6> Options{{
-    {"--from", "", true},
-    {"--to", "", true},
-    {"--zone", "", true},
-    StrictOption,
-    {"--in", "", true},
-    {"--json", "", false},
-}};
+constexpr std::string_view Help =
+    joined<Intro, WindowBoundsHelp, WindowReadingHelp, OutputOptionsHelp>;
+
+constexpr auto Options = joinedOptions(WindowOptions, std::array<OptionSpec, 2>{{
+                                                          {"--in", "", true},
+                                                          {"--json", "", false},
+                                                      }});
 
 std::string utcText(std::chrono::sys_seconds instant) {
     const auto utc = LXICalendarDateTime::utc(instant);

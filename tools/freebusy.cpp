@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view Name = "freebusy";
 
-constexpr std::string_view Help =
+constexpr std::string_view Intro =
     "Usage: morvik freebusy --from T --to T [--zone ZONE] [--strict] [--json] FILE...\n"
     "\n"
     "Prints the busy time of every FILE ('-' for standard input) in the window from\n"
@@ -39,24 +39,20 @@ constexpr std::string_view Help =
     "Exit status: 0 on success, 1 when a file cannot be read, 2 for a command line\n"
     "that cannot be carried out.\n"
     "\n"
-    "Options:\n"
-    "  --from T     the start of the window (included)\n"
-    "  --to T       the end of the window (not included)\n"
-    "  --zone ZONE  the zone of floating times, dates and date bounds\n"
-    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
+    "Options:\n";
+
+constexpr std::string_view OutputOptionsHelp =
     "  --json       one JSON object a line for each busy period instead, those of\n"
     "               each file merged within it, sorted by start: startUtc and endUtc\n"
     "               (20240301T090000Z), startIso and endIso (2024-03-01T09:00:00+00:00),\n"
     "               fbtype and file\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 5> Options{{
-    {"--from", "", true},
-    {"--to", "", true},
-    {"--zone", "", true},
-    StrictOption,
-    {"--json", "", false},
-}};
+constexpr std::string_view Help =
+    joined<Intro, WindowBoundsHelp, WindowReadingHelp, OutputOptionsHelp>;
+
+constexpr auto Options =
+    joinedOptions(WindowOptions, std::array<OptionSpec, 1>{{{"--json", "", false}}});
 
 // The periods as one JSON object a line, those of each file merged within it, sorted by start.
 std::string jsonOf(const std::vector<ReadFile>& files,

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view Name = "occurrences";
 
-constexpr std::string_view Help =
+constexpr std::string_view Intro =
     "Usage: morvik occurrences --from T --to T [options] FILE...\n"
     "       morvik occurrences --after T [--count N] [options] FILE...\n"
     "       morvik occurrences --before T [--count N] [options] FILE...\n"
@@ -67,16 +67,16 @@ constexpr std::string_view Help =
     "Exit status: 0 on success, 1 when a file cannot be read, 2 for a command line\n"
     "that cannot be carried out, 3 when the listing stopped at --limit.\n"
     "\n"
-    "Options:\n"
-    "  --from T     the start of the window (included)\n"
-    "  --to T       the end of the window (not included)\n"
+    "Options:\n";
+
+constexpr std::string_view ListingOptionsHelp =
     "  --after T    the occurrences that start at or after T\n"
     "  --before T   the occurrences that start before T, going back\n"
     "  --count N    at most N rows\n"
     "  --limit N    stop, with status 3, where more than N rows would follow (0: no\n"
-    "               limit)\n"
-    "  --zone ZONE  the zone of floating times, dates and date bounds\n"
-    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n"
+    "               limit)\n";
+
+constexpr std::string_view OutputOptionsHelp =
     "  --in ZONE    show START and END as wall-clock times in ZONE with their offset\n"
     "               (2024-03-01T10:00:00+01:00), for people; dates stay dates\n"
     "  --json       one JSON object a line for each occurrence instead of the fields:\n"
@@ -84,18 +84,17 @@ constexpr std::string_view Help =
     "               startUtc, the same for end, allDay, summary, location, file, line\n"
     "  -h, --help   show this help\n";
 
-constexpr std::array<OptionSpec, 10> Options{{
-    {"--json", "", false},
-    {"--in", "", true},
-    {"--from", "", true},
-    {"--to", "", true},
-    {"--after", "", true},
-    {"--before", "", true},
-    {"--count", "", true},
-    {"--limit", "", true},
-    {"--zone", "", true},
-    StrictOption,
-}};
+constexpr std::string_view Help =
+    joined<Intro, WindowBoundsHelp, ListingOptionsHelp, WindowReadingHelp, OutputOptionsHelp>;
+
+constexpr auto Options = joinedOptions(WindowOptions, std::array<OptionSpec, 6>{{
+                                                          {"--json", "", false},
+                                                          {"--in", "", true},
+                                                          {"--after", "", true},
+                                                          {"--before", "", true},
+                                                          {"--count", "", true},
+                                                          {"--limit", "", true},
+                                                      }});
 
 // The rows a listing writes unless --limit says otherwise: at the command's speed, well within
 // two seconds.

@@ -1,6 +1,8 @@
 // Reading the arguments of a subcommand: its options, their values and its operands.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -18,6 +20,27 @@ struct OptionSpec {
     std::string_view shortName;
     bool takesValue;
 };
+
+// Texts joined into one when compiling, so that a help can be put together from shared lines:
+// joined<A, B, C> is A, B and C one after the other.
+template <const std::string_view&... Parts>
+inline constexpr auto joinedText = [] {
+    std::array<char, (Parts.size() + ... + 0)> text{};
+    auto at = text.begin();
+    ((at = std::copy(Parts.begin(), Parts.end(), at)), ...);
+    return text;
+}();
+template <const std::string_view&... Parts>
+inline constexpr std::string_view joined{joinedText<Parts...>.data(), joinedText<Parts...>.size()};
+
+// The options of two tables in one, those of `first` first.
+template <std::size_t N, std::size_t M>
+constexpr std::array<OptionSpec, N + M> joinedOptions(const std::array<OptionSpec, N>& first,
+                                                      const std::array<OptionSpec, M>& second) {
+    std::array<OptionSpec, N + M> options{};
+    std::copy(second.begin(), second.end(), std::copy(first.begin(), first.end(), options.begin()));
+    return options;
+}
 
 struct ParsedArguments {
     // -h or --help appeared before "--".

@@ -6,12 +6,28 @@
 
 #include "options.hpp"
 
+#include <array>
 #include <string_view>
 
 namespace morvik_cli {
 
 // --strict: times are read by RFC 5545 alone, X-WR-TIMEZONE changing none of them.
 inline constexpr OptionSpec StrictOption{"--strict", "", false};
+
+// The options this file reads: --from and --to (the window), --zone and --strict (how its times
+// are read); and their lines in a command's help, each pair kept together.
+inline constexpr std::array<OptionSpec, 4> WindowOptions{{
+    {"--from", "", true},
+    {"--to", "", true},
+    {"--zone", "", true},
+    StrictOption,
+}};
+inline constexpr std::string_view WindowBoundsHelp =
+    "  --from T     the start of the window (included)\n"
+    "  --to T       the end of the window (not included)\n";
+inline constexpr std::string_view WindowReadingHelp =
+    "  --zone ZONE  the zone of floating times, dates and date bounds\n"
+    "  --strict     read times by RFC 5545 alone: X-WR-TIMEZONE changes none\n";
 
 // LXICalendarReading::strict when --strict was given, else LXICalendarReading::shown.
 LXICalendarReading readingOfOptions(const ParsedArguments& parsed);
