@@ -30,7 +30,7 @@ public:
         const SeriesClock* shared = &clock;
         recurrence_->setInstantOfLocalTime(
             [shared](std::chrono::local_seconds local) { return shared->instantOf(local); });
-        local_ = recurrence_->firstAtOrAfter(from);
+        setLocal(recurrence_->firstAtOrAfter(from));
     }
     // The RDATEs from the first at or after `from`.
     InstanceSource(const std::vector<DatedInstance>& dates, std::chrono::sys_seconds from)
@@ -45,7 +45,7 @@ public:
                                                     std::chrono::sys_seconds to) const {
         if (recurrence_) {
             if (!local_ || *local_ > localTo) return std::nullopt;
-            return clock_->instantOf(*local_);
+            return instant_;
         }
         if (date_ == dates_->end() || date_->instant > to) return std::nullopt;
         return date_->instant;
@@ -55,15 +55,23 @@ public:
     const DatedInstance& date() const { return *date_; }
     void advance() {
         if (recurrence_)
-            local_ = recurrence_->next();
+            setLocal(recurrence_->next());
         else
             ++date_;
     }
 
 private:
+    // The rule's current instance, whose instant is found once (it is asked for several times,
+    // and in a zone it costs a look-up).
+    void setLocal(std::optional<std::chrono::local_seconds> local) {
+        local_ = local;
+        if (local_) instant_ = clock_->instantOf(*local_);
+    }
+
     std::optional<LXICalendarRecurrence> recurrence_;
     const SeriesClock* clock_ = nullptr; // the set's, which outlives every source
     std::optional<std::chrono::local_seconds> local_;
+    std::chrono::sys_seconds instant_{};
     const std::vector<DatedInstance>* dates_ = nullptr;
     std::vector<DatedInstance>::const_iterator date_;
 };
