@@ -6,12 +6,15 @@
 #include "format/Names.hpp"
 #include "format/ReadingFindings.hpp"
 #include "format/Text.hpp"
+#include "memory/DeltaStack.hpp"
 #include "memory/NodeBlocks.hpp"
 #include "memory/ParameterHead.hpp"
 #include "memory/PropertyHead.hpp"
 #include "memory/ValueNames.hpp"
 #include "model/Lists.hpp"
 #include "values/ValueText.hpp"
+
+#include <algorithm>
 
 namespace morvik::detail {
 
@@ -40,6 +43,7 @@ public:
         forEachLogicalLine(
             text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
         if (faults_ && !openLines_.empty()) findUnclosedBlocks();
+        handOutOpenBlocks();
     }
 
 private:
@@ -57,7 +61,7 @@ private:
         const std::string_view name = nameAsWritten(parts.head[0], NamePlace::LineStart, written);
         if (parts.hasColon && name == "BEGIN") return begin(parts.value, line, number);
         if (parts.hasColon && name == "END") return end(parts.value, line, number);
-        if (stack_.empty()) {
+        if (open_.empty()) {
             if (faults_) find(number, line, FindingKind::outsideBlock);
             return;
         }
@@ -65,7 +69,7 @@ private:
             if (!parts.hasColon) find(number, line, FindingKind::noColon);
             checkName(name, parts.head[0], line, number);
         }
-        property(*stack_.back(), name, parts, line, number);
+        property(*openTop(), name, parts, line, number);
     }
 
     void begin(std::string_view value, std::string_view line, std::size_t number) {
@@ -75,7 +79,7 @@ private:
             keepOpenLine(line, number);
         }
         std::shared_ptr<LXICalendarComponent> component;
-        if (stack_.empty()) {
+        if (open_.empty()) {
             auto object = makeNode<LXICalendarObject>(nodes_);
             objects_.push_back(object);
             if (type == "VCALENDAR") {
@@ -90,20 +94,21 @@ private:
             component = std::move(object);
         } else {
             component = makeNode<LXICalendarComponent>(nodes_);
-            stack_.back()->addComponent(component);
+            openTop()->addComponent(component);
         }
         component->setType(std::move(type));
         if (lines_) (*lines_)[component.get()] = number;
-        stack_.push_back(std::move(component));
+        // The tree holds the component: the stack needs only its address.
+        open_.push(reinterpret_cast<std::uintptr_t>(component.get()));
     }
 
     void end(std::string_view value, std::string_view line, std::size_t number) {
-        if (stack_.empty()) {
+        if (open_.empty()) {
             if (faults_) find(number, line, FindingKind::unopenedEnd);
             return;
         }
         if (faults_) {
-            const auto& open = stack_.back()->type();
+            const auto& open = openTop()->type();
             const std::string type = nameAsWritten(value, NamePlace::LineEnd);
             if (type != open.value_or(""))
                 find(number, line, FindingKind::mismatchedEnd,
@@ -113,9 +118,9 @@ private:
         }
         // A block's counts are known only at its end: its lists give back the room they grew
         // beyond them, since a parsed tree is kept whole for as long as it is used.
-        if (const auto& properties = stack_.back()->properties()) properties->shrink_to_fit();
-        if (const auto& components = stack_.back()->components()) components->shrink_to_fit();
-        stack_.pop_back();
+        if (const auto& properties = openTop()->properties()) properties->shrink_to_fit();
+        if (const auto& components = openTop()->components()) components->shrink_to_fit();
+        open_.pop();
     }
 
     void property(LXICalendarComponent& parent, std::string_view name,
@@ -124,7 +129,7 @@ private:
         std::shared_ptr<LXICalendarProperty> property;
         // Names ignore case: "version" fills the default VERSION too, and keeps its spelling.
         const bool isVersion = morvik::detail::equalsIgnoringCase(name, "VERSION");
-        if (stack_.size() == 1 &&
+        if (open_.size() == 1 &&
             (isVersion || morvik::detail::equalsIgnoringCase(name, "PRODID"))) {
             // Taken once; null outside a VCALENDAR: a new property follows.
             auto& placeholder = isVersion ? version_ : prodid_;
@@ -184,54 +189,85 @@ private:
         FindingRecords::add(*faults_, kind, number, line, reason);
     }
 
-    // The BEGIN line of an open block: its number and where its text starts. Most lines are
-    // views of the input, which is kept until the reading ends: only their start is kept. A line
-    // that a fold joined is copied into openText_, after its length.
-    struct OpenLine {
-        std::uint64_t number : 63;
-        std::uint64_t copied : 1;
-        std::uint64_t start;
-    };
+    LXICalendarComponent* openTop() const {
+        return reinterpret_cast<LXICalendarComponent*>(static_cast<std::uintptr_t>(open_.back()));
+    }
+
+    // The BEGIN line of an open block, as one value: most lines are views of the input, which is
+    // kept until the reading ends, and only their start is kept, twice over (their number is
+    // counted from the input at the end). A line that a fold joined is copied into openText_
+    // after its number and its length; the value is then twice where in openText_, plus one.
+    static constexpr std::uint64_t copiedLine = 1;
     void keepOpenLine(std::string_view line, std::size_t number) {
         const auto* inputStart = text_.data();
         if (line.data() >= inputStart && line.data() + line.size() <= inputStart + text_.size()) {
-            openLines_.push_back(
-                {number, false, static_cast<std::uint64_t>(line.data() - inputStart)});
+            openLines_.push(static_cast<std::uint64_t>(line.data() - inputStart) << 1);
             return;
         }
-        openLines_.push_back({number, true, openText_.size()});
-        const std::uint64_t length = line.size();
-        openText_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        openLines_.push(std::uint64_t{openText_.size()} << 1 | copiedLine);
+        const std::uint64_t fields[] = {number, line.size()};
+        openText_.append(reinterpret_cast<const char*>(fields), sizeof fields);
         openText_.append(line);
     }
     void dropOpenLine() {
-        if (openLines_.back().copied) openText_.resize(openLines_.back().start);
-        openLines_.pop_back();
+        if (openLines_.back() & copiedLine) openText_.resize(openLines_.back() >> 1);
+        openLines_.pop();
     }
-    // The text of the open line as begin() had it: a copy, or the physical line at its start in
-    // the input, without its line end.
-    std::string_view openLineText(const OpenLine& open) const {
-        if (open.copied) {
-            std::uint64_t length = 0;
-            std::memcpy(&length, openText_.data() + open.start, sizeof length);
-            return std::string_view(openText_).substr(open.start + sizeof length, length);
-        }
-        std::string_view line = text_.substr(open.start);
-        const auto newline = line.find('\n');
-        if (newline == std::string_view::npos) return line;
-        line = line.substr(0, newline);
+    // A copied open line: its number and its text.
+    std::pair<std::uint64_t, std::string_view> copiedOpenLine(std::uint64_t open) const {
+        std::uint64_t fields[2];
+        const std::size_t at = open >> 1;
+        std::memcpy(fields, openText_.data() + at, sizeof fields);
+        return {fields[0], std::string_view(openText_).substr(at + sizeof fields, fields[1])};
+    }
+    // The physical line that starts at the offset in the input, without its line end.
+    std::string_view inputLineAt(std::size_t start) const {
+        std::string_view line = text_.substr(start);
+        line = line.substr(0, line.find('\n'));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return line;
     }
     // Each block still open at the end is a finding at its BEGIN line, outermost first; their
-    // room is made at once, since there may be as many as the text has lines.
+    // room is made at once, since there may be as many as the text has lines. The open lines
+    // start further into the input the deeper they are, so that their numbers are counted in
+    // one pass over it.
     [[gnu::cold, gnu::noinline]] void findUnclosedBlocks() {
         std::size_t textBytes = 0;
-        for (const auto& open : openLines_)
-            textBytes += openLineText(open).size();
+        openLines_.forEach([&](std::uint64_t open) {
+            textBytes += open & copiedLine ? copiedOpenLine(open).second.size()
+                                           : inputLineAt(open >> 1).size();
+        });
         FindingRecords::reserve(*faults_, openLines_.size(), textBytes);
-        for (const auto& open : openLines_)
-            find(open.number, openLineText(open), FindingKind::unclosedBlock);
+        std::size_t counted = 0;
+        std::uint64_t number = 1;
+        openLines_.forEach([&](std::uint64_t open) {
+            if (open & copiedLine) {
+                const auto [copiedNumber, text] = copiedOpenLine(open);
+                find(copiedNumber, text, FindingKind::unclosedBlock);
+                return;
+            }
+            const std::size_t start = open >> 1;
+            number += static_cast<std::uint64_t>(
+                std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted),
+                           text_.begin() + static_cast<std::ptrdiff_t>(start), '\n'));
+            counted = start;
+            find(number, inputLineAt(start), FindingKind::unclosedBlock);
+        });
+        openLines_ = {};
+        openText_ = {};
+    }
+    // The blocks still open, outermost first, into the document's stack, which keeps them as
+    // long as the document: each is the last child of the one before it (the first, the last
+    // calendar object), so that the stack is made from the tree at its exact size once the
+    // reader's own stack is gone.
+    void handOutOpenBlocks() {
+        const std::size_t depth = open_.size();
+        open_ = {};
+        if (depth == 0) return;
+        stack_.reserve(stack_.size() + depth);
+        stack_.push_back(objects_.back());
+        for (std::size_t level = 1; level < depth; ++level)
+            stack_.push_back(stack_.back()->components()->back());
     }
 
     std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
@@ -240,8 +276,11 @@ private:
     LXICalendarPropertyLines* lines_;
     // The whole input, of which most lines are views.
     std::string_view text_;
-    // The BEGIN lines of the open blocks, kept only when findings are asked for.
-    std::vector<OpenLine> openLines_;
+    // The addresses of the open blocks, outermost first, and their BEGIN lines (kept only when
+    // findings are asked for): a text of nothing but BEGIN lines makes them as deep as it is
+    // long, and their neighbours lie close together, a node's size or a line's length apart.
+    DeltaStack open_;
+    DeltaStack openLines_;
     std::string openText_;
     std::shared_ptr<LXICalendarProperty> version_, prodid_;
     // The memory of the nodes made here: they outlive the reader, the blocks as long as they do.

@@ -154,9 +154,6 @@ bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarF
         }
     }
     readDocument(bytes, *objects_, *parserStack_, faults, lines);
-    // Blocks left open are kept on the stack for as long as the document: without the room
-    // it grew beyond them, which a text of nothing but BEGIN lines makes large.
-    if (!parserStack_->empty()) parserStack_->shrink_to_fit();
     return true;
 }
 

@@ -91,6 +91,8 @@ TEST(ReadingFindings, NamesEveryUnclosedBlockAtItsBeginLine) {
         // A folded block closed between two others that stay open.
         {"BEGIN:A\r\n B\r\nBEGIN:C\r\n D\r\nEND:CD\r\nBEGIN:E\r\n\tF\r\n",
          {{1, "BEGIN:AB"}, {6, "BEGIN:EF"}}},
+        // A closed calendar object before the open one, and blank lines between.
+        {"BEGIN:A\r\nEND:A\r\n\r\n\nBEGIN:B\nBEGIN:C\r\n", {{5, "BEGIN:B"}, {6, "BEGIN:C"}}},
     };
     for (const auto& c : cases) {
         LXICalendar document;
@@ -103,7 +105,16 @@ TEST(ReadingFindings, NamesEveryUnclosedBlockAtItsBeginLine) {
             EXPECT_EQ(finding.contentLine, c.open[index].second) << c.text;
             EXPECT_EQ(finding.reason, "block still open at the end of the text") << c.text;
         }
-        EXPECT_EQ(document.parserStack()->size(), c.open.size()) << c.text;
+        // The stack holds the open blocks themselves, outermost first: the last calendar
+        // object, then each one's last child.
+        const auto& stack = *document.parserStack();
+        ASSERT_EQ(stack.size(), c.open.size()) << c.text;
+        for (std::size_t index = 0; index < stack.size(); ++index) {
+            const auto& holder =
+                index == 0 ? document.objects()->back() : stack[index - 1]->components()->back();
+            EXPECT_EQ(stack[index], holder) << c.text;
+            EXPECT_EQ(stack[index]->type(), c.open[index].second.substr(6)) << c.text;
+        }
     }
 }
 
