@@ -3,11 +3,13 @@
 #include "format/Fold.hpp"
 #include "format/Names.hpp"
 #include "memory/AddressSet.hpp"
+#include "memory/DeltaStack.hpp"
 #include "memory/PropertyHead.hpp"
 #include "platform/Pages.hpp"
 
 #include <algorithm>
-#include <deque>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace morvik::detail {
@@ -15,77 +17,130 @@ namespace morvik::detail {
 namespace {
 
 // The components being written, outermost first, with a fast membership test for deep paths.
+// Only the components that may stand on the path twice are looked up in the deep test: a
+// component held in one place of the tree alone, in a list that one component alone holds, is
+// entered only through that place, which lies below itself once it is on the path (see
+// mayRecur). The first levels are kept whole; the levels below them, which only a deep tree
+// has, as differences between neighbours, a few bytes a level.
 class WritePath {
 public:
     bool contains(const LXICalendarComponent* component) const {
-        if (!members_.empty()) return members_.contains(component);
-        for (const auto& frame : frames_)
-            if (frame.component == component) return true;
+        if (membersKept_) return members_.contains(component);
+        for (std::size_t level = 0; level < depth_; ++level)
+            if (near_[level].component == component) return true;
         return false;
     }
-    // A walk that knows the depth of its deepest path makes room for it in the membership table
-    // at once, which then does not grow as it goes.
-    void expectDepth(std::size_t depth) { expectedDepth_ = depth; }
-    void push(const LXICalendarComponent* component) {
-        frames_.push_back({component, 0});
-        if (!members_.empty()) {
-            members_.insert(component);
-        } else if (frames_.size() > shallow) {
-            members_.reserve(std::max(expectedDepth_, frames_.size()));
-            for (const auto& frame : frames_)
-                members_.insert(frame.component);
+    void push(const LXICalendarComponent* component, bool mayRecur) {
+        if (depth_ < shallow) {
+            near_[depth_] = {component, 0, mayRecur};
+        } else {
+            if (depth_ > shallow) deepNexts_.push(deepTopNext_);
+            deepComponents_.push(reinterpret_cast<std::uintptr_t>(component) | mayRecur);
+            deepTopNext_ = 0;
+        }
+        ++depth_;
+        if (membersKept_) {
+            if (mayRecur) members_.insert(component);
+        } else if (depth_ > shallow) {
+            membersKept_ = true;
+            for (const auto& frame : near_)
+                if (frame.mayRecur) members_.insert(frame.component);
+            if (mayRecur) members_.insert(component);
         }
     }
     void pop() {
-        if (!members_.empty()) members_.erase(frames_.back().component);
-        frames_.pop_back();
-        if (frames_.size() <= shallow / 2) members_.clear();
+        if (membersKept_ && topMayRecur()) members_.erase(top());
+        if (depth_ > shallow) {
+            deepComponents_.pop();
+            if (depth_ - 1 > shallow) {
+                deepTopNext_ = deepNexts_.back();
+                deepNexts_.pop();
+            }
+        }
+        --depth_;
+        if (depth_ <= shallow / 2 && membersKept_) {
+            members_.clear();
+            membersKept_ = false;
+        }
     }
-    bool empty() const { return frames_.empty(); }
-    std::size_t depth() const { return frames_.size(); }
-    const LXICalendarComponent* top() const { return frames_.back().component; }
-    std::size_t& nextChild() { return frames_.back().next; }
+    bool empty() const { return depth_ == 0; }
+    std::size_t depth() const { return depth_; }
+    const LXICalendarComponent* top() const {
+        if (depth_ <= shallow) return near_[depth_ - 1].component;
+        return reinterpret_cast<const LXICalendarComponent*>(deepComponents_.back() & ~recurBit);
+    }
+    std::size_t& nextChild() { return depth_ <= shallow ? near_[depth_ - 1].next : deepTopNext_; }
 
 private:
     static constexpr std::size_t shallow = 32;
+    static constexpr std::uint64_t recurBit = 1;
+    static_assert(alignof(LXICalendarComponent) > recurBit);
+    bool topMayRecur() const {
+        return depth_ <= shallow ? near_[depth_ - 1].mayRecur : deepComponents_.back() & recurBit;
+    }
     struct Frame {
         const LXICalendarComponent* component;
         std::size_t next;
+        bool mayRecur;
     };
-    // In pieces of a fixed size: a deep path neither keeps room beyond its depth nor holds two
-    // copies of its frames while it grows.
-    std::deque<Frame> frames_;
+    std::array<Frame, shallow> near_{};
+    // The levels below the first ones: each component's address with the bit of mayRecur, and
+    // the next child of every level but the top, whose own is deepTopNext_.
+    DeltaStack deepComponents_;
+    DeltaStack deepNexts_;
+    std::size_t deepTopNext_ = 0;
+    std::size_t depth_ = 0;
+    // The components that may recur, while the path is deep.
     AddressSet members_;
-    std::size_t expectedDepth_ = 0;
+    bool membersKept_ = false;
 };
 
+// Whether the component in the list, at the depth, may stand on the path twice: only when more
+// than one place holds it (a second place in the tree may lie below it), or its list is held by
+// more than one component. The open blocks of a document, on its stack at their depth, hold
+// one reference each that is no place in the tree.
+bool mayRecur(const std::shared_ptr<LXICalendarComponent>& component,
+              const LXList<LXICalendarComponent>& list, std::size_t depth, const OpenBlocks* open) {
+    auto holders = component.use_count();
+    if (open && depth < open->size()) {
+        const auto& onStack = (*open)[depth];
+        if (onStack == component && !onStack.owner_before(component) &&
+            !component.owner_before(onStack))
+            --holders;
+    }
+    return holders > 1 || list.use_count() > 1;
+}
+
 // Walks the blocks of the tree from root in writing order: open(component, depth) where a block
-// begins (the root at depth 0, its children at 1), close(component) where it ends. A component
-// that stands on the path being walked is not entered again, so any tree, cycles included, is
-// walked to its end, without recursion. With deepest, the depth of the deepest block (the root's
-// children at 1), the walk makes the room of its deepest path at once.
+// begins (the root at depth 0, its children at 1), close(component) where it ends; either ends
+// the walk by answering false, and the walk then answers false. A component that stands on the
+// path being walked is not entered again, so any tree, cycles included, is walked to its end,
+// without recursion. With open, the stack of the document whose calendar object root is.
 template <class Open, class Close>
-void forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close,
-                  std::size_t deepest = 0) {
+bool forEachBlock(const LXICalendarComponent* root, Open&& open, Close&& close,
+                  const OpenBlocks* openBlocks = nullptr) {
     WritePath path;
-    path.expectDepth(deepest + 1);
-    open(root, std::size_t{0});
-    path.push(root);
+    if (!open(root, std::size_t{0})) return false;
+    // Nothing tells who holds the root: it may always recur.
+    path.push(root, true);
     while (!path.empty()) {
         const auto* component = path.top();
         const auto& children = component->components();
         std::size_t& next = path.nextChild();
         if (children && next < children->size()) {
-            const auto* child = (*children)[next++].get();
+            const auto& entry = (*children)[next++];
+            const auto* child = entry.get();
             if (child && !path.contains(child)) {
-                open(child, path.depth());
-                path.push(child);
+                const std::size_t depth = path.depth();
+                if (!open(child, depth)) return false;
+                path.push(child, mayRecur(entry, children, depth, openBlocks));
             }
             continue;
         }
-        close(component);
+        if (!close(component)) return false;
         path.pop();
     }
+    return true;
 }
 
 void appendTypeLine(std::string& out, std::string_view keyword, const LXText& type) {
@@ -103,26 +158,20 @@ std::size_t lineSizeEstimate(const LXICalendarProperty& property) {
     return line + foldRoom(line) + 2;
 }
 
-// The bytes of the block as written (see lineSizeEstimate), and the depth of its deepest block.
-struct BlockMeasure {
-    std::size_t bytes = 0;
-    std::size_t deepest = 0;
-};
-
-BlockMeasure measureBlock(const LXICalendarComponent* root) {
-    BlockMeasure measure;
-    auto& size = measure.bytes;
+// The bytes of the block as written (see lineSizeEstimate).
+std::size_t measureBlock(const LXICalendarComponent* root, const OpenBlocks* open) {
+    std::size_t size = 0;
     forEachBlock(
         root,
-        [&](const LXICalendarComponent* component, std::size_t depth) {
-            measure.deepest = std::max(measure.deepest, depth);
+        [&](const LXICalendarComponent* component, std::size_t) {
             size += 2 * (component->type() ? component->type()->size() : 0) + 15;
             if (const auto& properties = component->properties())
                 for (const auto& property : *properties)
                     if (property) size += lineSizeEstimate(*property);
+            return true;
         },
-        [](const LXICalendarComponent*) {});
-    return measure;
+        [](const LXICalendarComponent*) { return true; }, open);
+    return size;
 }
 
 // The room for the text of a block whose root has many children, worked out while it is written,
@@ -167,31 +216,78 @@ private:
     TextPagesAhead pages_;
 };
 
+// The BEGIN line of the component and the lines of its properties, with lineEnded() after each
+// line; false as soon as lineEnded() is.
+template <class LineEnded>
+bool appendOpening(std::string& out, const LXICalendarComponent& component, LineEnded&& lineEnded) {
+    appendTypeLine(out, "BEGIN:", component.type());
+    if (!lineEnded()) return false;
+    if (const auto& properties = component.properties())
+        for (const auto& property : *properties)
+            if (property) {
+                property->appendDescription(out);
+                if (!lineEnded()) return false;
+            }
+    return true;
+}
+
 } // namespace
 
-void appendBlock(std::string& out, const LXICalendarComponent& root) {
+void appendBlock(std::string& out, const LXICalendarComponent& root, const OpenBlocks* open) {
     // The text goes into one buffer that is not copied to a larger one as it grows: sized as the
     // children of the root are written, or, for a root with few children, by a first pass.
     const std::size_t children = root.components() ? root.components()->size() : 0;
     ProjectedRoom room(out, children);
-    BlockMeasure measure;
-    if (children < ProjectedRoom::fewestChildren) {
-        measure = measureBlock(&root);
-        reserveText(out, out.size() + measure.bytes);
-    }
+    if (children < ProjectedRoom::fewestChildren)
+        reserveText(out, out.size() + measureBlock(&root, open));
     forEachBlock(
         &root,
         [&](const LXICalendarComponent* component, std::size_t depth) {
             if (depth == 1 && children >= ProjectedRoom::fewestChildren) room.beforeChild();
-            appendTypeLine(out, "BEGIN:", component->type());
-            if (const auto& properties = component->properties())
-                for (const auto& property : *properties)
-                    if (property) property->appendDescription(out);
+            return appendOpening(out, *component, [] { return true; });
         },
         [&](const LXICalendarComponent* component) {
             appendTypeLine(out, "END:", component->type());
+            return true;
         },
-        measure.deepest);
+        open);
+}
+
+PieceBuffer::PieceBuffer(std::size_t pieceBytes, Take take)
+    : pieceBytes_(pieceBytes), take_(std::move(take)) {
+    // A line longer than a piece grows the buffer once; the usual ones fit.
+    text_.reserve(pieceBytes_ + pieceBytes_ / 4);
+}
+
+bool PieceBuffer::handOnPiece() {
+    // Up to the last ASCII byte, which a line's end is: a character is never cut in two.
+    std::size_t end = text_.size();
+    while (end > 0 && static_cast<unsigned char>(text_[end - 1]) >= 0x80)
+        --end;
+    if (end == 0) return true;
+    const bool taken = take_(std::string_view(text_).substr(0, end));
+    text_.erase(0, end);
+    return taken;
+}
+
+bool PieceBuffer::handOn() {
+    if (text_.empty()) return true;
+    const bool taken = take_(text_);
+    text_.clear();
+    return taken;
+}
+
+bool writeBlock(PieceBuffer& out, const LXICalendarComponent& root, const OpenBlocks* open) {
+    return forEachBlock(
+        &root,
+        [&](const LXICalendarComponent* component, std::size_t) {
+            return appendOpening(out.text(), *component, [&out] { return out.lineEnded(); });
+        },
+        [&](const LXICalendarComponent* component) {
+            appendTypeLine(out.text(), "END:", component->type());
+            return out.lineEnded();
+        },
+        open);
 }
 
 } // namespace morvik::detail

@@ -3,6 +3,7 @@
 #include "format/DocumentReader.hpp"
 #include "format/ReadingFindings.hpp"
 #include "format/Text.hpp"
+#include "model/BlockWriter.hpp"
 #include "model/Lists.hpp"
 #include "platform/Files.hpp"
 
@@ -33,6 +34,10 @@ bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
 }
 
 namespace {
+
+// The bytes of text a write to a file hands to the system at a time: few calls, in a buffer
+// that stays in the cache.
+constexpr std::size_t writtenPieceBytes = std::size_t{64} << 10;
 
 // A reading into findings, whose faults are then appended to `faults`.
 template <class Read> bool readingInto(LXICalendarFaults& faults, Read&& read) {
@@ -189,11 +194,21 @@ void LXICalendar::clearParserObjects() {
     parserStack_ = newList<LXICalendarComponent>();
 }
 
+namespace {
+
+// The document's stack as the writer may count on it: one that only the document holds, so that
+// no component holds it as its list and every entry is a reference of its own.
+const OpenBlocks* openBlocksOf(const LXList<LXICalendarComponent>& stack) {
+    return stack && stack.use_count() == 1 ? stack.get() : nullptr;
+}
+
+} // namespace
+
 std::string LXICalendar::description() const {
     std::string out;
     if (!objects_) return out;
     for (const auto& object : *objects_)
-        if (object) object->appendDescription(out);
+        if (object) appendBlock(out, *object, openBlocksOf(parserStack_));
     return out;
 }
 
@@ -207,12 +222,21 @@ bool LXICalendar::writeToFile(const LXText& path, std::string& reason) const {
         reason = "no path";
         return false;
     }
-    const std::string text = description();
-    if (!morvik::detail::isValidUTF8(text)) {
-        reason = "not valid UTF-8";
-        return false;
-    }
-    return writeFileAtomically(*path, text, &reason);
+    // The text goes to the file a piece at a time as it is made, so that it is never held whole
+    // beside the tree. No character is cut between pieces: the text is UTF-8 when every piece
+    // is.
+    const auto makeText = [this](const WritePiece& write, std::string& refused) {
+        PieceBuffer out(writtenPieceBytes, [&](std::string_view piece) {
+            if (morvik::detail::isValidUTF8(piece)) return write(piece);
+            refused = "not valid UTF-8";
+            return false;
+        });
+        if (objects_)
+            for (const auto& object : *objects_)
+                if (object && !writeBlock(out, *object, openBlocksOf(parserStack_))) return false;
+        return out.handOn();
+    };
+    return writeFileAtomically(*path, makeText, &reason);
 }
 
 LXICalendarError LXICalendar::createErrorAt(std::uint64_t lineNumber, const LXText& lineString) {

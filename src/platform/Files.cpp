@@ -355,6 +355,11 @@ void keepReason(std::string* reason, int code) {
 } // namespace
 
 bool writeFileAtomically(const std::string& named, std::string_view bytes, std::string* reason) {
+    return writeFileAtomically(
+        named, [bytes](const WritePiece& write, std::string&) { return write(bytes); }, reason);
+}
+
+bool writeFileAtomically(const std::string& named, const MakePieces& make, std::string* reason) {
     if (!isFilePath(named) || named.back() == '/') {
         keepReason(reason, ENOENT);
         return false;
@@ -379,12 +384,17 @@ bool writeFileAtomically(const std::string& named, std::string_view bytes, std::
     // A second descriptor of the same open file keeps the temporary's lock while the first is
     // closed (and its error seen) before the rename, and until the temporary is gone.
     const FileDescriptor lock(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    std::string refused;
+    const auto write = [&file](std::string_view piece) { return writeAll(file.get(), piece); };
     const bool written =
         lock.get() >= 0 && (!targetExists || takeOwnerAndMode(file.get(), target)) &&
-        writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 &&
+        make(write, refused) && ::fsync(file.get()) == 0 &&
         (runTemporaryWrittenHook(), file.close()) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) {
-        keepReason(reason, errno);
+        if (refused.empty())
+            keepReason(reason, errno);
+        else if (reason)
+            *reason = std::move(refused);
         file.close();
         ::unlink(temporary.c_str());
         return false;

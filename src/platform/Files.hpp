@@ -1,6 +1,7 @@
 // Whole files read and written atomically, and random identifiers.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,16 @@ int createTemporaryBeside(const std::string& path, const struct stat* replaced,
 // False, with the system's reason in `reason` when given, when anything fails, and for a path
 // that names no file (empty, ending in "/", holding a NUL); the temporary is then removed.
 bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         std::string* reason = nullptr);
+// Takes the next piece of a file's bytes; false when the system refused it.
+using WritePiece = std::function<bool(std::string_view)>;
+// Makes a file's bytes, handing them to the WritePiece a piece at a time, in order, so that they
+// need not all be held at once; false stops the write, for the reason it set (its own, such as a
+// text it refuses), else for the system's reason for the piece that was refused.
+using MakePieces = std::function<bool(const WritePiece&, std::string& reason)>;
+// writeFileAtomically with the bytes as they are made; the temporary is removed when making them
+// stops.
+bool writeFileAtomically(const std::string& path, const MakePieces& make,
                          std::string* reason = nullptr);
 // For tests: a function the writer calls once the temporary holds the text, flushed, before it
 // is renamed into place, such as one that stops the process there; null for none (the default).

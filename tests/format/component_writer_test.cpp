@@ -3,8 +3,12 @@
 #include <morvik/morvik.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +190,46 @@ TEST(ComponentWriter, CyclesEndBelowLongPaths) {
     EXPECT_EQ(countLines(text), 2u * (1 + 100 + 100 + 100));
     EXPECT_EQ(std::count(text.begin(), text.end(), 'T'), 2); // BEGIN:TOP and END:TOP only
     secondBottom->removeComponent(top);
+}
+
+// The blocks a document's stack holds are held once more than their places in the tree: the
+// writer counts on that only for a stack that is no component's list. Forty open blocks, deeper
+// than a path the writer scans whole, the deepest leading back to one above it, or holding the
+// stack itself as its list: every cycle ends, in the text and in the file, as if it were not
+// there.
+TEST(ComponentWriter, CyclesThroughADocumentsOpenBlocksEnd) {
+    std::string text;
+    for (int level = 0; level < 40; ++level)
+        text += "BEGIN:L" + std::to_string(level) + "\r\n";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("morvik-open-cycles-" + std::to_string(::getpid()) + ".ics");
+    const std::function<void(LXICalendar&)> cycles[] = {
+        [](LXICalendar& document) {
+            document.parserStack()->back()->addComponent(document.objectAtIndex(0));
+        },
+        [](LXICalendar& document) {
+            document.parserStack()->back()->addComponent(document.parserStack()->at(35));
+        },
+        [](LXICalendar& document) {
+            document.parserStack()->back()->setComponents(document.parserStack());
+        },
+    };
+    for (std::size_t index = 0; index < std::size(cycles); ++index) {
+        SCOPED_TRACE(index);
+        auto document = std::make_shared<LXICalendar>();
+        document->parseWithString(text);
+        const std::string acyclic = document->description();
+        ASSERT_EQ(countLines(acyclic), 80u);
+        cycles[index](*document);
+        EXPECT_EQ(document->description(), acyclic);
+        ASSERT_TRUE(document->writeToFile(file.string()));
+        std::ifstream written(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), acyclic);
+        // Let the tree be freed.
+        document->parserStack()->back()->setComponents(
+            std::make_shared<LXList<LXICalendarComponent>::element_type>());
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(ComponentWriter, ManyChildrenOfAnySizeAreWrittenWholeAfterTextAlreadyThere) {

@@ -258,6 +258,34 @@ TEST_F(Files, FailedWriteSaysWhy) {
     EXPECT_EQ(untouched, "untouched");
 }
 
+// A text of many pieces (a piece is 64 KiB) is written as description() makes it; one whose
+// bytes stop being UTF-8 in its first or in a later piece is refused whole, the old file and
+// the folder left as they were.
+TEST_F(Files, WritesALongTextAsItIsMadeAndRefusesItWholeWhereItIsNotUTF8) {
+    std::string text = "BEGIN:VCALENDAR\r\n";
+    for (int event = 0; event < 3000; ++event)
+        text += "BEGIN:VEVENT\r\nUID:" + std::to_string(event) + "\r\nSUMMARY:Caf\xC3\xA9 " +
+                std::string(60, 'x') + "\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    const auto document = LXICalendar::initWithString(text);
+    ASSERT_GT(document->description().size(), 4u << 16);
+    ASSERT_TRUE(document->writeToFile(path("long.ics")));
+    EXPECT_EQ(bytesOf(path("long.ics")), document->description());
+
+    put(path("old.ics"), "old");
+    for (const std::size_t event : {std::size_t{0}, std::size_t{2999}}) {
+        SCOPED_TRACE(event);
+        const auto broken = LXICalendar::initWithString(text);
+        broken->objectAtIndex(0)->components()->at(event)->propertyAtIndex(1)->setValue(
+            std::string("\xFF"));
+        std::string reason;
+        EXPECT_FALSE(broken->writeToFile(path("old.ics"), reason));
+        EXPECT_EQ(reason, "not valid UTF-8");
+        EXPECT_EQ(bytesOf(path("old.ics")), "old");
+        EXPECT_EQ(namesIn(folder_), (std::vector<std::string>{"long.ics", "old.ics"}));
+    }
+}
+
 // The temporary beside the target must fit in the folder as well: a target whose name is as long
 // as the file system allows is written all the same, also when a character straddles the cut.
 TEST_F(Files, WritesATargetWithTheLongestName) {
