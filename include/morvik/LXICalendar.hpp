@@ -118,9 +118,10 @@ private:
     bool read(const LXText& text, LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
     bool readFile(const LXText& path, LXICalendarFindings* findings,
                   LXICalendarPropertyLines* lines);
-    // Reads the bytes as text; with requireUTF8, gives false for bytes that are not UTF-8.
+    // Reads the bytes as text; with requireUTF8, gives false for bytes that are not UTF-8. With
+    // ownedText, the string that holds the bytes, emptied once they are read.
     bool readText(std::string_view text, bool requireUTF8, LXICalendarFindings* findings,
-                  LXICalendarPropertyLines* lines);
+                  LXICalendarPropertyLines* lines, std::string* ownedText = nullptr);
 
     LXList<LXICalendarObject> objects_;
     LXList<LXICalendarComponent> parserStack_;

@@ -33,17 +33,20 @@ namespace {
 // text does not take, so that reading without faults costs nothing for them.
 class Reader {
 public:
-    Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects,
-           std::vector<std::shared_ptr<LXICalendarComponent>>& stack, LXICalendarFindings* findings,
+    Reader(std::vector<std::shared_ptr<LXICalendarObject>>& objects, LXICalendarFindings* findings,
            LXICalendarPropertyLines* lines, std::size_t textBytes)
-        : objects_(objects), stack_(stack), faults_(findings), lines_(lines), nodes_(textBytes) {}
+        : objects_(objects), faults_(findings), lines_(lines), nodes_(textBytes) {}
 
-    void read(std::string_view text) {
+    // Gives the number of blocks still open at the end.
+    std::size_t read(std::string_view text) {
         text_ = text;
         forEachLogicalLine(
             text, [this](std::string_view line, std::size_t number) { logicalLine(line, number); });
+        // The open blocks are found again from the tree (see stackOfOpenBlocks).
+        const std::size_t open = open_.size();
+        open_ = {};
         if (faults_ && !openLines_.empty()) findUnclosedBlocks();
-        handOutOpenBlocks();
+        return open;
     }
 
 private:
@@ -256,22 +259,7 @@ private:
         openLines_ = {};
         openText_ = {};
     }
-    // The blocks still open, outermost first, into the document's stack, which keeps them as
-    // long as the document: each is the last child of the one before it (the first, the last
-    // calendar object), so that the stack is made from the tree at its exact size once the
-    // reader's own stack is gone.
-    void handOutOpenBlocks() {
-        const std::size_t depth = open_.size();
-        open_ = {};
-        if (depth == 0) return;
-        stack_.reserve(stack_.size() + depth);
-        stack_.push_back(objects_.back());
-        for (std::size_t level = 1; level < depth; ++level)
-            stack_.push_back(stack_.back()->components()->back());
-    }
-
     std::vector<std::shared_ptr<LXICalendarObject>>& objects_;
-    std::vector<std::shared_ptr<LXICalendarComponent>>& stack_;
     LXICalendarFindings* faults_;
     LXICalendarPropertyLines* lines_;
     // The whole input, of which most lines are views.
@@ -289,10 +277,20 @@ private:
 
 } // namespace
 
-void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
-                  std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
-    Reader(objects, stack, findings, lines, text.size()).read(text);
+std::size_t readDocument(std::string_view text,
+                         std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                         LXICalendarFindings* findings, LXICalendarPropertyLines* lines) {
+    return Reader(objects, findings, lines, text.size()).read(text);
+}
+
+void stackOfOpenBlocks(const std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                       std::size_t open,
+                       std::vector<std::shared_ptr<LXICalendarComponent>>& stack) {
+    if (open == 0) return;
+    stack.reserve(stack.size() + open);
+    stack.push_back(objects.back());
+    for (std::size_t level = 1; level < open; ++level)
+        stack.push_back(stack.back()->components()->back());
 }
 
 } // namespace morvik::detail

@@ -70,12 +70,18 @@ template <class Line> void forEachLogicalLine(std::string_view text, Line&& line
 // A fault at the 1-based line number (0 for none) and content line, with its reason.
 LXICalendarFault faultAtLine(std::uint64_t line, LXText contentLine, std::string reason);
 
-// Reads the text (without a byte-order mark) into the lists: the top-level blocks into objects,
-// the blocks still open at the end into stack, outermost first. With faults, appends one for
+// Reads the text (without a byte-order mark): the top-level blocks into objects. Gives the
+// number of blocks still open at the end, which stackOfOpenBlocks finds in the tree; the tree
+// keeps copies of what it holds, so that the text may go before. With faults, appends one for
 // each place where the reader had to guess (see LXICalendar::parseWithString); with lines,
 // records the line of every property it reads.
-void readDocument(std::string_view text, std::vector<std::shared_ptr<LXICalendarObject>>& objects,
-                  std::vector<std::shared_ptr<LXICalendarComponent>>& stack,
-                  LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+std::size_t readDocument(std::string_view text,
+                         std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                         LXICalendarFindings* findings, LXICalendarPropertyLines* lines);
+// Appends to stack the `open` blocks readDocument left open, outermost first: the last calendar
+// object, then each one's last child; at their exact count, since a text of nothing but BEGIN
+// lines leaves as many open as it has lines.
+void stackOfOpenBlocks(const std::vector<std::shared_ptr<LXICalendarObject>>& objects,
+                       std::size_t open, std::vector<std::shared_ptr<LXICalendarComponent>>& stack);
 
 } // namespace morvik::detail

@@ -137,8 +137,8 @@ bool LXICalendar::read(const LXText& text, LXICalendarFindings* faults,
 
 bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* faults,
                            LXICalendarPropertyLines* lines) {
-    const auto file = readWholeFile(path.value_or(""));
-    if (file.bytes) return readText(*file.bytes, true, faults, lines);
+    auto file = readWholeFile(path.value_or(""));
+    if (file.bytes) return readText(*file.bytes, true, faults, lines, &*file.bytes);
     if (faults)
         FindingRecords::add(*faults, FindingKind::unreadable, 0, {},
                             "cannot be read: " + file.failure, false);
@@ -146,7 +146,7 @@ bool LXICalendar::readFile(const LXText& path, LXICalendarFindings* faults,
 }
 
 bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarFindings* faults,
-                           LXICalendarPropertyLines* lines) {
+                           LXICalendarPropertyLines* lines, std::string* ownedText) {
     objects_ = newList<LXICalendarObject>();
     clearParserObjects();
     const std::string_view bytes = dropByteOrderMark(text);
@@ -158,7 +158,11 @@ bool LXICalendar::readText(std::string_view text, bool requireUTF8, LXICalendarF
             if (requireUTF8) return false;
         }
     }
-    readDocument(bytes, *objects_, *parserStack_, faults, lines);
+    const std::size_t open = readDocument(bytes, *objects_, faults, lines);
+    // The text's memory goes before the stack's is taken: a text of nothing but BEGIN lines
+    // makes both large.
+    if (ownedText) std::string().swap(*ownedText);
+    stackOfOpenBlocks(*objects_, open, *parserStack_);
     return true;
 }
 
