@@ -32,9 +32,10 @@ public:
 private:
     friend struct morvik::detail::FindingRecords;
 
-    // A finding's texts lie in texts_ from textStart to the next record's textStart (or the
-    // end): the length of its reason's own text (0 when the kind's fixed phrase stands), as a
-    // base-128 number, then its content line, then that reason text.
+    // A finding's texts lie in texts_ from textStart to the next greater textStart of a record
+    // (or the end): the length of its reason's own text (0 when the kind's fixed phrase
+    // stands), as a base-128 number, then its content line, then that reason text. A finding
+    // whose texts are those of the finding before shares them: its textStart is the same.
     struct Record {
         std::uint64_t textStart;
         std::uint64_t line : 56;

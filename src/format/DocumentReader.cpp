@@ -235,10 +235,14 @@ private:
     // start further into the input the deeper they are, so that their numbers are counted in
     // one pass over it.
     [[gnu::cold, gnu::noinline]] void findUnclosedBlocks() {
+        // A line the same as the one before shares its text (see FindingRecords::add).
         std::size_t textBytes = 0;
+        std::string_view before;
         openLines_.forEach([&](std::uint64_t open) {
-            textBytes += open & copiedLine ? copiedOpenLine(open).second.size()
-                                           : inputLineAt(open >> 1).size();
+            const std::string_view text =
+                open & copiedLine ? copiedOpenLine(open).second : inputLineAt(open >> 1);
+            if (text != before) textBytes += text.size();
+            before = text;
         });
         FindingRecords::reserve(*faults_, openLines_.size(), textBytes);
         std::size_t counted = 0;

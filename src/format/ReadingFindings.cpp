@@ -1,5 +1,6 @@
 #include "format/ReadingFindings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -54,12 +55,47 @@ std::size_t readLength(std::string_view texts, std::size_t& at) {
 
 } // namespace
 
+namespace {
+
+// Where the texts of the record at the index end: where those of a later record begin, past the
+// records that share them, or at the end.
+template <class Records>
+std::size_t textEnd(const Records& records, std::string_view texts, std::size_t index) {
+    const auto start = records[index].textStart;
+    const auto next = records.begin() + static_cast<std::ptrdiff_t>(index) + 1;
+    if (next == records.end()) return texts.size();
+    if (next->textStart != start) return next->textStart;
+    // The records' starts never decrease: a run that shares texts is found by halving.
+    const auto later = std::upper_bound(
+        next, records.end(), start, [](auto value, const auto& r) { return value < r.textStart; });
+    return later == records.end() ? texts.size() : later->textStart;
+}
+
+// Whether the texts from `start` to the end are the reason's length, the content line and the
+// reason.
+bool textsAre(std::string_view texts, std::size_t start, std::string_view contentLine,
+              std::string_view reason) {
+    std::size_t at = start;
+    if (readLength(texts, at) != reason.size()) return false;
+    const std::string_view rest = texts.substr(at);
+    return rest.size() == contentLine.size() + reason.size() && rest.starts_with(contentLine) &&
+           rest.ends_with(reason);
+}
+
+} // namespace
+
 void FindingRecords::add(LXICalendarFindings& findings, FindingKind kind, std::uint64_t line,
                          std::string_view contentLine, std::string_view reason,
                          bool hasContentLine) {
+    auto& records = findings.records_;
     auto& texts = findings.texts_;
-    findings.records_.push_back(
-        {texts.size(), line, static_cast<std::uint64_t>(kind), hasContentLine});
+    // A line repeated (a run of stray END lines, of BEGIN lines never closed) keeps its texts
+    // once.
+    const bool shares =
+        !records.empty() && textsAre(texts, records.back().textStart, contentLine, reason);
+    records.push_back({shares ? records.back().textStart : texts.size(), line,
+                       static_cast<std::uint64_t>(kind), hasContentLine});
+    if (shares) return;
     appendLength(texts, reason.size());
     texts.append(contentLine);
     texts.append(reason);
@@ -77,8 +113,7 @@ LXICalendarFault FindingRecords::fault(const LXICalendarFindings& findings, std:
     const auto& record = records.at(index);
     const KindRule& rule = kindRules[record.kind];
     const std::string_view texts = findings.texts_;
-    const std::size_t end =
-        index + 1 < records.size() ? records[index + 1].textStart : texts.size();
+    const std::size_t end = textEnd(records, texts, index);
     std::size_t at = record.textStart;
     const std::size_t reasonLength = readLength(texts, at);
     const std::size_t reasonStart = end - reasonLength;

@@ -27,7 +27,8 @@ enum class FindingKind : std::uint8_t {
 struct FindingRecords {
     // Adds a finding of the kind at the 1-based line (0 for none) with its content line, or with
     // none when `hasContentLine` is false. A reason text (a phrase with a name or a number in it)
-    // takes the place of the kind's fixed phrase.
+    // takes the place of the kind's fixed phrase. Texts the same as the last finding's are kept
+    // once for both.
     static void add(LXICalendarFindings& findings, FindingKind kind, std::uint64_t line,
                     std::string_view contentLine, std::string_view reason = {},
                     bool hasContentLine = true);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -132,6 +133,38 @@ TEST(ReadingFindings, KeepsLongReasonsAndLinesWhole) {
     EXPECT_EQ(findings.at(1).reason, "END of type '" + type + "' closes the block of type 'A'");
     EXPECT_EQ(findings.back().contentLine, "no colon");
     EXPECT_EQ(findings.back().reason, "text outside every block: dropped");
+}
+
+// Runs of findings with the same texts keep them once: each finding of a run, its first, its
+// middle and its last, still says its own line, its content line and its own kind's reason,
+// also where two kinds share the texts.
+TEST(ReadingFindings, KeepsEachFindingOfARunOfTheSameLine) {
+    const std::string unopened = "END with no block open: ignored";
+    const std::string outside = "text outside every block: dropped";
+    const std::string mismatched = "END of type 'Y' closes the block of type 'V'";
+    const std::string unclosed = "block still open at the end of the text";
+    const std::vector<std::tuple<std::uint64_t, std::string, std::string>> expected = {
+        {1, "END:X", unopened},    {2, "END:X", unopened},
+        {3, "END:X", unopened},    {4, "END:Y", unopened},
+        {5, "END:X", unopened},    {6, "X", outside},
+        {7, "X", outside},         {9, "X", "line without a colon: read with an empty value"},
+        {11, "END:Y", mismatched}, {13, "END:Y", mismatched},
+        {14, "END:Y", mismatched}, {15, "END:Y", unopened},
+        {16, "BEGIN:V", unclosed}, {17, "BEGIN:V", unclosed},
+    };
+    LXICalendar document;
+    LXICalendarFindings findings;
+    document.parseWithString("END:X\r\nEND:X\r\nEND:X\r\nEND:Y\r\nEND:X\r\nX\r\nX\r\nBEGIN:V\r\n"
+                             "X\r\nBEGIN:V\r\nEND:Y\r\nBEGIN:V\r\nEND:Y\r\nEND:Y\r\nEND:Y\r\n"
+                             "BEGIN:V\r\nBEGIN:V\r\n",
+                             findings);
+    ASSERT_EQ(findings.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const auto finding = findings.at(index);
+        EXPECT_EQ(finding.line, std::get<0>(expected[index])) << index;
+        EXPECT_EQ(finding.contentLine, std::get<1>(expected[index])) << index;
+        EXPECT_EQ(finding.reason, std::get<2>(expected[index])) << index;
+    }
 }
 
 // Bytes that are not UTF-8: a caller's text is still read and the place is a finding; a file
