@@ -81,7 +81,7 @@ public:
     }
     void repeat(std::string_view text, std::uint64_t times) {
         std::string block;
-        const std::uint64_t perBlock = std::max<std::uint64_t>(1, (1 << 20) / text.size());
+        const std::uint64_t perBlock = std::max<std::uint64_t>(1, (1 << 16) / text.size());
         for (std::uint64_t i = 0; i < perBlock; ++i)
             block += text;
         for (; times >= perBlock; times -= perBlock)
