@@ -255,8 +255,8 @@ void appendBlock(std::string& out, const LXICalendarComponent& root, const OpenB
 
 PieceBuffer::PieceBuffer(std::size_t pieceBytes, Take take)
     : pieceBytes_(pieceBytes), take_(std::move(take)) {
-    // A line longer than a piece grows the buffer once; the usual ones fit.
-    text_.reserve(pieceBytes_ + pieceBytes_ / 4);
+    // The usual line fits beside a piece; a longer one grows the buffer.
+    text_.reserve(pieceBytes_ + 4096);
 }
 
 bool PieceBuffer::handOnPiece() {

@@ -35,9 +35,10 @@ bool LXICalendar::parseWithPath(const LXText& path, LXICalendarError*) {
 
 namespace {
 
-// The bytes of text a write to a file hands to the system at a time: few calls, in a buffer
-// that stays in the cache.
-constexpr std::size_t writtenPieceBytes = std::size_t{64} << 10;
+// The bytes of text a write to a file hands to the system at a time: a small buffer, and few
+// enough calls that the system's own work per call does not show (64 KiB pieces made writing a
+// 16 MiB calendar about a tenth slower).
+constexpr std::size_t writtenPieceBytes = std::size_t{256} << 10;
 
 // A reading into findings, whose faults are then appended to `faults`.
 template <class Read> bool readingInto(LXICalendarFaults& faults, Read&& read) {
