@@ -939,10 +939,11 @@ Outcome strayEnds(const fs::path& folder, double scale) {
 // END lines.
 Outcome unclosedBegins(const fs::path& folder, double scale) {
     Outcome outcome;
-    // Each open block costs its node and its lists, its place in its parent's list and on the
-    // stack, its finding and, while it is written, its place on the writer's path: about 300
-    // bytes, 33 times its line at full size, a few times more at the smallest scales.
-    outcome.memoryBound = 40;
+    // Each open block costs its node and its lists (176 bytes in the node blocks), its place in
+    // its parent's list (a heap block of 32 bytes), its place on the document's stack (16) and
+    // its finding (16, its text shared with the one before): about 250 bytes, 28 times its
+    // line at full size, a little more at small scales, where the fixed costs weigh more.
+    outcome.memoryBound = 30;
     const auto depth = scaledCount(300000, scale, 1);
     const fs::path input = folder / "unclosed-begins.ics";
     InputFile(input).repeat("BEGIN:X\r\n", depth);
