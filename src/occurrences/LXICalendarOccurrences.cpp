@@ -278,7 +278,7 @@ template <class List, class Next> void fill(List& list, Next&& next) {
 // A list reserved whole for the most the series can have, each occurrence made in place: every
 // byte of it is written once (a century of a daily rule is megabytes, and page faults of fresh
 // memory took most of such a call), and a large one may take huge pages. When the bound was well
-// above the count, the list is cut down to its size.
+// above the count, a large list is cut down to its size.
 class ReservedList {
 public:
     // False, with nothing reserved, when the system refuses that much room: the bound is only
@@ -295,11 +295,16 @@ public:
     LXICalendarOccurrence& add() { return list_.emplace_back(); }
     void dropLast() { list_.pop_back(); }
     std::vector<LXICalendarOccurrence> take() {
-        if (list_.capacity() - list_.size() > list_.size()) list_.shrink_to_fit();
+        // A small list keeps its room: cutting it down would cost a copy to save little.
+        const std::size_t unused = list_.capacity() - list_.size();
+        if (unused > list_.size() && unused * sizeof(LXICalendarOccurrence) > keptRoomBytes)
+            list_.shrink_to_fit();
         return std::move(list_);
     }
 
 private:
+    static constexpr std::size_t keptRoomBytes = std::size_t{64} << 10;
+
     std::vector<LXICalendarOccurrence> list_;
 };
 
