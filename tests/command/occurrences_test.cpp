@@ -392,8 +392,8 @@ TEST(Occurrences, TimesInTheRepeatedHourKeepTheirInstantsAsShown) {
         const char* why;
     } departures[] = {
         {"end", "20241027T013000Z\t20241027T023000Z\t\tend\n",
-         "its instance reads the start's wall-clock 02:30 again in the offset of the end's "
-         "(+01:00), an hour late, and moves the end with it"},
+         "its instance puts the start's wall-clock 02:30 in the second pass (+01:00), an hour "
+         "late, and the end an hour after DTEND, keeping the length"},
         {"moved",
          "20241027T011500Z\t20241027T014500Z\t\tmoved\n"
          "20241027T050000Z\t20241027T053000Z\t\tmoved\n",

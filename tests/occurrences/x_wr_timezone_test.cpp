@@ -162,6 +162,11 @@ TEST(XWRTimeZone, ValuesInTheRepeatedHourKeepTheirInstantsInOccurrences) {
                     "RRULE:FREQ=MONTHLY;INTERVAL=6;COUNT=2\r\n"),
          Rows{"20241027T011500Z/20241027T014500Z", "20250427T001500Z/20250427T004500Z"},
          Rows{"20241027T011500Z/20241027T014500Z", "20250427T011500Z/20250427T014500Z"}},
+        // A UTC EXDATE names the instance of DTSTART's instant.
+        {"EXDATE of a series' DTSTART",
+         event("x", "DTSTART:20241027T011500Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+                    "EXDATE:20241027T011500Z\r\n"),
+         Rows{"20241028T011500Z/20241028T011500Z"}, Rows{"20241028T011500Z/20241028T011500Z"}},
         {"RECURRENCE-ID",
          event("m", "DTSTART;TZID=America/New_York:20241026T211500\r\nDURATION:PT30M\r\n"
                     "RRULE:FREQ=DAILY;COUNT=2\r\n") +
