@@ -12,7 +12,9 @@ namespace morvik_cli {
 namespace {
 
 std::shared_ptr<LXICalendar> readStandardInput(std::istream& in, LXICalendarPropertyLines* lines) {
-    const std::string text = readStandardInputText(in);
+    // The library's text type from the start, which the calls below take as it is: a plain
+    // string would be copied into one for each of them.
+    const LXText text = readStandardInputText(in);
     if (!LXICalendar::isValidUTF8(text)) fail("standard input is not valid UTF-8");
     auto document = std::make_shared<LXICalendar>();
     if (lines) {
