@@ -216,15 +216,17 @@ private:
     TextPagesAhead pages_;
 };
 
-// The BEGIN line of the component and the lines of its properties, with lineEnded() after each
-// line; false as soon as lineEnded() is.
-template <class LineEnded>
-bool appendOpening(std::string& out, const LXICalendarComponent& component, LineEnded&& lineEnded) {
+// The BEGIN line of the component and the lines of its properties, with beforeLine(property)
+// before each property's line and lineEnded() after each line; false as soon as lineEnded() is.
+template <class BeforeLine, class LineEnded>
+bool appendOpening(std::string& out, const LXICalendarComponent& component, BeforeLine&& beforeLine,
+                   LineEnded&& lineEnded) {
     appendTypeLine(out, "BEGIN:", component.type());
     if (!lineEnded()) return false;
     if (const auto& properties = component.properties())
         for (const auto& property : *properties)
             if (property) {
+                beforeLine(*property);
                 property->appendDescription(out);
                 if (!lineEnded()) return false;
             }
@@ -244,7 +246,8 @@ void appendBlock(std::string& out, const LXICalendarComponent& root, const OpenB
         &root,
         [&](const LXICalendarComponent* component, std::size_t depth) {
             if (depth == 1 && children >= ProjectedRoom::fewestChildren) room.beforeChild();
-            return appendOpening(out, *component, [] { return true; });
+            return appendOpening(
+                out, *component, [](const LXICalendarProperty&) {}, [] { return true; });
         },
         [&](const LXICalendarComponent* component) {
             appendTypeLine(out, "END:", component->type());
@@ -270,6 +273,10 @@ bool PieceBuffer::handOnPiece() {
     return taken;
 }
 
+void PieceBuffer::makeRoomFor(std::size_t bytes) {
+    if (bytes > room()) reserveText(text_, text_.size() + bytes);
+}
+
 bool PieceBuffer::handOn() {
     if (text_.empty()) return true;
     const bool taken = take_(text_);
@@ -278,10 +285,19 @@ bool PieceBuffer::handOn() {
 }
 
 bool writeBlock(PieceBuffer& out, const LXICalendarComponent& root, const OpenBlocks* open) {
+    const std::size_t pieceBytes = out.pieceBytes();
     return forEachBlock(
         &root,
         [&](const LXICalendarComponent* component, std::size_t) {
-            return appendOpening(out.text(), *component, [&out] { return out.lineEnded(); });
+            return appendOpening(
+                out.text(), *component,
+                [&out, pieceBytes](const LXICalendarProperty& property) {
+                    // Only a value longer than a piece may need more than the buffer's room:
+                    // the estimate of the line is worked out for it alone.
+                    if (const auto& value = property.value(); value && value->size() > pieceBytes)
+                        out.makeRoomFor(lineSizeEstimate(property));
+                },
+                [&out] { return out.lineEnded(); });
         },
         [&](const LXICalendarComponent* component) {
             appendTypeLine(out.text(), "END:", component->type());

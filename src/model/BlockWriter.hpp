@@ -39,8 +39,14 @@ public:
     PieceBuffer(std::size_t pieceBytes, Take take);
 
     std::string& text() { return text_; }
+    std::size_t pieceBytes() const { return pieceBytes_; }
     // False once take() refused a piece.
     bool lineEnded() { return text_.size() < pieceBytes_ || handOnPiece(); }
+    // The bytes the buffer takes before it grows.
+    std::size_t room() const { return text_.capacity() - text_.size(); }
+    // Room for a line of about that many bytes, made at once: a line longer than a piece would
+    // otherwise be copied to larger room as it grows.
+    void makeRoomFor(std::size_t bytes);
     // Hands on all the buffer holds, the last piece; false when take() refused it.
     bool handOn();
 

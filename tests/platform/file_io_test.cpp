@@ -258,22 +258,27 @@ TEST_F(Files, FailedWriteSaysWhy) {
     EXPECT_EQ(untouched, "untouched");
 }
 
-// A text of many pieces (a piece is 64 KiB) is written as description() makes it; one whose
+// A text of many pieces (a piece is 256 KiB) is written as description() makes it; one whose
 // bytes stop being UTF-8 in its first or in a later piece is refused whole, the old file and
 // the folder left as they were.
 TEST_F(Files, WritesALongTextAsItIsMadeAndRefusesItWholeWhereItIsNotUTF8) {
     std::string text = "BEGIN:VCALENDAR\r\n";
-    for (int event = 0; event < 3000; ++event)
+    for (int event = 0; event < 30'000; ++event)
         text += "BEGIN:VEVENT\r\nUID:" + std::to_string(event) + "\r\nSUMMARY:Caf\xC3\xA9 " +
                 std::string(60, 'x') + "\r\nEND:VEVENT\r\n";
+    // And a line longer than a piece, of characters of two bytes.
+    std::string longValue;
+    for (int character = 0; character < 200'000; ++character)
+        longValue += "\xC3\xA9";
+    text += "BEGIN:VEVENT\r\nDESCRIPTION:" + longValue + "\r\nEND:VEVENT\r\n";
     text += "END:VCALENDAR\r\n";
     const auto document = LXICalendar::initWithString(text);
-    ASSERT_GT(document->description().size(), 4u << 16);
+    ASSERT_GT(document->description().size(), 2u << 20);
     ASSERT_TRUE(document->writeToFile(path("long.ics")));
     EXPECT_EQ(bytesOf(path("long.ics")), document->description());
 
     put(path("old.ics"), "old");
-    for (const std::size_t event : {std::size_t{0}, std::size_t{2999}}) {
+    for (const std::size_t event : {std::size_t{0}, std::size_t{29'999}}) {
         SCOPED_TRACE(event);
         const auto broken = LXICalendar::initWithString(text);
         broken->objectAtIndex(0)->components()->at(event)->propertyAtIndex(1)->setValue(
