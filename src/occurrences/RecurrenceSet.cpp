@@ -9,7 +9,6 @@
 #include "values/PropertyFault.hpp"
 
 #include <algorithm>
-#include <set>
 
 namespace morvik::detail {
 
@@ -220,14 +219,33 @@ class GivenInstants {
 public:
     // True the first time the instant is offered.
     bool firstTime(sys_seconds instant) {
-        if (!given_.insert(instant).second) return false;
+        // Nearly every instant comes after all those kept, and goes at the end.
+        auto at = given_.end();
+        if (given_.size() > first_ && instant <= given_.back()) {
+            at = std::lower_bound(given_.begin() + static_cast<std::ptrdiff_t>(first_),
+                                  given_.end(), instant);
+            if (at != given_.end() && *at == instant) return false;
+        }
+        given_.insert(at, instant);
         latest_ = std::max(latest_, instant);
-        given_.erase(given_.begin(), given_.lower_bound(latest_ - 2 * largestOffsetChange));
+        forgetBefore(latest_ - 2 * largestOffsetChange);
         return true;
     }
 
 private:
-    std::set<sys_seconds> given_;
+    // Forgets the instants before `time`: they are passed over, and the room they held is given
+    // up once it is most of the list, so that keeping them costs no allocation per instant.
+    void forgetBefore(sys_seconds time) {
+        while (first_ < given_.size() && given_[first_] < time)
+            ++first_;
+        if (first_ >= 64 && first_ * 2 >= given_.size()) {
+            given_.erase(given_.begin(), given_.begin() + static_cast<std::ptrdiff_t>(first_));
+            first_ = 0;
+        }
+    }
+
+    std::vector<sys_seconds> given_; // sorted; those from first_ on are kept
+    std::size_t first_ = 0;
     sys_seconds latest_ = sys_seconds::min();
 };
 

@@ -269,6 +269,22 @@ TEST(Occurrences, EveryWayOfGatheringTheListGivesTheSameOccurrences) {
     }
 }
 
+// An RDATE that is also a rule instance appears once, through a year of a zoned daily rule and on
+// the days its offset changes; an RDATE beside the rule's instances is added.
+TEST(Occurrences, AnInstanceNamedTwiceAppearsOnceThroughALongSeries) {
+    const auto found = occurrencesIn(
+        event("DTSTART;TZID=Europe/Berlin:20240101T090000\r\nDURATION:PT1H\r\n"
+              "RRULE:FREQ=DAILY\r\nRDATE;TZID=Europe/Berlin:20240110T090000,20240331T090000,"
+              "20240701T090000,20241027T090000,20241230T090000,20241230T120000\r\n"),
+        windowOf("20240101T000000Z", "20250101T000000Z"));
+    ASSERT_EQ(found.size(), 366u + 1);
+    for (std::size_t i = 1; i < found.size(); ++i)
+        ASSERT_LT(*found[i - 1].startInstant, *found[i].startInstant) << i;
+    EXPECT_EQ(utcText(*found[90].startInstant), "20240331T070000Z");
+    EXPECT_EQ(utcText(*found[300].startInstant), "20241027T080000Z");
+    EXPECT_EQ(utcText(*found[365].startInstant), "20241230T110000Z");
+}
+
 // Without a list of faults, a series that cannot reach the window is passed over after its
 // DTSTART: the occurrences are those found when every value is read, at the edges of what a
 // series can reach (a length that reaches into the window, an RDATE before DTSTART, a zoned rule
