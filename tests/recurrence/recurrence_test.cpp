@@ -686,9 +686,9 @@ TEST(RecurrenceJump, GeneratedRulesThatMoveDaysAgreeWithWalking) {
         for (int i = 0; i < cases; ++i) {
             const int year = 1990 + pick(random, 40), month = 1 + pick(random, 12),
                       day = 1 + pick(random, 28), hour = pick(random, 24);
-            char start[20];
-            std::snprintf(start, sizeof start, "%04d%02d%02dT%02d0000", year, month, day, hour);
-            const std::string input = std::string(start) + "\n" + generatedRule(random, scale);
+            const auto start =
+                localText(local_days{std::chrono::year{year} / month / day} + hours{hour});
+            const std::string input = start + "\n" + generatedRule(random, scale);
             EXPECT_EQ(morvik_test::recurrenceFault(input), "") << input;
         }
 }
