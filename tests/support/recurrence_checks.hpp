@@ -99,13 +99,14 @@ inline std::string recurrenceFault(std::string_view input) {
 
     // A rule of another calendar is computed by ICU, whose year costs it up to a millisecond far
     // from the present: a rare rule walked on to year 9999 would take the fuzz target past its
-    // time limit, so such a rule without COUNT or UNTIL is walked for 300 years of its start.
+    // time limit, so such a rule without UNTIL is walked for 300 years of its start, with COUNT
+    // too (the engine keeps both).
     auto walked = *rule;
-    if (!walked.isGregorian() && !walked.count && !walked.until) {
-        const auto end = floor<seconds>(start + years{300});
-        walked.until = startIsDate ? LXICalendarDateTime::date(year_month_day{floor<days>(end)})
-                                   : LXICalendarDateTime::floating(end);
-    }
+    const auto endOfWalk = floor<seconds>(start + years{300});
+    if (!walked.isGregorian() && !walked.until)
+        walked.until = startIsDate
+                           ? LXICalendarDateTime::date(year_month_day{floor<days>(endOfWalk)})
+                           : LXICalendarDateTime::floating(endOfWalk);
     LXICalendarRecurrence recurrence(walked, start, startIsDate);
     std::vector<local_seconds> instances;
     while (instances.size() < 400) {
