@@ -660,6 +660,7 @@ Outcome vendorPrefixedTZID(const fs::path& folder, double scale) {
 Outcome distinctZones(const fs::path& folder, double scale, std::uint64_t fullCount,
                       const std::string& name) {
     Outcome outcome;
+    outcome.memoryBound = 30;
     const auto zones = scaledCount(fullCount, scale, 1);
     const fs::path input = folder / (name + ".ics");
     {
@@ -696,6 +697,7 @@ Outcome zones4097(const fs::path& folder, double scale) {
 // name is built once, not once for each.
 Outcome exdatesInALateZone(const fs::path& folder, double scale) {
     Outcome outcome;
+    outcome.memoryBound = 30;
     const auto zones = scaledCount(4097, scale, 2);
     const std::string late = "Zone " + std::to_string(zones - 1);
     const fs::path input = folder / "exdates-late-zone.ics";

@@ -16,6 +16,11 @@ public:
                      std::chrono::seconds offsetFrom);
     // Absent once the rule has ended.
     std::optional<std::chrono::local_seconds> next() { return recurrence_.next(); }
+    // The first start at or after `time`, absent when there is none; next() then continues
+    // after it. It jumps to `time` rather than walking the earlier starts.
+    std::optional<std::chrono::local_seconds> firstAtOrAfter(std::chrono::local_seconds time) {
+        return recurrence_.firstAtOrAfter(time);
+    }
 
 private:
     LXICalendarRecurrence recurrence_;

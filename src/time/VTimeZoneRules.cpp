@@ -162,7 +162,7 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
     // theirs in time order as they are expanded.
     std::size_t budget = maximumOnsets;
     bool repeats = true;
-    bool anyEndless = false;
+    std::size_t endlessCount = 0;
     local_seconds settled = local_seconds::min();
     std::vector<std::vector<local_seconds>> finiteStarts(texts.size());
     for (std::size_t index = 0; index < texts.size(); ++index) {
@@ -172,7 +172,7 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
             settled = std::max(settled, start);
         for (const auto& rule : text.rules) {
             if (isEndless(rule)) {
-                anyEndless = true;
+                ++endlessCount;
                 repeats = repeats && repeatsWithTheCalendar(rule);
                 continue;
             }
@@ -192,8 +192,9 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
         repeats ? std::min(endOfYear9999, repeatFromLocal + calendarCycle + days{800})
                 : endOfYear9999;
     rules->budget_ = budget;
+    rules->endless_.reserve(endlessCount);
     for (std::uint32_t index = 0; index < texts.size(); ++index) {
-        const auto& text = texts[index];
+        auto& text = texts[index];
         const auto from = text.observance.offsetFrom;
         auto add = [&](local_seconds start) {
             rules->onsets_.push_back({sys_seconds{start.time_since_epoch()} - from, index});
@@ -203,8 +204,8 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
             add(start);
         for (const auto& start : finiteStarts[index])
             add(start);
-        for (const auto& rule : text.rules)
-            if (isEndless(rule)) rules->addEndlessRule(rule, text.start, from, index);
+        for (auto& rule : text.rules)
+            if (isEndless(rule)) rules->addEndlessRule(std::move(rule), text.start, from, index);
         rules->observances_.push_back(text.observance);
     }
     std::sort(rules->onsets_.begin(), rules->onsets_.end(), earlierOnset);
@@ -212,19 +213,30 @@ VTimeZoneRules::fromComponent(const LXICalendarComponent& component, LXICalendar
         rules->completeBefore_ = sys_seconds::min();
         rules->expandedThrough_ = rules->endless_.front().pending - seconds{1};
     }
-    if (anyEndless && repeats && repeatFromLocal + calendarCycle < endOfYear9999)
+    if (endlessCount > 0 && repeats && repeatFromLocal + calendarCycle < endOfYear9999)
         rules->repeatsFrom_ = sys_seconds{repeatFromLocal.time_since_epoch()};
     return rules;
 }
 
-void VTimeZoneRules::addEndlessRule(const LXICalendarRecurrenceRule& rule, local_seconds start,
+void VTimeZoneRules::addEndlessRule(LXICalendarRecurrenceRule rule, local_seconds start,
                                     seconds offsetFrom, std::uint32_t observance) {
-    ObservanceStarts starts(rule, start, offsetFrom);
-    const auto first = starts.next();
+    auto starts = std::make_unique<ObservanceStarts>(rule, start, offsetFrom);
+    const auto first = starts->next();
     if (!first || *first > endlessLimit_) return;
     largestOffsetFrom_ = endless_.empty() ? offsetFrom : std::max(largestOffsetFrom_, offsetFrom);
-    endless_.push_back({std::move(starts), *first, observance, offsetFrom, maximumOnsetsPerRule});
+    // The iterator is kept for the first expansion, which every question asks for.
+    endless_.push_back({std::move(rule), start, *first, observance, offsetFrom,
+                        maximumOnsetsPerRule, std::move(starts)});
     std::push_heap(endless_.begin(), endless_.end(), laterPending);
+}
+
+// The rule's start after `pending`, its iterator made again at `pending` when it was dropped.
+std::optional<local_seconds> VTimeZoneRules::startAfterPending(EndlessRule& rule) {
+    if (!rule.starts) {
+        rule.starts = std::make_unique<ObservanceStarts>(rule.rule, rule.start, rule.offsetFrom);
+        if (rule.starts->firstAtOrAfter(rule.pending) != rule.pending) return std::nullopt;
+    }
+    return rule.starts->next();
 }
 
 // Adds the endless rules' starts up to `limit`, each while it has starts left and the budget
@@ -243,7 +255,7 @@ void VTimeZoneRules::expandThrough(local_seconds limit) const {
             {sys_seconds{rule.pending.time_since_epoch()} - rule.offsetFrom, rule.observance});
         --budget_;
         --rule.left;
-        const auto next = rule.left > 0 ? rule.starts.next() : std::nullopt;
+        const auto next = rule.left > 0 ? startAfterPending(rule) : std::nullopt;
         if (next && *next <= endlessLimit_) {
             rule.pending = *next;
             std::push_heap(endless_.begin(), endless_.end(), laterPending);
@@ -251,6 +263,9 @@ void VTimeZoneRules::expandThrough(local_seconds limit) const {
             endless_.pop_back();
         }
     }
+    // The iterators are made again when a later question reaches past `limit`.
+    for (auto& rule : endless_)
+        rule.starts.reset();
     std::sort(onsets_.begin() + firstUnsorted, onsets_.end(), earlierOnset);
     expandedThrough_ = limit;
     // A start still to come is later than `limit` on its clock.

@@ -9,6 +9,7 @@
 #include "time/TimeZoneRules.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace morvik::detail {
@@ -38,18 +39,24 @@ public:
         std::chrono::sys_seconds at;
         std::uint32_t observance;
     };
-    // An endless RRULE and its next start not yet among the onsets.
+    // An endless RRULE and its next start not yet among the onsets. Its iterator, which holds
+    // room for a whole period of candidate days (about 6 KB for a yearly rule), lives only while
+    // the rule is expanded: between expansions the rule is kept as its text and made again at
+    // `pending` when asked further, so that a zone costs about its text.
     struct EndlessRule {
-        ObservanceStarts starts;
+        LXICalendarRecurrenceRule rule;
+        std::chrono::local_seconds start; // its DTSTART
         std::chrono::local_seconds pending;
         std::uint32_t observance;
         std::chrono::seconds offsetFrom;
-        std::size_t left; // starts it may still add
+        std::size_t left;                         // starts it may still add
+        std::unique_ptr<ObservanceStarts> starts; // after `pending`; null between expansions
     };
 
 private:
-    void addEndlessRule(const LXICalendarRecurrenceRule& rule, std::chrono::local_seconds start,
+    void addEndlessRule(LXICalendarRecurrenceRule rule, std::chrono::local_seconds start,
                         std::chrono::seconds offsetFrom, std::uint32_t observance);
+    static std::optional<std::chrono::local_seconds> startAfterPending(EndlessRule& rule);
     void expandToHold(std::chrono::sys_seconds instant) const;
     void expandThrough(std::chrono::local_seconds limit) const;
     LXICalendarTimeZonePeriod periodFromOnsets(std::chrono::sys_seconds instant) const;
