@@ -744,6 +744,7 @@ Outcome overriddenSeries(const fs::path& folder, double scale, const std::string
                          const std::string& range, std::uint64_t ofMaster) {
     using namespace std::chrono;
     Outcome outcome;
+    outcome.memoryBound = 30;
     const auto count = scaledCount(fullCount, scale, 2);
     const sys_seconds first = sys_days{year{1900} / 1 / 1} + hours{9};
     const fs::path input = folder / (name + ".ics");

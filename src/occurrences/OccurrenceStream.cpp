@@ -173,6 +173,7 @@ private:
                              RecurrenceSet::Cursor(*expansion.set(), pending.from, pending.to),
                              never});
             open_.back().bound = boundOf(open_.back());
+            if (open_.back().bound == never) open_.pop_back();
             return;
         }
         auto& open = open_[source];
@@ -185,6 +186,9 @@ private:
         SeriesExpansion::InstanceTimes times;
         const bool made = expansion.timesOfInstance(instance, governing, expansion_, times);
         open.bound = boundOf(open);
+        // A segment with nothing left is never pulled again: it is closed now, not at the end
+        // of the stream, so that a chain of many segments holds only those still open.
+        if (open.bound == never) open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(source));
         if (!made) return;
         auto& entry = buffer_.emplace_back();
         entry.key = {times.start,
