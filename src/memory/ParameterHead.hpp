@@ -52,8 +52,11 @@ bool morvik::detail::anyParameterOf(const LXICalendarProperty& property, Each&& 
     if (head.isListMade()) {
         const auto& list = head.made().parameters;
         if (!list) return false;
+        // Each parameter as its written piece reads: one without a value is written as its
+        // name without "=", which gives nothing, unless it has no name either ("=").
         for (const auto& parameter : *list)
             if (parameter && parameter->name() &&
+                (parameter->value() || parameter->name()->empty()) &&
                 each(std::string_view(*parameter->name()),
                      std::string_view(parameter->value().value_or(""))))
                 return true;
